@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+namespace brisalven {
+
+struct Screen;
+
+// One key as the PC keyboard gives it: a character code, and for code 0 the scan code of an
+// extended key.
+struct Key {
+    std::uint8_t code = 0;
+    std::uint8_t scanCode = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+// The break (Ctrl+Break, SIGINT): a signal handler may raise it at any moment; the key wait
+// reads and clears it together, so each break is taken once.
+class PendingBreak {
+public:
+    void raise() noexcept { pending_.store(true); }
+    bool take() noexcept { return pending_.exchange(false); }
+    bool isPending() const noexcept { return pending_.load(); }
+
+private:
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    std::atomic<bool> pending_{false};
+};
+
+// The one place where the platform differs: the terminal, the text host for pipes, and the
+// scripted host of the tests.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Blocks until a key is typed, or until `pendingBreak` is pending: then returns nothing and
+    // leaves the break pending for the caller to take. The end of the input gives code 3.
+    virtual std::optional<Key> waitKey(const PendingBreak& pendingBreak) = 0;
+    virtual bool keyWaiting() = 0;
+
+    // Shows the screen model and its cursor; called when the program is about to wait for a
+    // key and after a tone's start. May take the rows in screen.scrolledOffRows.
+    virtual void present(Screen& screen) = 0;
+
+    // The last screen of the run, on every end; hands the display back.
+    virtual void endRun(Screen& screen) = 0;
+
+    // The speaker, driven by the tone queue from its own thread: sound one frequency until the
+    // next call, or fall silent. Both must be safe to call from a signal handler too.
+    virtual void toneOn(int frequencyHz) = 0;
+    virtual void toneOff() = 0;
+};
+
+}  // namespace brisalven

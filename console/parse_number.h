@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "runtime/single.h"
+
+namespace brisalven {
+
+struct ParsedNumber {
+    Single value;
+    std::size_t next = 0;  // the position of the first character not used
+};
+
+// Reads one number of `line` from `start` on. The line ends at its end or at a 0 byte,
+// whichever comes first. Raises Overflow for a number too large for a Single.
+ParsedNumber parseNumber(std::string_view line, std::size_t start = 0);
+
+// The position of the first character from `start` on that the reading rule does not skip.
+std::size_t skipBlanks(std::string_view line, std::size_t start);
+
+}  // namespace brisalven

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "console/console.h"
+
+namespace brisalven {
+
+inline constexpr int ScreenRows = 25;    // row 25 is the function-key line
+inline constexpr int TextAreaRows = 24;  // rows 1 to 24 scroll
+inline constexpr int MaxColumns = 80;
+
+// Bits 0-3 foreground, bits 4-6 background, bit 7 blink.
+using CellColor = std::uint8_t;
+
+struct Cell {
+    std::uint8_t code = ' ';
+    CellColor color = 7;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+using ScreenRow = std::array<Cell, MaxColumns>;
+
+struct Position {
+    int row = 1;
+    int column = 1;
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+// The text screen: 25 rows of cells, a cursor and the colour settings. Rows and columns
+// count from 1; cells[row - 1][column - 1]. Only the first `width` columns are in use.
+struct Screen {
+    std::array<ScreenRow, ScreenRows> cells{};
+    int width = 80;  // 40 or 80
+    Position cursor;
+    bool cursorVisible = false;
+    bool insertCursor = false;  // the cursor shape of the line editor's insert mode
+    int foreground = 7;         // 0 to 31 (16 and up blink)
+    int background = 0;         // 0 to 15
+    int border = 0;             // 0 to 15
+    int displayBorder = 0;      // the frame colour handed to the display
+    CellColor textColor = 7;
+    CellColor clearColor = 7;
+    bool keyLineOn = false;
+
+    // The line editor's start and saved positions: scrolling moves them with the text.
+    Position editStart;
+    Position editSaved;
+
+    // Rows of the text area in the order they scrolled off the top; a host takes them.
+    std::vector<ScreenRow> scrolledOffRows;
+
+    // Sounds the tone of character code 7; unset, code 7 is silent.
+    std::function<void()> bell;
+};
+
+CellColor cellColorOf(int foreground, int background);
+
+void clearScreen(Screen& screen);
+// Raises IllegalFunctionCall for a value out of range, before changing anything.
+void setColor(Screen& screen, ColorArgument foreground, ColorArgument background,
+              ColorArgument border);
+void locate(Screen& screen, std::int16_t row, std::int16_t column);
+void setWidth(Screen& screen, std::int16_t columns);
+void setKeyLine(Screen& screen, KeyLine state);
+void putChar(Screen& screen, std::uint8_t code);
+void newLine(Screen& screen);
+void scrollUp(Screen& screen);
+void moveCursor(Screen& screen, Position position);
+void setCursorVisible(Screen& screen, bool visible);
+
+}  // namespace brisalven

@@ -1,0 +1,1 @@
+// The cooling-load model.
