@@ -15,7 +15,7 @@ enum class PrintEnd { Stay, NewLine, NextZone };
 
 // Flags of readNumber, one byte.
 using EntryFlags = std::uint8_t;
-inline constexpr EntryFlags NoLineEnd = 1u << 0;     // no line end after the entry
+inline constexpr EntryFlags NoLineEnd = 1u << 0;       // no line end after the entry
 inline constexpr EntryFlags NoQuestionMark = 1u << 1;  // no "? " after the prompt
 
 // An argument of setColor that may be left out; a left-out one keeps its current setting.

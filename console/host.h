@@ -19,12 +19,12 @@ struct Key {
 // The break (Ctrl+Break, SIGINT): a signal handler may raise it at any moment; the key wait
 // reads and clears it together, so each break is taken once.
 class PendingBreak {
-public:
+  public:
     void raise() noexcept { pending_.store(true); }
     bool take() noexcept { return pending_.exchange(false); }
     bool isPending() const noexcept { return pending_.load(); }
 
-private:
+  private:
     static_assert(std::atomic<bool>::is_always_lock_free);
     std::atomic<bool> pending_{false};
 };
@@ -32,7 +32,7 @@ private:
 // The one place where the platform differs: the terminal, the text host for pipes, and the
 // scripted host of the tests.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Blocks until a key is typed, or until `pendingBreak` is pending: then returns nothing and

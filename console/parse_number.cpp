@@ -16,7 +16,8 @@ ParsedNumber parseNumber(std::string_view line, std::size_t start) {
 }
 
 std::size_t skipBlanks(std::string_view line, std::size_t start) {
-    while (start < line.size() && (line[start] == ' ' || line[start] == '\t' || line[start] == '\n'))
+    while (start < line.size() &&
+           (line[start] == ' ' || line[start] == '\t' || line[start] == '\n'))
         ++start;
     return start;
 }

@@ -25,7 +25,9 @@ Single roundFromDouble(double exact, ErrorPlace place) {
     return s;
 }
 
-bool Single::isNegative() const noexcept { return value_ < 0; }
+bool Single::isNegative() const noexcept {
+    return value_ < 0;
+}
 
 std::uint32_t Single::significand() const noexcept {
     int e = 0;

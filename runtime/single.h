@@ -12,7 +12,7 @@ namespace brisalven {
 // one zero, without sign, and no infinity or NaN. Every operation rounds to nearest, ties to
 // even; a result that rounds to 2^127 or more raises Overflow, one below 2^-128 becomes zero.
 class Single {
-public:
+  public:
     constexpr Single() noexcept = default;  // zero
 
     // (-1)^negative * significand * 2^(exponent - 24), where significand lies in [2^23, 2^24)
@@ -43,7 +43,7 @@ public:
 
     friend bool isZero(Single x) noexcept { return x.value_ == 0; }
 
-private:
+  private:
     friend Single roundFromDouble(double exact, ErrorPlace place);
     double value_ = 0;
 };
@@ -59,6 +59,8 @@ Single divide(Single dividend, Single divisor, ErrorPlace place = {});
 Single scaleByPowerOfTwo(Single x, std::uint8_t count, ErrorPlace place = {});
 
 std::strong_ordering compare(Single a, Single b) noexcept;
-inline bool operator==(Single a, Single b) noexcept { return compare(a, b) == 0; }
+inline bool operator==(Single a, Single b) noexcept {
+    return compare(a, b) == 0;
+}
 
 }  // namespace brisalven

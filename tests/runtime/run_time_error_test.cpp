@@ -1,7 +1,8 @@
-#include "runtime/run_end.h"
 #include "runtime/run_time_error.h"
 
 #include <gtest/gtest.h>
+
+#include "runtime/run_end.h"
 
 namespace brisalven {
 namespace {

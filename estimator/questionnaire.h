@@ -1,0 +1,187 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/console.h"
+#include "estimator/load_estimate.h"
+
+namespace brisalven {
+
+inline constexpr std::string_view TitleBar = "                                  ";  // 34 blanks
+
+namespace questionnaire_detail {
+
+template <Console C>
+void emptyLines(C& console, int count) {
+    for (int i = 0; i < count; ++i) console.printText("", PrintEnd::NewLine);
+}
+
+template <Console C>
+void heading(C& console, std::int16_t column, std::string_view text) {
+    console.printTab(column);
+    console.printText(text, PrintEnd::NewLine);
+}
+
+template <Console C>
+Single ask(C& console, std::string_view prompt) {
+    return console.readNumber(prompt, 0);
+}
+
+}  // namespace questionnaire_detail
+
+template <Console C>
+void showShadingMenu(C& console) {
+    console.printText("1......NO SHADES", PrintEnd::NewLine);
+    console.printText("2......INSIDE SHADES", PrintEnd::NewLine);
+    console.printText("3......OUTSIDE AWNINGS", PrintEnd::NewLine);
+    console.printText("", PrintEnd::NewLine);
+    console.printText("ENTER (1-2-3)", PrintEnd::Stay);
+}
+
+template <Console C>
+void showConstructionMenu(C& console) {
+    console.printText("1......LIGHT CONSTRUCTION", PrintEnd::NewLine);
+    console.printText("2......HEAVY CONSTRUCTION", PrintEnd::NewLine);
+}
+
+// A window area, and for a non-zero one the shading menu, its choice and the sun gain.
+template <Console C>
+void askSunArea(C& console, LoadEstimate& estimate, Orientation o, std::string_view question,
+                std::uint16_t step) {
+    using namespace questionnaire_detail;
+    estimate.sunArea[indexOf(o)] = ask(console, question);
+    if (isZero(estimate.sunArea[indexOf(o)])) return;
+    showShadingMenu(console);
+    estimate.shadingChoice = ask(console, "");
+    applyShading(estimate, o, step);
+}
+
+// A wall length, and for a non-zero one the construction menu, its choice and the wall gain.
+template <Console C>
+void askWallLength(C& console, LoadEstimate& estimate, WallExposure e, std::string_view question,
+                   std::uint16_t step) {
+    using namespace questionnaire_detail;
+    estimate.wallLength[indexOf(e)] = ask(console, question);
+    if (isZero(estimate.wallLength[indexOf(e)])) return;
+    showConstructionMenu(console);
+    estimate.constructionChoice = ask(console, "");
+    applyConstruction(estimate, e, step);
+}
+
+// The whole visible run: screen set-up, title box, every question in its fixed order, the two
+// result lines, and the end of the program. Does not return.
+template <Console C>
+void runQuestionnaire(C& console, LoadEstimate& estimate) {
+    using namespace questionnaire_detail;
+    using enum Orientation;
+    using enum WallExposure;
+    using enum CeilingKind;
+
+    console.setColor(14, std::nullopt, std::nullopt);  // 1
+    console.setKeyLine(KeyLine::Off);                  // 2
+    console.setWidth(80);                              // 3
+    console.clearScreen();                             // 4
+    console.setColor(15, 12, std::nullopt);            // 5
+    for (std::int16_t row = 1; row <= 5; ++row) {      // 6 to 10
+        console.locate(row, 25);
+        console.printText(TitleBar, PrintEnd::NewLine);
+    }
+    console.locate(2, 30);  // 11
+    console.printText("BRISALVEN", PrintEnd::NewLine);
+    console.locate(3, 40);  // 12
+    console.printText("BY", PrintEnd::NewLine);
+    console.locate(4, 30);  // 13
+    console.printText("TORVAMEL", PrintEnd::NewLine);
+    console.setColor(14, 0, 0);  // 14
+
+    emptyLines(console, 3);  // 15
+    console.printText("WIDTH IN FT. OF DOORS AND ARCHES BETWEEN COOLED & UNCOOLED ROOM",
+                      PrintEnd::Stay);      // 16
+    estimate.doorWidth = ask(console, "");  // 17
+    computeDoorGain(estimate, 17);
+
+    emptyLines(console, 2);                                  // 18
+    heading(console, 10, "SUN THRU WINDOWS (SQUARE FEET)");  // 19
+    emptyLines(console, 1);                                  // 20
+    askSunArea(console, estimate, NE, "SUN THRU WINDOW FACING N.E.", 21);
+    emptyLines(console, 1);
+    askSunArea(console, estimate, E, "SUN THRU WINDOW FACING E.", 23);
+    emptyLines(console, 1);
+    askSunArea(console, estimate, SE, "SUN THRU WINDOW FACING S.E.", 25);
+    emptyLines(console, 1);
+    askSunArea(console, estimate, S, "SUN THRU WINDOW FACING S.", 27);
+    emptyLines(console, 1);
+    askSunArea(console, estimate, SW, "SUN THRU WINDOW FACING S.W.", 29);
+    emptyLines(console, 1);
+    askSunArea(console, estimate, W, "SUN THRU WINDOW FACING W.", 31);
+    emptyLines(console, 1);
+    askSunArea(console, estimate, NW, "SUN THRU WINDOW FACING N.W.", 33);
+    emptyLines(console, 1);                                                    // 34
+    estimate.sunArea[indexOf(N)] = ask(console, "SUN THRU WINDOW FACING N.");  // 35
+    computeSunTotal(estimate, 35);
+
+    emptyLines(console, 2);                                                                 // 36
+    console.printText("CONDUCTION THRU WINDOWS (SQUARE FEET)", PrintEnd::NewLine);          // 37
+    emptyLines(console, 1);                                                                 // 38
+    estimate.singleGlassArea = ask(console, "TOTAL SQUARE FEET OF SINGLE GLASS");           // 39
+    estimate.doubleGlassArea = ask(console, "TOTAL SQUARE FEET OF DOUBLE GLASS OR BLOCK");  // 40
+    computeConduction(estimate, 40);
+
+    emptyLines(console, 2);                       // 41
+    heading(console, 16, "WALLS (LINEAR FEET)");  // 42
+    emptyLines(console, 1);                       // 43
+    askWallLength(console, estimate, NorthOutside, "OUTSIDE WALLS NORTH EXPOSURE", 44);
+    emptyLines(console, 1);
+    askWallLength(console, estimate, OtherOutside, "OTHER THAN NORTH EXPOSURE", 46);
+    emptyLines(console, 1);
+    askWallLength(console, estimate, Inside, "INSIDE WALLS BETWEEN CONDITION & UNCONDITION SPACES",
+                  48);
+    computeWallTotal(estimate, 48);
+
+    heading(console, 16, "CEILING (SQUARE FEET)");  // 49
+    emptyLines(console, 1);                         // 50
+    estimate.ceilingArea[indexOf(UninsulatedNoSpace)] =
+        ask(console, "UNINSULATED WITH NO SPACE ABOVE");  // 51
+    emptyLines(console, 1);
+    estimate.ceilingArea[indexOf(InsulatedNoSpace)] =
+        ask(console, "INSULATED 1 INCH OR MORE, NO SPACE ABOVE");  // 53
+    emptyLines(console, 1);
+    estimate.ceilingArea[indexOf(UninsulatedAttic)] =
+        ask(console, "UNINSULATED WITH ATTIC SPACE ABOVE");  // 55
+    emptyLines(console, 1);
+    estimate.ceilingArea[indexOf(InsulatedAttic)] =
+        ask(console, "INSULATED WITH ATTIC SPACE ABOVE");  // 57
+    emptyLines(console, 1);
+    estimate.ceilingArea[indexOf(OccupiedAbove)] = ask(console, "OCCUPIED SPACE ABOVE");  // 59
+    computeCeiling(estimate, 59);
+
+    emptyLines(console, 2);                           // 60
+    heading(console, 16, "FLOOR (SQUARE FEET)");      // 61
+    emptyLines(console, 2);                           // 62
+    estimate.floorArea = ask(console, "FLOOR AREA");  // 63
+    computeStructureTotal(estimate, 63);
+
+    emptyLines(console, 2);                                        // 64
+    heading(console, 30, "PEOPLE");                                // 65
+    emptyLines(console, 1);                                        // 66
+    estimate.persons = ask(console, "NUMBER OF PERSONS IN ROOM");  // 67
+    computePeopleGain(estimate, 67);
+
+    emptyLines(console, 2);                        // 68
+    heading(console, 24, "ELECTRICAL EQUIPMENT");  // 69
+    emptyLines(console, 1);                        // 70
+    estimate.watts = ask(console, "TOTAL WATTS");  // 71
+    computeTotal(estimate, 71);
+
+    emptyLines(console, 2);                                           // 72
+    console.printText("TOTAL B.T.U. PER HOUR ARE ", PrintEnd::Stay);  // 73
+    console.printNumber(estimate.totalBtuPerHour, PrintEnd::NewLine);
+    emptyLines(console, 2);                               // 74
+    console.printText("TONNAGE SIZE =", PrintEnd::Stay);  // 75
+    console.printNumber(tonnage(estimate, 75), PrintEnd::NewLine);
+    console.endProgram();  // 76
+}
+
+}  // namespace brisalven
