@@ -1,1 +1,174 @@
 #include "console/screen.h"
+
+#include <algorithm>
+
+#include "runtime/run_time_error.h"
+
+namespace brisalven {
+
+namespace {
+
+constexpr std::uint8_t Bell = 7;
+constexpr std::uint8_t LineFeed = 10;
+constexpr std::uint8_t FormFeed = 12;
+constexpr std::uint8_t CarriageReturn = 13;
+constexpr std::uint8_t CursorRight = 28;
+constexpr std::uint8_t CursorLeft = 29;
+
+constexpr int KeyLineRow = ScreenRows;
+
+ScreenRow& rowOf(Screen& screen, int row) {
+    return screen.cells[row - 1];
+}
+
+void blankRow(Screen& screen, int row) {
+    rowOf(screen, row).fill(Cell{' ', screen.clearColor});
+}
+
+// The function-key line is never turned on by this program, so it shows nothing but blanks.
+void drawKeyLine(Screen& screen) {
+    blankRow(screen, KeyLineRow);
+}
+
+bool inRange(std::int16_t value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+void requireInRange(std::int16_t value, int low, int high) {
+    if (!inRange(value, low, high)) raiseError(ErrorCode::IllegalFunctionCall);
+}
+
+// The cursor may stand anywhere after moveCursor; only cells inside the grid are written.
+bool insideGrid(Position position) {
+    return position.row >= 1 && position.row <= ScreenRows && position.column >= 1 &&
+           position.column <= MaxColumns;
+}
+
+void advanceColumn(Screen& screen) {
+    ++screen.cursor.column;
+    if (screen.cursor.column > screen.width) newLine(screen);
+}
+
+void retreatColumn(Screen& screen) {
+    if (screen.cursor.column > 1) {
+        --screen.cursor.column;
+    } else if (screen.cursor.row > 1) {
+        --screen.cursor.row;
+        screen.cursor.column = screen.width;
+    }
+}
+
+}  // namespace
+
+CellColor cellColorOf(int foreground, int background) {
+    const int blink = foreground >= 16 ? 128 : 0;
+    return static_cast<CellColor>(foreground % 16 + 16 * (background % 8) + blink);
+}
+
+void clearScreen(Screen& screen) {
+    for (int row = 1; row <= ScreenRows; ++row) blankRow(screen, row);
+    if (screen.keyLineOn) drawKeyLine(screen);
+    screen.cursor = Position{1, 1};
+}
+
+void setColor(Screen& screen, ColorArgument foreground, ColorArgument background,
+              ColorArgument border) {
+    const std::int16_t newForeground = foreground.value_or(screen.foreground);
+    const std::int16_t newBackground = background.value_or(screen.background);
+    const std::int16_t newBorder = border.value_or(screen.border);
+    requireInRange(newForeground, 0, 31);
+    requireInRange(newBackground, 0, 15);
+    requireInRange(newBorder, 0, 15);
+
+    screen.foreground = newForeground;
+    screen.background = newBackground;
+    screen.border = newBorder;
+    screen.textColor = cellColorOf(newForeground, newBackground);
+    screen.clearColor = screen.textColor;
+    screen.displayBorder = newBorder + (newBackground >= 8 ? 16 : 0);
+}
+
+void locate(Screen& screen, std::int16_t row, std::int16_t column) {
+    const int lastRow = screen.keyLineOn ? TextAreaRows : ScreenRows;
+    requireInRange(row, 1, lastRow);
+    requireInRange(column, 1, screen.width);
+    screen.cursor = Position{row, column};
+}
+
+void setWidth(Screen& screen, std::int16_t columns) {
+    requireInRange(columns, 0, 255);
+    if (columns == screen.width) return;
+    if (columns != 40 && columns != 80) raiseError(ErrorCode::IllegalFunctionCall);
+    screen.width = columns;
+    clearScreen(screen);
+}
+
+void setKeyLine(Screen& screen, KeyLine state) {
+    const bool on = state == KeyLine::On;
+    if (on == screen.keyLineOn) return;
+    screen.keyLineOn = on;
+    if (on) {
+        drawKeyLine(screen);
+    } else {
+        blankRow(screen, KeyLineRow);
+    }
+}
+
+void putChar(Screen& screen, std::uint8_t code) {
+    switch (code) {
+        case Bell:
+            if (screen.bell) screen.bell();
+            return;
+        case LineFeed:
+        case CarriageReturn:
+            newLine(screen);
+            return;
+        case FormFeed:
+            clearScreen(screen);
+            return;
+        case CursorRight:
+            advanceColumn(screen);
+            return;
+        case CursorLeft:
+            retreatColumn(screen);
+            return;
+        default:
+            if (insideGrid(screen.cursor)) {
+                rowOf(screen, screen.cursor.row)[screen.cursor.column - 1] =
+                    Cell{code, screen.textColor};
+            }
+            advanceColumn(screen);
+            return;
+    }
+}
+
+void newLine(Screen& screen) {
+    screen.cursor.column = 1;
+    if (screen.cursor.row < TextAreaRows) {
+        ++screen.cursor.row;
+    } else {
+        scrollUp(screen);
+        screen.cursor.row = TextAreaRows;
+    }
+}
+
+void scrollUp(Screen& screen) {
+    screen.scrolledOffRows.push_back(screen.cells[0]);
+    std::copy(screen.cells.begin() + 1, screen.cells.begin() + TextAreaRows, screen.cells.begin());
+    blankRow(screen, TextAreaRows);
+    // The line being edited moves up with its text, so the editor's positions follow it.
+    if (screen.editStart.row >= 2) {
+        --screen.editStart.row;
+        --screen.editSaved.row;
+    }
+}
+
+void moveCursor(Screen& screen, Position position) {
+    screen.cursor = position;
+}
+
+void setCursorVisible(Screen& screen, bool visible) {
+    screen.cursorVisible = visible;
+}
+
+}  // namespace brisalven
