@@ -1,1 +1,155 @@
 #include "platform/text_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace brisalven {
+
+namespace {
+
+constexpr std::uint8_t EnterCode = 13;
+constexpr std::uint8_t BreakCode = 3;
+// Scan code of no key the line editor knows: a typed character code page 437 lacks.
+constexpr std::uint8_t UnknownScanCode = 0xFF;
+
+bool isContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// The length of the UTF-8 sequence a lead byte starts, and the range its second byte must lie
+// in (which rules out overlong forms, surrogates and code points above U+10FFFF); 0 when the
+// byte cannot start one.
+struct LeadByte {
+    std::size_t length;
+    std::uint8_t secondLow, secondHigh;
+};
+
+LeadByte classify(std::uint8_t b) {
+    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+    if (b == 0xE0) return {3, 0xA0, 0xBF};
+    if (b == 0xED) return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+    if (b == 0xF0) return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+    if (b == 0xF4) return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+}  // namespace
+
+std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t size, bool atEnd,
+                                          std::size_t& used) {
+    used = 0;
+    if (size == 0) return std::nullopt;
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80) {
+        used = 1;
+        return Key{lead, 0};
+    }
+    const LeadByte form = classify(lead);
+    std::size_t valid = 0;  // bytes of the sequence seen so far that fit its form
+    if (form.length != 0) {
+        valid = 1;
+        while (valid < form.length && valid < size) {
+            const std::uint8_t b = bytes[valid];
+            const bool fits = valid == 1 ? (b >= form.secondLow && b <= form.secondHigh)
+                                         : isContinuation(b);
+            if (!fits) break;
+            ++valid;
+        }
+        if (valid < form.length && valid == size && !atEnd) return std::nullopt;
+    }
+    if (form.length == 0 || valid < form.length) {
+        used = 1;
+        return Key{lead, 0};
+    }
+    char32_t codePoint = lead & (0x7F >> form.length);
+    for (std::size_t i = 1; i < form.length; ++i) codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
+    used = form.length;
+    if (auto code = cp437CodeOf(codePoint)) return Key{*code, 0};
+    return Key{0, UnknownScanCode};
+}
+
+std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
+    int last = screen.width;
+    while (last > 0 && (row[last - 1].code == ' ' || row[last - 1].code == 0)) --last;
+    std::string line;
+    for (int column = 0; column < last; ++column) line += cp437Utf8(row[column].code);
+    return line;
+}
+
+TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {}
+
+bool TextHost::fill(bool& atEnd) {
+    if (start_ > 0) {
+        std::memmove(buffer_, buffer_ + start_, end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+    }
+    const ssize_t got = ::read(inputFd_, buffer_ + end_, sizeof buffer_ - end_);
+    if (got > 0) {
+        end_ += static_cast<std::size_t>(got);
+        return true;
+    }
+    if (got < 0 && errno == EINTR) return false;
+    inputEnded_ = true;  // the end of the input, or an input that cannot be read
+    atEnd = true;
+    return false;
+}
+
+std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
+    for (;;) {
+        if (pendingBreak.isPending()) return std::nullopt;
+        std::size_t used = 0;
+        auto key = Utf8KeyDecoder::decode(buffer_ + start_, end_ - start_, inputEnded_, used);
+        if (key) {
+            start_ += used;
+            const bool pairedLineFeed = decoder_.afterCarriageReturn && key->code == '\n' &&
+                                        key->scanCode == 0;
+            decoder_.afterCarriageReturn = key->code == '\r' && key->scanCode == 0;
+            if (pairedLineFeed) continue;
+            if (key->scanCode == 0 && (key->code == '\r' || key->code == '\n')) key->code = EnterCode;
+            return key;
+        }
+        if (inputEnded_) return Key{BreakCode, 0};
+        bool atEnd = false;
+        fill(atEnd);
+    }
+}
+
+bool TextHost::keyWaiting() {
+    if (start_ < end_ || inputEnded_) return true;
+    pollfd input{inputFd_, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0;
+}
+
+void TextHost::writeScrolledOffRows(Screen& screen) {
+    for (const auto& row : screen.scrolledOffRows) {
+        const std::string line = transcriptLine(screen, row);
+        std::fputs(line.c_str(), output_);
+        std::fputc('\n', output_);
+    }
+    screen.scrolledOffRows.clear();
+}
+
+void TextHost::present(Screen& screen) {
+    writeScrolledOffRows(screen);
+    std::fflush(output_);
+}
+
+void TextHost::endRun(Screen& screen) {
+    writeScrolledOffRows(screen);
+    int lastRow = ScreenRows;
+    while (lastRow > 0 && transcriptLine(screen, screen.cells[lastRow - 1]).empty()) --lastRow;
+    for (int row = 0; row < lastRow; ++row) {
+        const std::string line = transcriptLine(screen, screen.cells[row]);
+        std::fputs(line.c_str(), output_);
+        std::fputc('\n', output_);
+    }
+    std::fflush(output_);
+}
+
+}  // namespace brisalven

@@ -1,8 +1,58 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "console/host.h"
+#include "console/screen.h"
 
 namespace brisalven {
 
-// The host for pipes: answers from standard input, a transcript on standard output.
+// Turns the bytes of a UTF-8 key stream into keys, as a terminal would type them: a line feed,
+// a carriage return or the pair of them is Enter (13); a character code page 437 has enters as
+// its code (ASCII control bytes as their own codes); a character it lacks is an unknown
+// extended key, which the line editor refuses; a byte that is not valid UTF-8 enters as its own
+// code, so that text already in code page 437 types as it stands.
+struct Utf8KeyDecoder {
+    // The next key from bytes[0..size); `used` is how many bytes it took. Nothing while the
+    // bytes may be the start of a longer character and `atEnd` is false: more bytes are needed.
+    static std::optional<Key> decode(const std::uint8_t* bytes, std::size_t size, bool atEnd,
+                                     std::size_t& used);
+    bool afterCarriageReturn = false;
+};
+
+// One row of the text area as the transcript shows it: glyphs in UTF-8, trailing blanks removed.
+std::string transcriptLine(const Screen& screen, const ScreenRow& row);
+
+// The host for pipes: answers from an input file descriptor, and on the output a transcript of
+// the screen: every row of the text area as it scrolls off the top, then at the end the rows of
+// the final screen down to its last non-blank one. The speaker is silent.
+class TextHost final : public Host {
+public:
+    TextHost(int inputFd, std::FILE* output);
+
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak) override;
+    bool keyWaiting() override;
+    void present(Screen& screen) override;
+    void endRun(Screen& screen) override;
+    void toneOn(int) override {}
+    void toneOff() override {}
+
+private:
+    // Reads more input; false at its end, or when a signal interrupted the read.
+    bool fill(bool& atEnd);
+    void writeScrolledOffRows(Screen& screen);
+
+    int inputFd_;
+    std::FILE* output_;
+    std::uint8_t buffer_[4096];
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+    bool inputEnded_ = false;
+    Utf8KeyDecoder decoder_;
+};
+
 }  // namespace brisalven
