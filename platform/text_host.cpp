@@ -17,7 +17,9 @@ constexpr std::uint8_t BreakCode = 3;
 // Scan code of no key the line editor knows: a typed character code page 437 lacks.
 constexpr std::uint8_t UnknownScanCode = 0xFF;
 
-bool isContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+bool isContinuation(std::uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
 
 // The length of the UTF-8 sequence a lead byte starts, and the range its second byte must lie
 // in (which rules out overlong forms, surrogates and code points above U+10FFFF); 0 when the
@@ -55,8 +57,8 @@ std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t
         valid = 1;
         while (valid < form.length && valid < size) {
             const std::uint8_t b = bytes[valid];
-            const bool fits = valid == 1 ? (b >= form.secondLow && b <= form.secondHigh)
-                                         : isContinuation(b);
+            const bool fits =
+                valid == 1 ? (b >= form.secondLow && b <= form.secondHigh) : isContinuation(b);
             if (!fits) break;
             ++valid;
         }
@@ -107,11 +109,12 @@ std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
         auto key = Utf8KeyDecoder::decode(buffer_ + start_, end_ - start_, inputEnded_, used);
         if (key) {
             start_ += used;
-            const bool pairedLineFeed = decoder_.afterCarriageReturn && key->code == '\n' &&
-                                        key->scanCode == 0;
+            const bool pairedLineFeed =
+                decoder_.afterCarriageReturn && key->code == '\n' && key->scanCode == 0;
             decoder_.afterCarriageReturn = key->code == '\r' && key->scanCode == 0;
             if (pairedLineFeed) continue;
-            if (key->scanCode == 0 && (key->code == '\r' || key->code == '\n')) key->code = EnterCode;
+            if (key->scanCode == 0 && (key->code == '\r' || key->code == '\n'))
+                key->code = EnterCode;
             return key;
         }
         if (inputEnded_) return Key{BreakCode, 0};

@@ -31,7 +31,7 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row);
 // the screen: every row of the text area as it scrolls off the top, then at the end the rows of
 // the final screen down to its last non-blank one. The speaker is silent.
 class TextHost final : public Host {
-public:
+  public:
     TextHost(int inputFd, std::FILE* output);
 
     std::optional<Key> waitKey(const PendingBreak& pendingBreak) override;
@@ -41,7 +41,7 @@ public:
     void toneOn(int) override {}
     void toneOff() override {}
 
-private:
+  private:
     // Reads more input; false at its end, or when a signal interrupted the read.
     bool fill(bool& atEnd);
     void writeScrolledOffRows(Screen& screen);

@@ -42,12 +42,17 @@ TEST(TextHostKeys, Utf8StreamTypesLikeATerminal) {
         {"CR LF is one Enter", "\r\n\r\n", {{13, 0}, {13, 0}}},
         {"LF CR is two", "\n\r", {{13, 0}, {13, 0}}},
         {"ASCII controls as their codes", "\x1b\x08\x7f\x09", {{27, 0}, {8, 0}, {127, 0}, {9, 0}}},
-        {"cp437 letters", "\xc3\xa9\xc3\xbc\xc2\xa3\xc2\xbd", {{0x82, 0}, {0x81, 0}, {0x9C, 0}, {0xAB, 0}}},
+        {"cp437 letters",
+         "\xc3\xa9\xc3\xbc\xc2\xa3\xc2\xbd",
+         {{0x82, 0}, {0x81, 0}, {0x9C, 0}, {0xAB, 0}}},
         {"box drawing", "\xe2\x95\x94", {{0xC9, 0}}},
         {"a character cp437 lacks is an unknown key", "\xe2\x82\xac", {{0, 0xFF}}},
         {"invalid bytes as their own codes", "\x82\xff", {{0x82, 0}, {0xFF, 0}}},
         {"overlong form byte by byte", "\xc0\xaf", {{0xC0, 0}, {0xAF, 0}}},
-        {"truncated sequence before ASCII", "\xe2\x95" "1", {{0xE2, 0}, {0x95, 0}, {'1', 0}}},
+        {"truncated sequence before ASCII",
+         "\xe2\x95"
+         "1",
+         {{0xE2, 0}, {0x95, 0}, {'1', 0}}},
         {"truncated sequence at the end", "\xc3", {{0xC3, 0}}},
         {"surrogate half is invalid", "\xed\xa0\x80", {{0xED, 0}, {0xA0, 0}, {0x80, 0}}},
     };
@@ -101,7 +106,7 @@ TEST(TextHostTranscript, ScrolledRowsThenTheFinalScreen) {
     testing::putText(screen, "LAST\x01\x7f");
     EXPECT_EQ(transcriptOf(screen, false), "FIRST\n");
     EXPECT_TRUE(screen.scrolledOffRows.empty());
-    std::string expected(22, '\n');
+    std::string expected(23, '\n');  // rows 1 to 23 are empty
     expected += "LAST\u263a\u2302\n";
     EXPECT_EQ(transcriptOf(screen, true), expected);
 }
