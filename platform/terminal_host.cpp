@@ -1,0 +1,746 @@
+#include "platform/terminal_host.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/kd.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "platform/cp437.h"
+#include "platform/terminal_keys.h"
+
+namespace brisalven {
+namespace {
+
+constexpr int MinimumRows = 24;
+constexpr int MinimumColumns = 80;
+constexpr int EscDelayMs = 25;
+constexpr std::string_view SmallTerminalNotice =
+    "Please make the terminal at least 80 columns wide and 24 rows high.";
+
+// What the signal handlers share with the host. Handlers only read the fixed parts and store
+// atomics, and write() to the terminal or the wake pipe.
+struct SignalShared {
+    PendingBreak* pendingBreak = nullptr;
+    int ttyFd = STDOUT_FILENO;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    bool realTones = false;
+
+    termios savedTermios{};
+
+    // The terminal's own modes again: attributes off, cursor normal and of its own shape,
+    // keypad off. Fixed at the start.
+    std::array<char, 256> handBack{};
+    std::size_t handBackLength = 0;
+
+    // What a signal that ends the run writes after the hand-back, so that the last screen stays
+    // above the shell's prompt: the screen's rows again, after leaving the alternate screen; or,
+    // without one, the move to the row below the cursor. Two buffers, so that a handler always
+    // reads a whole one.
+    struct LastScreen {
+        std::array<char, 32768> bytes{};
+        std::size_t length = 0;
+    };
+    std::array<LastScreen, 2> lastScreen{};
+    std::atomic<int> lastScreenIndex{0};
+
+    std::atomic<bool> resized{false};
+    std::atomic<bool> continued{false};
+    std::atomic<bool> suspendRequested{false};
+
+    // Who writes to the terminal: nobody, the main thread (ncurses), or a bell. A bell that
+    // finds ncurses writing stays pending and is written when ncurses is done, never in the
+    // middle of an escape sequence.
+    enum Writer { Nobody, Curses, Bell };
+    std::atomic<int> writer{Nobody};
+    std::atomic<bool> bellPending{false};
+};
+
+SignalShared shared;
+std::atomic<bool> hostExists{false};
+
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void writeAll(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void wake() {
+    int savedErrno = errno;
+    char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(shared.wakeWrite, &byte, 1);
+    errno = savedErrno;
+}
+
+void writePendingBells() {
+    while (shared.bellPending.load()) {
+        int expected = SignalShared::Nobody;
+        if (!shared.writer.compare_exchange_strong(expected, SignalShared::Bell)) return;
+        if (shared.bellPending.exchange(false)) writeAll(shared.ttyFd, "\a", 1);
+        shared.writer.store(SignalShared::Nobody);
+    }
+}
+
+void ringBell() {
+    int savedErrno = errno;
+    shared.bellPending.store(true);
+    writePendingBells();
+    errno = savedErrno;
+}
+
+void speakerOff() {
+#ifdef __linux__
+    if (shared.realTones) {
+        int savedErrno = errno;
+        ::ioctl(shared.ttyFd, KIOCSOUND, 0);
+        errno = savedErrno;
+    }
+#endif
+}
+
+// Holds the terminal for ncurses while it writes.
+class CursesOutput {
+  public:
+    CursesOutput() {
+        for (;;) {
+            int expected = SignalShared::Nobody;
+            if (shared.writer.compare_exchange_weak(expected, SignalShared::Curses)) return;
+            sched_yield();
+        }
+    }
+    ~CursesOutput() {
+        shared.writer.store(SignalShared::Nobody);
+        writePendingBells();
+    }
+    CursesOutput(const CursesOutput&) = delete;
+    CursesOutput& operator=(const CursesOutput&) = delete;
+};
+
+void handBackTerminal() {
+    writeAll(shared.ttyFd, shared.handBack.data(), shared.handBackLength);
+    const SignalShared::LastScreen& last = shared.lastScreen[shared.lastScreenIndex.load()];
+    writeAll(shared.ttyFd, last.bytes.data(), last.length);
+    tcsetattr(shared.ttyFd, TCSADRAIN, &shared.savedTermios);
+}
+
+extern "C" void onBreakSignal(int) {
+    speakerOff();
+    if (shared.pendingBreak != nullptr) shared.pendingBreak->raise();
+    wake();
+}
+
+extern "C" void onResizeSignal(int) {
+    shared.resized.store(true);
+    wake();
+}
+
+extern "C" void onSuspendSignal(int) {
+    shared.suspendRequested.store(true);
+    wake();
+}
+
+extern "C" void onContinueSignal(int) {
+    shared.continued.store(true);
+    wake();
+}
+
+extern "C" void onTerminatingSignal(int signalNumber) {
+    speakerOff();
+    handBackTerminal();
+    // The signal's own end, so that the status tells it (128 plus its number).
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+constexpr int TakenSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT};
+
+void (*handlerOf(int signalNumber))(int) {
+    switch (signalNumber) {
+        case SIGINT:
+            return onBreakSignal;
+        case SIGWINCH:
+            return onResizeSignal;
+        case SIGTSTP:
+            return onSuspendSignal;
+        case SIGCONT:
+            return onContinueSignal;
+        default:
+            return onTerminatingSignal;
+    }
+}
+
+// A terminfo string capability, or nothing when the terminal lacks it.
+const char* capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+    return value;
+}
+
+int keyCodeOf(const char* name) {
+    const char* sequence = capability(name);
+    if (sequence == nullptr) return -1;
+    int code = key_defined(sequence);
+    return code > 0 ? code : -1;
+}
+
+// Curses colour numbers of the PC palette's first eight colours.
+constexpr short CursesColorOfPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalHost final : public Host {
+  public:
+    TerminalHost(SCREEN* cursesScreen, std::array<struct sigaction, 7> old)
+        : cursesScreen_(cursesScreen), oldActions_(old) {
+        utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        modified_.ctrlLeft = keyCodeOf("kLFT5");
+        modified_.ctrlRight = keyCodeOf("kRIT5");
+        modified_.ctrlHome = keyCodeOf("kHOM5");
+        modified_.ctrlEnd = keyCodeOf("kEND5");
+        modified_.ctrlPageDown = keyCodeOf("kNXT5");
+        alternateScreen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
+        cursorStyle_ = capability("Ss");
+        cursorStyleReset_ = capability("Se");
+        if (cursorStyleReset_ == nullptr) cursorStyle_ = nullptr;
+        if (has_colors()) {
+            start_color();
+            colors16_ = COLORS >= 16;
+            colorPairs_ = COLOR_PAIRS;
+        }
+        screen_.cursorVisible = false;
+    }
+
+    ~TerminalHost() override {
+        if (!ended_) handBack();
+        hostExists.store(false);
+    }
+
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak) override {
+        for (;;) {
+            if (pendingBreak.isPending()) return std::nullopt;
+            if (ended_) return Key{3, 0};
+            serviceSignals();
+            if (keyAhead_) {
+                Key key = *keyAhead_;
+                keyAhead_.reset();
+                return key;
+            }
+            if (std::optional<Key> key = readKey()) return key;
+            if (inputEnded_) return Key{3, 0};
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {shared.wakeRead, POLLIN, 0}};
+            int ready = ::poll(fds, 2, -1);
+            if (ready < 0) continue;  // a signal: look at what it brought
+            if (fds[1].revents & POLLIN) drainWakePipe();
+            if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
+                inputEnded_ = true;
+            }
+        }
+    }
+
+    bool keyWaiting() override {
+        if (keyAhead_) return true;
+        if (ended_) return false;
+        keyAhead_ = readKey();
+        return keyAhead_.has_value();
+    }
+
+    void present(Screen& screen) override {
+        if (ended_) return;
+        remember(screen);
+        serviceSignals();
+        draw();
+    }
+
+    void endRun(Screen& screen) override {
+        if (ended_) return;
+        remember(screen);
+        draw();
+        handBack();
+    }
+
+    void toneOn(int frequencyHz) override {
+#ifdef __linux__
+        if (shared.realTones) {
+            if (frequencyHz <= 0) return speakerOff();
+            int savedErrno = errno;
+            ::ioctl(shared.ttyFd, KIOCSOUND, 1193180 / std::clamp(frequencyHz, 19, 1193180));
+            errno = savedErrno;
+            return;
+        }
+#endif
+        (void)frequencyHz;
+        ringBell();
+    }
+
+    void toneOff() override {
+        speakerOff();
+    }
+
+  private:
+    void remember(const Screen& screen) {
+        screen_.cells = screen.cells;
+        screen_.width = screen.width;
+        screen_.cursor = screen.cursor;
+        screen_.cursorVisible = screen.cursorVisible;
+        screen_.insertCursor = screen.insertCursor;
+    }
+
+    // Suspension, resizing and continuing, which the handlers only note.
+    void serviceSignals() {
+        if (shared.suspendRequested.exchange(false)) suspend();
+        bool redraw = shared.continued.exchange(false);
+        if (shared.resized.exchange(false)) {
+            winsize size{};
+            if (::ioctl(shared.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+                size.ws_col > 0) {
+                CursesOutput output;
+                resize_term(size.ws_row, size.ws_col);
+            }
+            redraw = true;
+        }
+        if (redraw) {
+            {
+                CursesOutput output;
+                werase(stdscr);
+                clearok(curscr, TRUE);
+            }
+            draw();
+        }
+    }
+
+    void suspend() {
+        {
+            CursesOutput output;
+            if (cursorStyle_ != nullptr && shape_ != 0) putp(cursorStyleReset_);
+            shape_ = 0;
+            endwin();
+        }
+        struct sigaction stop {};
+        stop.sa_handler = SIG_DFL;
+        sigemptyset(&stop.sa_mask);
+        struct sigaction ours {};
+        sigaction(SIGTSTP, &stop, &ours);
+        std::raise(SIGTSTP);
+        sigaction(SIGTSTP, &ours, nullptr);
+        shared.continued.store(true);  // redraw whether or not SIGCONT was seen yet
+        visible_ = -1;
+    }
+
+    void drainWakePipe() {
+        char bytes[64];
+        while (::read(shared.wakeRead, bytes, sizeof bytes) > 0) {
+        }
+    }
+
+    std::optional<TerminalInput> readInput() {
+        CursesOutput output;
+        wtimeout(stdscr, 0);
+        wint_t value = 0;
+        int status = wget_wch(stdscr, &value);
+        if (status == ERR) return std::nullopt;
+        return TerminalInput{status == KEY_CODE_YES, static_cast<int>(value)};
+    }
+
+    // The next key if one was typed; waits only for the rest of an escape sequence.
+    std::optional<Key> readKey() {
+        for (;;) {
+            std::optional<TerminalInput> input = readInput();
+            if (!input) return std::nullopt;
+            if (!input->isKeyCode && input->value == 27) return keyAfterEsc();
+            if (std::optional<Key> key = pcKeyOf(*input, modified_)) return key;
+        }
+    }
+
+    // Esc alone, or Alt with the key that came with it at once.
+    Key keyAfterEsc() {
+        std::optional<TerminalInput> next = readInput();
+        if (next && (next->isKeyCode || (next->value >= 32 && next->value != 127))) {
+            if (std::optional<Key> key = pcKeyOf(*next, modified_, true)) return *key;
+        } else if (next) {
+            CursesOutput output;
+            unget_wch(static_cast<wchar_t>(next->value));
+        }
+        return Key{27, 0};
+    }
+
+    short pairOf(int foreground, int background) {
+        int index = foreground * 8 + background;
+        if (pairs_[index] == 0 && nextPair_ < colorPairs_) {
+            short pair = static_cast<short>(nextPair_++);
+            init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+            pairs_[index] = pair;
+        }
+        return pairs_[index];
+    }
+
+    // The curses attributes and colour pair of a cell colour.
+    void attributesOf(CellColor color, attr_t& attributes, short& pair) {
+        const int foreground = color & 15;
+        const int background = (color >> 4) & 7;
+        attributes = (color & 128) ? A_BLINK : A_NORMAL;
+        pair = 0;
+        if (colorPairs_ == 0) {
+            if (background != 0) attributes |= A_REVERSE;
+            if (foreground >= 8) attributes |= A_BOLD;
+            return;
+        }
+        int cursesForeground = CursesColorOfPc[foreground & 7];
+        if (foreground >= 8) {
+            if (colors16_) {
+                cursesForeground += 8;
+            } else {
+                attributes |= A_BOLD;
+            }
+        }
+        pair = pairOf(cursesForeground, CursesColorOfPc[background]);
+    }
+
+    void drawCell(int row, int column, const Cell& cell) {
+        attr_t attributes;
+        short pair;
+        attributesOf(cell.color, attributes, pair);
+        if (utf8_) {
+            wchar_t glyph[2] = {static_cast<wchar_t>(cp437CodePoint(cell.code)), 0};
+            cchar_t character;
+            setcchar(&character, glyph, attributes, pair, nullptr);
+            mvwadd_wch(stdscr, row, column, &character);
+        } else {
+            chtype character = static_cast<unsigned char>(cp437Ascii(cell.code));
+            mvwaddch(stdscr, row, column, character | attributes | COLOR_PAIR(pair));
+        }
+    }
+
+    void draw() {
+        const int terminalRows = LINES;
+        const int terminalColumns = COLS;
+        const bool small = terminalRows < MinimumRows || terminalColumns < MinimumColumns;
+        const int shownRows =
+            small ? std::max(terminalRows - 1, 0) : std::min(terminalRows, ScreenRows);
+        const int shownColumns = std::min(terminalColumns, screen_.width);
+        const int cursorRow = std::clamp(screen_.cursor.row - 1, 0, std::max(shownRows - 1, 0));
+        const int cursorColumn = std::clamp(screen_.cursor.column - 1, 0, shownColumns - 1);
+        const int visible = screen_.cursorVisible ? (screen_.insertCursor ? 2 : 1) : 0;
+        {
+            CursesOutput output;
+            for (int row = 0; row < shownRows; ++row) {
+                for (int column = 0; column < shownColumns; ++column) {
+                    drawCell(row, column, screen_.cells[row][column]);
+                }
+            }
+            if (small && terminalRows > 0) {
+                wattrset(stdscr, A_REVERSE);
+                mvwaddnstr(stdscr, terminalRows - 1, 0, SmallTerminalNotice.data(),
+                           std::min<int>(terminalColumns - 1, SmallTerminalNotice.size()));
+                wattrset(stdscr, A_NORMAL);
+                wclrtoeol(stdscr);
+            }
+            wmove(stdscr, cursorRow, cursorColumn);
+            if (visible == 0 && visible_ != 0) curs_set(0);
+            if (visible != 0 && cursorStyle_ != nullptr && shape_ != visible) {
+                // The PC's cursors: an underline, a block while inserting.
+                putp(tiparm(cursorStyle_, visible == 2 ? 2 : 4));
+                shape_ = visible;
+            }
+            wnoutrefresh(stdscr);
+            doupdate();
+            if (visible != 0 && visible_ != visible) {
+                curs_set(cursorStyle_ != nullptr ? 1 : visible);
+            }
+            visible_ = visible;
+        }
+        publishLastScreen();
+    }
+
+    // The rows down to the cursor as text in their colours, for the normal screen after the
+    // alternate one; without an alternate screen, the move to the row below the cursor.
+    std::string lastScreenText(bool cursorToItsColumn) {
+        const int terminalRows = std::max(LINES, 1);
+        const int terminalColumns = std::max(COLS, 1);
+        const int cursorRow = std::clamp(screen_.cursor.row, 1, ScreenRows);
+        std::string text;
+        if (!alternateScreen_) {
+            const char* cursorAddress = capability("cup");
+            if (cursorAddress == nullptr) return text;
+            if (cursorToItsColumn) {
+                return tiparm(cursorAddress, std::min(cursorRow, terminalRows) - 1,
+                              std::clamp(screen_.cursor.column, 1, terminalColumns) - 1);
+            }
+            if (cursorRow < terminalRows) return tiparm(cursorAddress, cursorRow, 0);
+            text = tiparm(cursorAddress, terminalRows - 1, 0);
+            return text + "\r\n";
+        }
+        const int shownRows = std::min(terminalRows, ScreenRows);
+        const int shownColumns = std::min(terminalColumns, screen_.width);
+        auto blank = [](const Cell& cell) {
+            return (cell.code == ' ' || cell.code == 0 || cell.code == 255) &&
+                   (cell.color & 0x70) == 0;
+        };
+        int lastRow = std::min(cursorRow - 1, shownRows);
+        for (int row = lastRow + 1; row <= shownRows; ++row) {
+            const ScreenRow& cells = screen_.cells[row - 1];
+            if (!std::all_of(cells.begin(), cells.begin() + shownColumns, blank)) lastRow = row;
+        }
+        const char* reset = capability("sgr0");
+        for (int row = 1; row <= lastRow; ++row) {
+            const ScreenRow& cells = screen_.cells[row - 1];
+            int length = shownColumns;
+            while (length > 0 && blank(cells[length - 1])) --length;
+            int color = -1;
+            for (int column = 0; column < length; ++column) {
+                if (cells[column].color != color) {
+                    color = cells[column].color;
+                    text += colorSequence(static_cast<CellColor>(color));
+                }
+                text += utf8_ ? std::string(cp437Utf8(cells[column].code))
+                              : std::string(1, cp437Ascii(cells[column].code));
+            }
+            if (color != -1 && reset != nullptr) text += reset;
+            text += "\r\n";
+        }
+        if (cursorToItsColumn && screen_.cursor.column > 1) {
+            if (const char* right = capability("cuf")) {
+                text += tiparm(right, std::min(screen_.cursor.column, terminalColumns) - 1);
+            }
+        }
+        return text;
+    }
+
+    // The escape sequence that gives later text a cell colour, from plain attributes.
+    std::string colorSequence(CellColor color) {
+        std::string sequence;
+        auto add = [&](const char* name) {
+            if (const char* value = capability(name)) sequence += value;
+        };
+        const int foreground = color & 15;
+        const int background = (color >> 4) & 7;
+        add("sgr0");
+        if (color & 128) add("blink");
+        if (colorPairs_ == 0) {
+            if (background != 0) add("rev");
+            if (foreground >= 8) add("bold");
+            return sequence;
+        }
+        int cursesForeground = CursesColorOfPc[foreground & 7];
+        if (foreground >= 8) {
+            if (colors16_) {
+                cursesForeground += 8;
+            } else {
+                add("bold");
+            }
+        }
+        if (const char* setForeground = capability("setaf")) {
+            sequence += tiparm(setForeground, cursesForeground);
+        }
+        if (const char* setBackground = capability("setab")) {
+            sequence += tiparm(setBackground, CursesColorOfPc[background]);
+        }
+        return sequence;
+    }
+
+    void publishLastScreen() {
+        std::string text = lastScreenText(false);
+        int index = 1 - shared.lastScreenIndex.load();
+        SignalShared::LastScreen& last = shared.lastScreen[index];
+        if (text.size() > last.bytes.size()) text.resize(last.bytes.size());
+        std::memcpy(last.bytes.data(), text.data(), text.size());
+        last.length = text.size();
+        shared.lastScreenIndex.store(index);
+    }
+
+    // The terminal's modes back as they were, the last screen left standing above the
+    // cursor, the signals as they were.
+    void handBack() {
+        ended_ = true;
+        speakerOff();
+        const std::string lastScreen = lastScreenText(true);
+        {
+            CursesOutput output;
+            if (cursorStyle_ != nullptr && shape_ != 0) putp(cursorStyleReset_);
+            endwin();
+            // endwin leaves the alternate screen, or the cursor at the bottom of this one; the
+            // last screen belongs above the prompt.
+            writeAll(shared.ttyFd, lastScreen.data(), lastScreen.size());
+            tcsetattr(shared.ttyFd, TCSADRAIN, &shared.savedTermios);
+        }
+        for (std::size_t i = 0; i < std::size(TakenSignals); ++i) {
+            sigaction(TakenSignals[i], &oldActions_[i], nullptr);
+        }
+        delscreen(cursesScreen_);
+        cursesScreen_ = nullptr;
+        ::close(shared.wakeRead);
+        ::close(shared.wakeWrite);
+        shared.wakeRead = shared.wakeWrite = -1;
+        shared.pendingBreak = nullptr;
+    }
+
+    SCREEN* cursesScreen_;
+    std::array<struct sigaction, 7> oldActions_;
+    Screen screen_;
+    ModifiedKeyCodes modified_;
+    bool utf8_ = false;
+    bool alternateScreen_ = false;
+    bool colors16_ = false;
+    int colorPairs_ = 0;
+    int nextPair_ = 1;
+    std::array<short, 16 * 8> pairs_{};
+    const char* cursorStyle_ = nullptr;
+    const char* cursorStyleReset_ = nullptr;
+    int shape_ = 0;     // the cursor style set: 0 the terminal's own, 1 underline, 2 block
+    int visible_ = -1;  // the cursor as last shown: 0 hidden, 1 normal, 2 insert; -1 unknown
+    std::optional<Key> keyAhead_;
+    bool inputEnded_ = false;
+    bool ended_ = false;
+};
+
+void appendCapability(std::string& bytes, const char* name) {
+    if (const char* value = capability(name)) bytes += value;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        std::fprintf(stderr, "brisalven: TERM is not set; plain text input and output\n");
+        return nullptr;
+    }
+    if (std::strcmp(term, "dumb") == 0) {
+        std::fprintf(stderr,
+                     "brisalven: terminal type 'dumb' cannot place the cursor; plain text input "
+                     "and output\n");
+        return nullptr;
+    }
+    if (hostExists.exchange(true)) return nullptr;
+
+    std::setlocale(LC_CTYPE, "");
+    termios savedTermios{};
+    tcgetattr(STDOUT_FILENO, &savedTermios);
+
+    int wakePipe[2];
+    if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        hostExists.store(false);
+        return nullptr;
+    }
+    shared.pendingBreak = &pendingBreak;
+    shared.ttyFd = STDOUT_FILENO;
+    shared.wakeRead = wakePipe[0];
+    shared.wakeWrite = wakePipe[1];
+    shared.savedTermios = savedTermios;
+    shared.resized = shared.continued = shared.suspendRequested = false;
+    shared.bellPending = false;
+    shared.lastScreenIndex = 0;
+    shared.lastScreen[0].length = 0;
+
+    // Ours before ncurses starts, so that it installs none of its own.
+    std::array<struct sigaction, 7> oldActions{};
+    for (std::size_t i = 0; i < std::size(TakenSignals); ++i) {
+        struct sigaction action {};
+        action.sa_handler = handlerOf(TakenSignals[i]);
+        sigemptyset(&action.sa_mask);
+        for (int blocked : TakenSignals) sigaddset(&action.sa_mask, blocked);
+        action.sa_flags =
+            TakenSignals[i] == SIGWINCH || TakenSignals[i] == SIGCONT ? SA_RESTART : 0;
+        sigaction(TakenSignals[i], &action, &oldActions[i]);
+    }
+    auto restoreSignals = [&] {
+        for (std::size_t i = 0; i < std::size(TakenSignals); ++i) {
+            sigaction(TakenSignals[i], &oldActions[i], nullptr);
+        }
+        ::close(wakePipe[0]);
+        ::close(wakePipe[1]);
+        shared.pendingBreak = nullptr;
+        hostExists.store(false);
+    };
+
+    use_env(FALSE);  // the size from the terminal itself, not from LINES and COLUMNS
+    SCREEN* cursesScreen = nullptr;
+    {
+        CursesOutput output;
+        cursesScreen = newterm(nullptr, stdout, stdin);
+    }
+    if (cursesScreen == nullptr) {
+        restoreSignals();
+        std::fprintf(stderr,
+                     "brisalven: terminal type '%s' is unknown to terminfo; plain text input and "
+                     "output\n",
+                     term);
+        return nullptr;
+    }
+    if (capability("cup") == nullptr) {
+        endwin();
+        delscreen(cursesScreen);
+        restoreSignals();
+        std::fprintf(stderr,
+                     "brisalven: terminal type '%s' cannot place the cursor; plain text input and "
+                     "output\n",
+                     term);
+        return nullptr;
+    }
+
+    std::string handBack;
+    appendCapability(handBack, "sgr0");
+    appendCapability(handBack, "cnorm");
+    if (capability("Ss") != nullptr) appendCapability(handBack, "Se");
+    appendCapability(handBack, "rmkx");
+    appendCapability(handBack, "rmcup");
+    if (handBack.size() > shared.handBack.size()) handBack.clear();
+    std::memcpy(shared.handBack.data(), handBack.data(), handBack.size());
+    shared.handBackLength = handBack.size();
+
+#ifdef __linux__
+    shared.realTones = ::ioctl(shared.ttyFd, KIOCSOUND, 0) == 0;
+#endif
+
+    {
+        CursesOutput output;
+        cbreak();
+        noecho();
+        nonl();
+        noqiflush();
+        intrflush(stdscr, FALSE);
+        keypad(stdscr, TRUE);
+        meta(stdscr, TRUE);
+        set_escdelay(EscDelayMs);
+        curs_set(0);
+        leaveok(stdscr, FALSE);
+        scrollok(stdscr, FALSE);
+        // No flow control (Ctrl+S and Ctrl+Q are keys here) and no literal-next.
+        termios modes{};
+        tcgetattr(STDIN_FILENO, &modes);
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+        modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+        def_prog_mode();
+    }
+    return std::make_unique<TerminalHost>(cursesScreen, oldActions);
+}
+
+}  // namespace brisalven

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "console/host.h"
+
+namespace brisalven {
+
+// The host for a real terminal, through ncursesw: the screen model at the top left, the keys
+// of the PC keyboard, the terminal bell (real tones on the Linux console where allowed) and
+// the break on Ctrl+C.
+//
+// It takes over SIGINT (speaker off, break pending), SIGWINCH (redraw), SIGTSTP and SIGCONT
+// (suspend with the terminal handed back, redraw on resume), and SIGTERM, SIGHUP and SIGQUIT
+// (terminal handed back, then the signal's own end, status 128 plus its number).
+//
+// Nothing, silently, when standard input or output is not a terminal; nothing, after a
+// one-line notice on standard error, when TERM names no terminal that terminfo knows, or one
+// that cannot place the cursor ("dumb"). Only one may exist at a time.
+std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak);
+
+}  // namespace brisalven

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/host.h"
+
+namespace brisalven {
+
+// Scan code of no key the line editor knows: a typed character code page 437 lacks, or an
+// extended key the PC keyboard has no code for here.
+inline constexpr std::uint8_t UnknownScanCode = 0xFF;
+
+// The key codes this terminal gave the extended keys that terminfo names only by their
+// extended capability names (Ctrl+arrows and the like); -1 where the terminal has none.
+struct ModifiedKeyCodes {
+    int ctrlLeft = -1;
+    int ctrlRight = -1;
+    int ctrlHome = -1;
+    int ctrlEnd = -1;
+    int ctrlPageDown = -1;
+};
+
+// One input of the curses key reader: a character (a code point), or a key code (KEY_LEFT, a
+// code of ModifiedKeyCodes, ...).
+struct TerminalInput {
+    bool isKeyCode = false;
+    int value = 0;
+};
+
+// The PC key for a terminal input; nothing for an input that is no key (a resize, the mouse).
+// `afterEsc` is set when the input came at once after an Esc: the Alt combination of it.
+std::optional<Key> pcKeyOf(TerminalInput input, const ModifiedKeyCodes& modified,
+                           bool afterEsc = false);
+
+}  // namespace brisalven
