@@ -93,6 +93,12 @@ void writeAll(int fd, const char* bytes, std::size_t length) {
     }
 }
 
+// Straight to the terminal, in order with what ncurses has written: ncurses's putp would go
+// through stdio's buffer instead.
+void writeCapability(const char* value) {
+    if (value != nullptr) writeAll(shared.ttyFd, value, std::strlen(value));
+}
+
 void wake() {
     int savedErrno = errno;
     char byte = 1;
@@ -338,7 +344,7 @@ class TerminalHost final : public Host {
     void suspend() {
         {
             CursesOutput output;
-            if (cursorStyle_ != nullptr && shape_ != 0) putp(cursorStyleReset_);
+            if (cursorStyle_ != nullptr && shape_ != 0) writeCapability(cursorStyleReset_);
             shape_ = 0;
             endwin();
         }
@@ -465,7 +471,7 @@ class TerminalHost final : public Host {
             if (visible == 0 && visible_ != 0) curs_set(0);
             if (visible != 0 && cursorStyle_ != nullptr && shape_ != visible) {
                 // The PC's cursors: an underline, a block while inserting.
-                putp(tiparm(cursorStyle_, visible == 2 ? 2 : 4));
+                writeCapability(tiparm(cursorStyle_, visible == 2 ? 2 : 4));
                 shape_ = visible;
             }
             wnoutrefresh(stdscr);
@@ -582,7 +588,7 @@ class TerminalHost final : public Host {
         const std::string lastScreen = lastScreenText(true);
         {
             CursesOutput output;
-            if (cursorStyle_ != nullptr && shape_ != 0) putp(cursorStyleReset_);
+            if (cursorStyle_ != nullptr && shape_ != 0) writeCapability(cursorStyleReset_);
             endwin();
             // endwin leaves the alternate screen, or the cursor at the bottom of this one; the
             // last screen belongs above the prompt.
@@ -629,13 +635,11 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') {
-        std::fprintf(stderr, "brisalven: TERM is not set; plain text input and output\n");
+        std::fprintf(stderr, "brisalven: TERM is not set; plain text screen\n");
         return nullptr;
     }
     if (std::strcmp(term, "dumb") == 0) {
-        std::fprintf(stderr,
-                     "brisalven: terminal type 'dumb' cannot place the cursor; plain text input "
-                     "and output\n");
+        std::fprintf(stderr, "brisalven: TERM 'dumb' cannot place the cursor; plain text screen\n");
         return nullptr;
     }
     if (hostExists.exchange(true)) return nullptr;
@@ -688,9 +692,7 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
     }
     if (cursesScreen == nullptr) {
         restoreSignals();
-        std::fprintf(stderr,
-                     "brisalven: terminal type '%s' is unknown to terminfo; plain text input and "
-                     "output\n",
+        std::fprintf(stderr, "brisalven: TERM '%s' is unknown to terminfo; plain text screen\n",
                      term);
         return nullptr;
     }
@@ -698,9 +700,7 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
         endwin();
         delscreen(cursesScreen);
         restoreSignals();
-        std::fprintf(stderr,
-                     "brisalven: terminal type '%s' cannot place the cursor; plain text input and "
-                     "output\n",
+        std::fprintf(stderr, "brisalven: TERM '%s' cannot place the cursor; plain text screen\n",
                      term);
         return nullptr;
     }

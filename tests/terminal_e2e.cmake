@@ -1,4 +1,22 @@
-# End-to-end tests of the terminal host: the built programs run in a pseudo-terminal of tmux,
-# whose screen is read back with capture-pane.
+# End-to-end tests of the terminal host: the built programs run in a pseudo-terminal of a tmux
+# server of their own, whose screen is read back with capture-pane.
 add_executable(key_probe ${CMAKE_CURRENT_SOURCE_DIR}/e2e/key_probe.cpp)
 target_link_libraries(key_probe PRIVATE brisalven_platform)
+
+find_program(TMUX_PROGRAM tmux)
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT TMUX_PROGRAM OR NOT Python3_Interpreter_FOUND)
+  message(WARNING "tmux or python3 missing: the terminal end-to-end tests are left out")
+  return()
+endif()
+
+set(terminal_e2e_cases
+  title_and_questions whole_run whole_run_24_rows editing break break_24_rows
+  break_signal_from_outside overflow resize_mid_entry suspend_and_resume sigterm sighup key_storm
+  probe_keys probe_bell_and_cursor_shapes probe_ascii_locale unknown_and_dumb_terminal)
+foreach(case ${terminal_e2e_cases})
+  add_test(NAME terminal_e2e.${case}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/terminal_e2e.py ${case}
+            --brisalven $<TARGET_FILE:brisalven> --probe $<TARGET_FILE:key_probe>)
+  set_tests_properties(terminal_e2e.${case} PROPERTIES TIMEOUT 300 LABELS e2e)
+endforeach()

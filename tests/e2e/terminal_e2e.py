@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the terminal host: the built programs in a pseudo-terminal of tmux.
+
+    terminal_e2e.py CASE --brisalven PATH --probe PATH
+
+Each case starts its own tmux server, runs the program, types through tmux, reads the screen back
+with capture-pane (colours included) and checks that the terminal's modes are handed back.
+"""
+
+import argparse
+import os
+import random
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_pane import Pane  # noqa: E402
+
+# Curses colour indexes of the PC colours the program shows.
+WHITE, YELLOW, RED, BLACK = 15, 11, 1, 0
+
+# Answers for a whole run: every prompt gets the next one, menus included (NE, SE, the north and
+# the other outside walls are not zero, so four menus follow them).
+WHOLE_RUN_ANSWERS = ["3", "10", "2", "0", "5", "1", "0", "0", "0", "0", "4", "10", "0", "12", "1",
+                     "20", "2", "0", "0", "0", "100", "0", "0", "150", "2", "500"]
+
+ARGS = None
+
+
+def check(condition, message, pane=None):
+    if not condition:
+        if pane is not None:
+            message += "\nscreen:\n" + "\n".join(f"{i + 1:2} |{row}" for i, row in enumerate(pane.text()))
+        raise AssertionError(message)
+
+
+def start(command, columns=80, rows=25, env=None, name="e2e"):
+    pane = Pane(command, columns, rows, env, name)
+    pane.go()
+    return pane
+
+
+def check_handed_back(pane, expected_status):
+    status = pane.wait_for_end()
+    check(status == expected_status, f"exit status {status}, expected {expected_status}", pane)
+    check(pane.stty("before") == pane.stty("after"), "termios modes not restored:\n"
+          f"{pane.stty('before')}\n{pane.stty('after')}")
+    after = pane.modes()
+    check(after == pane.modes_before, f"terminal modes {after}, before the run {pane.modes_before}",
+          pane)
+
+
+def row_of(pane, text):
+    for i, row in enumerate(pane.text()):
+        if text in row:
+            return i + 1
+    check(False, f"no row shows {text!r}", pane)
+
+
+def check_title_box(pane):
+    cells = pane.cells()
+    for row in range(5):
+        for column in range(24, 58):
+            cell = cells[row][column]
+            check(cell.bg == RED, f"row {row + 1} column {column + 1} background {cell.bg}", pane)
+            if cell.char != " ":
+                check(cell.fg == WHITE, f"row {row + 1} column {column + 1} foreground {cell.fg}",
+                      pane)
+        for column in (23, 58):
+            check(cells[row][column].bg != RED, f"row {row + 1} column {column + 1} is red", pane)
+    text = pane.text()
+    for row, word in ((1, "BRISALVEN"), (3, "BY"), (5, "TORVAMEL")):
+        check(word in text[row - 1][24:58], f"{word} not in the box at row {row}", pane)
+
+
+def check_yellow_on_black(pane, row):
+    cells = pane.cells()[row - 1]
+    for column, cell in enumerate(cells):
+        if cell.char != " ":
+            check(cell.fg == YELLOW and cell.bg == BLACK,
+                  f"row {row} column {column + 1}: {cell}", pane)
+
+
+def answer_all(pane, answers):
+    for answer in answers:
+        pane.wait_for_key_wait()
+        pane.type(answer)
+        pane.send("Enter")
+
+
+def text_host_final_screen(answers):
+    """The final screen rows as the text host writes them for the same answers."""
+    result = subprocess.run([ARGS.brisalven], input="".join(a + "\n" for a in answers),
+                            capture_output=True, text=True, timeout=30)
+    return result.stdout.rstrip("\n").split("\n")
+
+
+# The cases.
+
+def case_title_and_questions():
+    with start([ARGS.brisalven], name="title") as pane:
+        pane.wait_for_key_wait()
+        check_title_box(pane)
+        question = row_of(pane, "WIDTH IN FT. OF DOORS")
+        check_yellow_on_black(pane, question)
+        prompt = row_of(pane, "? ")
+        check(pane.cursor() == (prompt, 3), f"cursor at {pane.cursor()}", pane)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+
+
+def whole_run(rows):
+    with start([ARGS.brisalven], rows=rows, name=f"run{rows}") as pane:
+        answer_all(pane, WHOLE_RUN_ANSWERS)
+        check_handed_back(pane, 0)
+        text = pane.text()
+        last = max(i for i, row in enumerate(text) if row) + 1
+        expected = text_host_final_screen(WHOLE_RUN_ANSWERS)
+        check(text[:last] == expected[-last:], "final screen differs from the model's rows:\n"
+              + "\n".join(expected[-last:]), pane)
+        tonnage = row_of(pane, "TONNAGE SIZE =")
+        check(row_of(pane, "TOTAL B.T.U. PER HOUR ARE") == tonnage - 1, "result rows apart", pane)
+        check(text[tonnage] == "", "no empty row after the results", pane)
+        check(pane.cursor() == (tonnage + 2, 1), f"cursor at {pane.cursor()}", pane)
+        check_yellow_on_black(pane, tonnage)
+
+
+def case_whole_run():
+    whole_run(25)
+
+
+def case_whole_run_24_rows():
+    whole_run(24)
+
+
+def prompt_line(pane):
+    return pane.text()[pane.cursor()[0] - 1]
+
+
+def case_editing():
+    with start([ARGS.brisalven], name="edit") as pane:
+        pane.wait_for_key_wait()
+        prompt = pane.cursor()[0]
+
+        def expect(line, column, what):
+            pane.wait_for_key_wait()
+            check(pane.text()[prompt - 1] == line, f"after {what}: {pane.text()[prompt - 1]!r}", pane)
+            check(pane.cursor() == (prompt, column), f"after {what}: cursor {pane.cursor()}", pane)
+
+        pane.type("123")
+        expect("? 123", 6, "typing")
+        pane.send("Left", "Left")
+        expect("? 123", 4, "two lefts")
+        pane.type("9")
+        expect("? 193", 5, "overwriting")
+        before_insert = len(pane.output_bytes())
+        pane.send("IC")
+        pane.type("8")
+        expect("? 1983", 6, "inserting")
+        check(b"\x1b[2 q" in pane.output_bytes()[before_insert:], "no insert cursor shape sent")
+        pane.send("DC")
+        expect("? 183", 6, "Del")
+        pane.send("BSpace")
+        expect("? 13", 5, "Backspace")
+        bells = pane.output_bytes().count(b"\x07")
+        pane.send("Home")
+        expect("? 13", 5, "Home")
+        pane.wait_for(lambda: pane.output_bytes().count(b"\x07") >= bells + 2, "the refusal beep")
+        pane.send("Right", "End")
+        expect("? 13", 6, "End")
+        pane.send("Escape")
+        expect("?", 3, "Esc")
+        pane.type("7")
+        pane.send("Enter")
+        pane.wait_for_key_wait()
+        check(pane.text()[prompt - 1] == "? 7", "entered line", pane)
+        check(pane.cursor()[0] > prompt, "no next question", pane)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+
+
+def break_at_first_question(rows):
+    with start([ARGS.brisalven], rows=rows, name=f"break{rows}") as pane:
+        pane.wait_for_key_wait()
+        prompt = pane.cursor()[0]
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+        text = pane.text()
+        check(text[prompt - 1] == "?", f"prompt row {text[prompt - 1]!r}", pane)
+        check(text[prompt] == "*Break*", "no *Break* below the prompt", pane)
+        check(pane.cursor() == (prompt + 2, 1), f"cursor at {pane.cursor()}", pane)
+        check_title_box(pane) if rows >= 25 else None
+
+
+def case_break():
+    break_at_first_question(25)
+
+
+def case_break_24_rows():
+    break_at_first_question(24)
+
+
+def case_break_signal_from_outside():
+    with start([ARGS.brisalven], name="sigint") as pane:
+        pane.wait_for_key_wait()
+        pane.type("12")
+        pane.wait_for_key_wait()
+        os.kill(pane.program_pid(), signal.SIGINT)
+        check_handed_back(pane, 3)
+        check(row_of(pane, "*Break*") == row_of(pane, "? 12") + 1, "*Break* not below the entry",
+              pane)
+
+
+def case_overflow():
+    with start([ARGS.brisalven], name="overflow") as pane:
+        pane.wait_for_key_wait()
+        prompt = pane.cursor()[0]
+        pane.type("1E37")
+        pane.send("Enter")
+        check_handed_back(pane, 3)
+        text = pane.text()
+        check(text[prompt - 1] == "? 1E37", "entry row", pane)
+        check(text[prompt] == "", "no empty row below the entry", pane)
+        check(text[prompt + 1].startswith("Overflow at address "), "no Overflow message", pane)
+        check(text[prompt + 2] == "", "no empty row below the message", pane)
+        check(pane.cursor() == (prompt + 4, 1), f"cursor at {pane.cursor()}", pane)
+
+
+def case_resize_mid_entry():
+    with start([ARGS.brisalven], columns=60, rows=20, name="resize") as pane:
+        pane.wait_for_key_wait()
+        check("at least 80" in pane.text()[19], "no notice on the last row", pane)
+        pane.type("12")
+        pane.wait_for_key_wait()
+        pane.tmux("resize-window", "-x", "80", "-y", "25")
+        pane.wait_for(lambda: "at least 80" not in "".join(pane.text()), "the redraw")
+        pane.wait_for_key_wait()
+        text = pane.text()
+        prompt = row_of(pane, "? 12")
+        check(pane.cursor() == (prompt, 5), f"cursor at {pane.cursor()}", pane)
+        check(prompt >= 20, "the rows below the old size are not shown", pane)
+        if prompt <= 20:
+            check_title_box(pane)
+        check(all(len(row) <= 80 for row in text), "rows wider than the screen", pane)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+
+
+def case_suspend_and_resume():
+    with start([ARGS.brisalven], name="suspend") as pane:
+        pane.wait_for_key_wait()
+        pane.type("45")
+        pane.wait_for_key_wait()
+        pid = pane.program_pid()
+        screen = pane.text()
+        pane.send("C-z")
+
+        def stopped():
+            with open(f"/proc/{pid}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0] == "T"
+        pane.wait_for(stopped, "the program to stop")
+        tty = pane.display("#{pane_tty}")
+        with open(tty) as device:
+            modes = subprocess.run(["stty", "-g"], stdin=device, capture_output=True,
+                                   text=True).stdout.strip()
+        check(modes == pane.stty("before"), "termios not handed back while suspended")
+        check(pane.modes() == pane.modes_before, f"modes while suspended {pane.modes()}", pane)
+        os.kill(pid, signal.SIGCONT)
+        pane.wait_for(lambda: pane.text() == screen, "the redraw on resume")
+        pane.wait_for_key_wait()
+        pane.type("6")
+        pane.wait_for_key_wait()
+        check("? 456" in pane.text()[pane.cursor()[0] - 1], "entry goes on after resume", pane)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+
+
+def terminating_signal(number):
+    with start([ARGS.brisalven], name=f"signal{number}") as pane:
+        pane.wait_for_key_wait()
+        pane.type("9")
+        pane.wait_for_key_wait()
+        os.kill(pane.program_pid(), number)
+        check_handed_back(pane, 128 + number)
+        check("? 9" in pane.text(), "the last screen is not left standing", pane)
+        check_title_box(pane)
+
+
+def case_sigterm():
+    terminating_signal(signal.SIGTERM)
+
+
+def case_sighup():
+    terminating_signal(signal.SIGHUP)
+
+
+def case_key_storm():
+    rng = random.Random(20261222)
+    moves = [b"\x1b[D", b"\x1b[C", b"\x1b[2~", b"\x1b[3~", b"\x1b[F", b"\x1bOD", b"\x1bOC",
+             b"\x7f", b"\x08", b"\x1b", b"\r"]
+    refused = [b"\x1b[H", b"\x1b[A", b"\x1b[B", b"\x1bOP", b"\x1b[15~", b"\x1b[5~", b"\x1b[1;5D",
+               b"\x1ba", b"\x02", b"\x0b", b"\xe2\x82\xac"]
+    data = bytearray()
+    keys = 0
+    while keys < 10000:
+        pick = rng.random()
+        if pick < 0.70:
+            data += bytes([rng.choice(b"0123456789.E+-DdeE, ")])
+        elif pick < 0.90:
+            data += rng.choice(moves)
+        elif pick < 0.995:
+            data += rng.choice([b"\xc3\xa9", b"\xc2\xbd", b"Z", b"\t", b"\x1b[", b"\x1b[1;", b"\x1bO"])
+        elif pick < 0.998:
+            data += rng.choice(refused)
+        else:
+            # Stray bytes, none of which is a signal key (Ctrl+C, Ctrl+Z, Ctrl+\).
+            data += bytes(b for b in (rng.randrange(256) for _ in range(3)) if b not in (3, 26, 28))
+        keys += 1
+    with start([ARGS.brisalven], name="storm") as pane:
+        pane.wait_for_key_wait()
+        pane.send_hex(bytes(data))
+        if pane.status() is None:
+            pane.send("C-c")
+        status = pane.wait_for_end(timeout=120)
+        check(status in (0, 3), f"exit status {status}", pane)
+        check(pane.stty("before") == pane.stty("after"), "termios modes not restored")
+        check(pane.modes() == pane.modes_before, f"modes {pane.modes()}", pane)
+
+
+# The key probe: what each key arrives as.
+
+PROBE_KEYS = [
+    (["Left"], "K 0 4B"), (["Right"], "K 0 4D"), (["Up"], "K 0 48"), (["Down"], "K 0 50"),
+    (["Home"], "K 0 47"), (["End"], "K 0 4F"), (["IC"], "K 0 52"), (["DC"], "K 0 53"),
+    (["C-Left"], "K 0 73"), (["C-Right"], "K 0 74"), (["C-Home"], "K 0 77"),
+    (["C-End"], "K 0 75"), (["C-NPage"], "K 0 76"), (["F1"], "K 0 3B"), (["F10"], "K 0 44"),
+    (["F12"], "K 0 86"), (["PPage"], "K 0 49"), (["NPage"], "K 0 51"), (["M-a"], "K 0 1E"),
+    (["M-m"], "K 0 32"), (["Enter"], "K 13 0"), (["C-j"], "K 10 0"), (["Tab"], "K 9 0"),
+    (["BSpace"], "K 8 0"), (["C-h"], "K 8 0"), (["C-e"], "K 5 0"), (["C-s"], "K 19 0"),
+    (["-l", "é"], "K 130 0"), (["-l", "ü"], "K 129 0"), (["-l", "£"], "K 156 0"),
+    (["-l", "½"], "K 171 0"), (["-l", "€"], "K 0 FF"), (["-l", "7"], "K 55 0"),
+]
+
+
+def case_probe_keys():
+    with start([ARGS.probe], name="keys") as pane:
+        for keys, expected in PROBE_KEYS:
+            pane.wait_for_key_wait()
+            before = pane.cursor()[0]
+            pane.send(*keys)
+            pane.wait_for(lambda: pane.cursor()[0] != before or before == 24, f"key {keys}")
+            pane.wait_for_key_wait()
+            shown = pane.text()[pane.cursor()[0] - 2]
+            check(shown == expected, f"{keys} arrived as {shown!r}, expected {expected!r}", pane)
+        # Esc alone, at once.
+        pane.send("Escape")
+        pane.wait_for(lambda: "K 27 0" in pane.text(), "Esc")
+        pane.send("q")
+        check_handed_back(pane, 0)
+
+
+def case_probe_bell_and_cursor_shapes():
+    with start([ARGS.probe], name="bell") as pane:
+        pane.wait_for_key_wait()
+        pane.type("b")
+        pane.wait_for(lambda: b"\x07" in pane.output_bytes(), "the bell")
+        pane.type("i")
+        pane.wait_for(lambda: b"\x1b[2 q" in pane.output_bytes(), "the insert cursor")
+        pane.type("o")
+        pane.wait_for(lambda: b"\x1b[4 q" in pane.output_bytes(), "the overwrite cursor")
+        pane.type("q")
+        check_handed_back(pane, 0)
+
+
+def case_probe_ascii_locale():
+    with start([ARGS.probe], env={"LANG": "C", "LC_ALL": "C"}, name="ascii") as pane:
+        pane.wait_for_key_wait()
+        first = pane.text()[0]
+        check(first.startswith("KEY PROBE@@**+*.#o.>..d*><|!PS_|^v><..^v"), f"row 1 {first!r}", pane)
+        check(all(b < 0x80 for b in pane.output_bytes()), "a byte beyond ASCII was written")
+        pane.type("q")
+        check_handed_back(pane, 0)
+
+
+def case_unknown_and_dumb_terminal():
+    for term, words in (("no-such-terminal", "unknown to terminfo"), ("dumb", "cannot place")):
+        with start([ARGS.probe], env={"TERM": term}, name="unknown") as pane:
+            status = pane.wait_for_end()
+            check(status == 2, f"TERM={term}: status {status}", pane)
+            notice = [row for row in pane.text() if row and not row.startswith("Pane is dead")]
+            check(len(notice) == 1 and words in notice[0] and term in notice[0],
+                  f"TERM={term}: notice {notice}", pane)
+
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--brisalven")
+    parser.add_argument("--probe")
+    ARGS = parser.parse_args()
+    started = time.monotonic()
+    CASES[ARGS.case]()
+    print(f"{ARGS.case}: passed in {time.monotonic() - started:.1f} s")
+
+
+if __name__ == "__main__":
+    main()
