@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 #include <limits>
@@ -105,13 +106,14 @@ struct SingleHardware {
     static constexpr Single make(float x) noexcept { return Single{x}; }
 
     // A float the hardware may compute with: zero, or a magnitude from 2^-126 below 2^127.
-    static constexpr bool isOperand(Single x) noexcept {
-        return (x.bits() & ~Single::SignBit) < MagnitudeTwoTo127;
+    // (The tests compare floats, so that the value never leaves the floating-point registers.)
+    static bool isOperand(Single x) noexcept {
+        return std::fabs(x.value_) < TwoTo127;  // false for the NaN patterns too
     }
     // A product or quotient binary32 rounded as Single does: zero (a Single zero too, since
     // binary32 only gives zero below 2^-150), or strictly above 2^-126 and below 2^127. At
     // exactly 2^-126 binary32 may have rounded up a value that Single keeps below.
-    static constexpr bool isResult(float r) noexcept {
+    static bool isResult(float r) noexcept {
         std::uint32_t magnitude = std::bit_cast<std::uint32_t>(r) & ~Single::SignBit;
         return magnitude - (MagnitudeTwoToMinus126 + 1) <
                    MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1) ||
@@ -120,11 +122,12 @@ struct SingleHardware {
     // A sum as Single forms it: as isResult, and without all 23 stored fraction bits set.
     // Where the addition shortcut keeps a power of two, binary32 gives the value just below
     // it, whose fraction bits are all ones; any other such sum just takes the exact path.
-    static constexpr bool isSum(float r) noexcept {
+    static bool isSum(float r) noexcept {
         return isResult(r) &&
                (std::bit_cast<std::uint32_t>(r) & Single::FractionMask) != Single::FractionMask;
     }
 
+    static constexpr float TwoTo127 = 0x1p127f;
     static constexpr std::uint32_t MagnitudeTwoTo127 = 0x7F00'0000u;
     static constexpr std::uint32_t MagnitudeTwoToMinus126 = 0x0080'0000u;
 };
