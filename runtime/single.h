@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "runtime/run_time_error.h"
 
@@ -88,6 +89,9 @@ class Single {
     float value_ = 0.0f;
 };
 
+static_assert(sizeof(Single) == 4 && std::is_trivially_copyable_v<Single>,
+              "a Single is its four bytes, copied as they are");
+
 // The nearest Single to magnitude * 2^scale, signed, every bit of magnitude counted: the one
 // rounding rule of the program. Raises Overflow when the rounded magnitude reaches 2^127; a
 // value below 2^-128 is zero.
@@ -99,14 +103,15 @@ Single addBySignificands(Single a, Single b, ErrorPlace place = {});
 Single multiplyBySignificands(Single a, Single b, ErrorPlace place = {});
 Single divideBySignificands(Single dividend, Single divisor, ErrorPlace place = {});
 
-// The hardware path. Its tests branch on the operands and on the result but never feed the
-// result, so a chain of operations runs at the speed of the float operations themselves.
+// The hardware path of add, multiply and divide; not for use elsewhere. Its tests branch on the
+// operands and on the result but never feed the result, so a chain of operations runs at the speed
+// of the float operations themselves.
 struct SingleHardware {
     static constexpr float value(Single x) noexcept { return x.value_; }
     static constexpr Single make(float x) noexcept { return Single{x}; }
 
     // A float the hardware may compute with: zero, or a magnitude from 2^-126 below 2^127.
-    // (The tests compare floats, so that the value never leaves the floating-point registers.)
+    // Compared as a float, so that the chain of values stays in floating-point registers.
     static bool isOperand(Single x) noexcept {
         return std::fabs(x.value_) < TwoTo127;  // false for the NaN patterns too
     }
