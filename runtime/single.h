@@ -27,6 +27,8 @@ static_assert(std::numeric_limits<float>::is_iec559, "Single computes with IEEE 
 // with exponent field 254 and [2^-127, 2^-126) with field 255 (infinity and NaN patterns),
 // the 23 stored significand bits unchanged. Such a "tiny" float has magnitude 2^127 or more
 // or is a NaN, so the same test that keeps overflows off the hardware path keeps it off too.
+// The hardware path needs the default floating-point environment: round to nearest, results
+// below 2^-126 not flushed to zero (so no -ffast-math).
 class Single {
   public:
     constexpr Single() noexcept = default;  // zero
