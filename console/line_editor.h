@@ -96,20 +96,20 @@ struct ExtendedKey {
 // Extended keys (character code 0) that the editor knows, by PC scan code; the others are
 // refused.
 inline constexpr std::array<ExtendedKey, 14> ExtendedKeys{{
-    {0x4B, 29},  // Left arrow
-    {0x4D, 28},  // Right arrow
-    {0x1C, 10},  // any key reported with this scan code and character code 0
-    {0x74, 6},   // Ctrl+Right arrow
-    {0x73, 2},   // Ctrl+Left arrow
-    {0x76, 1},   // Ctrl+PgDn
-    {0x52, 18},  // Ins
-    {0x53, 127}, // Del
-    {0x4F, 14},  // End
-    {0x75, 5},   // Ctrl+End
-    {0x47, 11},  // Home
-    {0x77, 12},  // Ctrl+Home
-    {0x48, 30},  // Up arrow
-    {0x50, 31},  // Down arrow
+    {0x4B, 29},   // Left arrow
+    {0x4D, 28},   // Right arrow
+    {0x1C, 10},   // any key reported with this scan code and character code 0
+    {0x74, 6},    // Ctrl+Right arrow
+    {0x73, 2},    // Ctrl+Left arrow
+    {0x76, 1},    // Ctrl+PgDn
+    {0x52, 18},   // Ins
+    {0x53, 127},  // Del
+    {0x4F, 14},   // End
+    {0x75, 5},    // Ctrl+End
+    {0x47, 11},   // Home
+    {0x77, 12},   // Ctrl+Home
+    {0x48, 30},   // Up arrow
+    {0x50, 31},   // Down arrow
 }};
 
 inline constexpr std::uint8_t BreakCode = 3;

@@ -23,7 +23,7 @@ struct ConsoleOptions {
 // three ends of a run does the closing steps, hands the last screen to host.endRun and throws
 // RunEnded with the end status.
 class ScreenConsole {
-public:
+  public:
     ScreenConsole(Host& host, PendingBreak& pendingBreak, ConsoleOptions options = {});
     ScreenConsole(const ScreenConsole&) = delete;
     ScreenConsole& operator=(const ScreenConsole&) = delete;
@@ -48,7 +48,7 @@ public:
     const Screen& screen() const { return screen_; }
     bool insertMode() const { return editor_.insertMode; }
 
-private:
+  private:
     [[noreturn]] void close(int status);
 
     Host& host_;

@@ -40,7 +40,7 @@ struct ToneClock {
 // lock the queue; so the queue looks at the pending break before each tone starts and drops
 // everything while one is pending.
 class ToneQueue {
-public:
+  public:
     ToneQueue(Host& host, const PendingBreak& pendingBreak, ToneClock clock = {});
     ~ToneQueue();
     ToneQueue(const ToneQueue&) = delete;
@@ -59,7 +59,7 @@ public:
     // Stepped clock only: waits for a tone to sound, ends it and returns it.
     Tone endCurrentTone();
 
-private:
+  private:
     void run();
     void dropAllLocked();
     bool toneEnded(std::unique_lock<std::mutex>& lock, std::uint64_t drops);

@@ -19,7 +19,7 @@ namespace brisalven::testing {
 // speaker plays. Keys and screens belong to the test's thread; the speaker is thread-safe
 // (the tone queue drives it from its own thread).
 class ScriptedHost : public Host {
-public:
+  public:
     // The break of the script is raised on this PendingBreak, as the terminal's signal handler
     // would: raise it and silence the speaker.
     explicit ScriptedHost(PendingBreak& pendingBreak) : pendingBreak_(pendingBreak) {}
@@ -63,7 +63,7 @@ public:
     int refusalsStarted() const;
     void clearToneEvents();
 
-private:
+  private:
     struct BreakPress {};
     using ScriptItem = std::variant<Key, BreakPress>;
 
