@@ -52,6 +52,12 @@ void ToneQueue::silence() {
     dropAllLocked();
 }
 
+Tone ToneQueue::awaitSounding() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return sounding_.has_value() && !endRequested_; });
+    return *sounding_;
+}
+
 Tone ToneQueue::endCurrentTone() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return sounding_.has_value() && !endRequested_; });
@@ -94,15 +100,16 @@ void ToneQueue::run() {
             dropAllLocked();
             continue;
         }
-        sounding_ = waiting_.front();
+        const Tone tone = waiting_.front();
         waiting_.pop_front();
         ++passed_;
-        host_.toneOn(sounding_->frequencyHz);
+        host_.toneOn(tone.frequencyHz);
         // A break raised while the tone was being switched on must not leave it sounding.
         if (pendingBreak_.isPending()) {
             dropAllLocked();
             continue;
         }
+        sounding_ = tone;
         changed_.notify_all();
         const std::uint64_t drops = drops_;
         if (!toneEnded(lock, drops)) continue;

@@ -56,7 +56,9 @@ class ToneQueue {
     // Silences the speaker and drops every waiting tone.
     void silence();
 
-    // Stepped clock only: waits for a tone to sound, ends it and returns it.
+    // Stepped clock only: waits until a tone sounds (its start is past every check for a break)
+    // and returns it; endCurrentTone then ends it.
+    Tone awaitSounding();
     Tone endCurrentTone();
 
   private:
