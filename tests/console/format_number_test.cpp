@@ -159,7 +159,9 @@ std::vector<Single> valuesAcrossTheRange() {
     return values;
 }
 
+// The shortened product can miss the exact one by a unit, and some do.
 TEST(FormatNumber, ShortenedProductIsWithinOneUnitOfTheExactProduct) {
+    int misses = 0;
     for (Single value : valuesAcrossTheRange()) {
         SCOPED_TRACE(std::to_string(value.significand()) + " * 2^" +
                      std::to_string(value.exponent() - 24));
@@ -184,7 +186,9 @@ TEST(FormatNumber, ShortenedProductIsWithinOneUnitOfTheExactProduct) {
         ASSERT_LT(exact.bitLength(), 40);
         EXPECT_LE(scaled.digits, r + 1);
         EXPECT_GE(scaled.digits + 1, r);
+        if (r != scaled.digits) ++misses;
     }
+    EXPECT_GT(misses, 0);
 }
 
 TEST(FormatNumber, PrintedDigitsFollowTheShortenedProduct) {
@@ -196,16 +200,6 @@ TEST(FormatNumber, PrintedDigitsFollowTheShortenedProduct) {
         ScaledDigits scaled = shortenedProduct(value);
         EXPECT_EQ(shownDigits(text.substr(1)), digitsOf(scaled.digits, scaled.power));
     }
-}
-
-// The shortened product can miss the exact one by a unit, and then the printed digits follow it.
-TEST(FormatNumber, ShortenedProductMissesSomeExactProducts) {
-    int misses = 0;
-    for (Single value : valuesAcrossTheRange()) {
-        ScaledDigits scaled = shortenedProduct(value);
-        if (exactlyScaled(value, scaled.power).low64() != scaled.digits) ++misses;
-    }
-    EXPECT_GT(misses, 0);
 }
 
 }  // namespace
