@@ -45,7 +45,7 @@ TEST(FormatNumber, WorkedExamples) {
         {"10000000", Single::fromInteger(10000000), " 1E+07"},
         {"10000000 / 12000", quotient(10000000, 12000), " 833.3333"},
         {"12345678", Single::fromInteger(12345678), " 1.234568E+07"},
-        {"123456792", Single::fromInteger(123456792), " 1.234568E+08"},
+        {"123456789, stored as 123456792", Single::fromInteger(123456789), " 1.234568E+08"},
         {"30 / 12000", quotient(30, 12000), " .0025"},
         {"1 / 12000", quotient(1, 12000), " 8.333333E-05"},
         {"2 / 12000", quotient(2, 12000), " 1.666667E-04"},
@@ -159,7 +159,9 @@ std::vector<Single> valuesAcrossTheRange() {
     return values;
 }
 
+// The shortened product can miss the exact one by a unit, and some do.
 TEST(FormatNumber, ShortenedProductIsWithinOneUnitOfTheExactProduct) {
+    int misses = 0;
     for (Single value : valuesAcrossTheRange()) {
         SCOPED_TRACE(std::to_string(value.significand()) + " * 2^" +
                      std::to_string(value.exponent() - 24));
@@ -184,7 +186,9 @@ TEST(FormatNumber, ShortenedProductIsWithinOneUnitOfTheExactProduct) {
         ASSERT_LT(exact.bitLength(), 40);
         EXPECT_LE(scaled.digits, r + 1);
         EXPECT_GE(scaled.digits + 1, r);
+        if (r != scaled.digits) ++misses;
     }
+    EXPECT_GT(misses, 0);
 }
 
 TEST(FormatNumber, PrintedDigitsFollowTheShortenedProduct) {
@@ -196,16 +200,6 @@ TEST(FormatNumber, PrintedDigitsFollowTheShortenedProduct) {
         ScaledDigits scaled = shortenedProduct(value);
         EXPECT_EQ(shownDigits(text.substr(1)), digitsOf(scaled.digits, scaled.power));
     }
-}
-
-// The shortened product can miss the exact one by a unit, and then the printed digits follow it.
-TEST(FormatNumber, ShortenedProductMissesSomeExactProducts) {
-    int misses = 0;
-    for (Single value : valuesAcrossTheRange()) {
-        ScaledDigits scaled = shortenedProduct(value);
-        if (exactlyScaled(value, scaled.power).low64() != scaled.digits) ++misses;
-    }
-    EXPECT_GT(misses, 0);
 }
 
 }  // namespace
