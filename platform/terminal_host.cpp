@@ -157,28 +157,28 @@ void handBackTerminal() {
     tcsetattr(shared.ttyFd, TCSADRAIN, &shared.savedTermios);
 }
 
-extern "C" void onBreakSignal(int) {
+extern "C" void onTerminalBreakSignal(int) {
     speakerOff();
     if (shared.pendingBreak != nullptr) shared.pendingBreak->raise();
     wake();
 }
 
-extern "C" void onResizeSignal(int) {
+extern "C" void onTerminalResizeSignal(int) {
     shared.resized.store(true);
     wake();
 }
 
-extern "C" void onSuspendSignal(int) {
+extern "C" void onTerminalSuspendSignal(int) {
     shared.suspendRequested.store(true);
     wake();
 }
 
-extern "C" void onContinueSignal(int) {
+extern "C" void onTerminalContinueSignal(int) {
     shared.continued.store(true);
     wake();
 }
 
-extern "C" void onTerminatingSignal(int signalNumber) {
+extern "C" void onTerminalEndingSignal(int signalNumber) {
     speakerOff();
     handBackTerminal();
     // The signal's own end, so that the status tells it (128 plus its number).
@@ -191,15 +191,15 @@ constexpr int TakenSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIG
 void (*handlerOf(int signalNumber))(int) {
     switch (signalNumber) {
         case SIGINT:
-            return onBreakSignal;
+            return onTerminalBreakSignal;
         case SIGWINCH:
-            return onResizeSignal;
+            return onTerminalResizeSignal;
         case SIGTSTP:
-            return onSuspendSignal;
+            return onTerminalSuspendSignal;
         case SIGCONT:
-            return onContinueSignal;
+            return onTerminalContinueSignal;
         default:
-            return onTerminatingSignal;
+            return onTerminalEndingSignal;
     }
 }
 
@@ -316,6 +316,7 @@ class TerminalHost final : public Host {
         screen_.cursor = screen.cursor;
         screen_.cursorVisible = screen.cursorVisible;
         screen_.insertCursor = screen.insertCursor;
+        screen_.textColor = screen.textColor;
     }
 
     // Suspension, resizing and continuing, which the handlers only note.
@@ -337,6 +338,7 @@ class TerminalHost final : public Host {
                 werase(stdscr);
                 clearok(curscr, TRUE);
             }
+            drawnValid_ = false;
             draw();
         }
     }
@@ -406,7 +408,8 @@ class TerminalHost final : public Host {
         return pairs_[index];
     }
 
-    // The curses attributes and colour pair of a cell colour.
+    // The curses attributes and colour pair of a cell colour. Pair 0 is the colour text is
+    // written in now (see useNormalColor).
     void attributesOf(CellColor color, attr_t& attributes, short& pair) {
         const int foreground = color & 15;
         const int background = (color >> 4) & 7;
@@ -425,7 +428,26 @@ class TerminalHost final : public Host {
                 attributes |= A_BOLD;
             }
         }
-        pair = pairOf(cursesForeground, CursesColorOfPc[background]);
+        const int cursesBackground = CursesColorOfPc[background];
+        pair = cursesForeground == normalForeground_ && cursesBackground == normalBackground_
+                   ? 0
+                   : pairOf(cursesForeground, cursesBackground);
+    }
+
+    // ncurses puts the terminal back to pair 0 without attributes after every update, and so
+    // would switch colours twice around each typed character unless pair 0 is the colour of
+    // the text being typed.
+    void useNormalColor(CellColor color) {
+        if (colorPairs_ == 0) return;
+        const int foreground = color & 15;
+        int cursesForeground = CursesColorOfPc[foreground & 7];
+        if (foreground >= 8 && colors16_) cursesForeground += 8;
+        const int cursesBackground = CursesColorOfPc[(color >> 4) & 7];
+        if (cursesForeground == normalForeground_ && cursesBackground == normalBackground_) return;
+        assume_default_colors(cursesForeground, cursesBackground);
+        normalForeground_ = cursesForeground;
+        normalBackground_ = cursesBackground;
+        drawnValid_ = false;
     }
 
     void drawCell(int row, int column, const Cell& cell) {
@@ -455,11 +477,18 @@ class TerminalHost final : public Host {
         const int visible = screen_.cursorVisible ? (screen_.insertCursor ? 2 : 1) : 0;
         {
             CursesOutput output;
+            useNormalColor(screen_.textColor);
+            // Only the cells changed since the last update are handed to ncurses, which then
+            // works out the least output for them.
             for (int row = 0; row < shownRows; ++row) {
                 for (int column = 0; column < shownColumns; ++column) {
-                    drawCell(row, column, screen_.cells[row][column]);
+                    const Cell& cell = screen_.cells[row][column];
+                    if (drawnValid_ && drawn_[row][column] == cell) continue;
+                    drawCell(row, column, cell);
+                    drawn_[row][column] = cell;
                 }
             }
+            drawnValid_ = true;
             if (small && terminalRows > 0) {
                 wattrset(stdscr, A_REVERSE);
                 mvwaddnstr(stdscr, terminalRows - 1, 0, SmallTerminalNotice.data(),
@@ -616,6 +645,10 @@ class TerminalHost final : public Host {
     int colorPairs_ = 0;
     int nextPair_ = 1;
     std::array<short, 16 * 8> pairs_{};
+    int normalForeground_ = -2;  // the colours of pair 0; -2 before the first update
+    int normalBackground_ = -2;
+    std::array<ScreenRow, ScreenRows> drawn_{};  // the cells as last handed to ncurses
+    bool drawnValid_ = false;
     const char* cursorStyle_ = nullptr;
     const char* cursorStyleReset_ = nullptr;
     int shape_ = 0;     // the cursor style set: 0 the terminal's own, 1 underline, 2 block
@@ -684,7 +717,7 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
         hostExists.store(false);
     };
 
-    use_env(FALSE);  // the size from the terminal itself, not from LINES and COLUMNS
+    use_tioctl(TRUE);  // the size from the terminal itself, ahead of LINES and COLUMNS
     SCREEN* cursesScreen = nullptr;
     {
         CursesOutput output;

@@ -36,8 +36,8 @@ def check(condition, message, pane=None):
         raise AssertionError(message)
 
 
-def start(command, columns=80, rows=25, env=None, name="e2e"):
-    pane = Pane(command, columns, rows, env, name)
+def start(command, columns=80, rows=25, env=None, name="e2e", job_control=False):
+    pane = Pane(command, columns, rows, env, name, job_control)
     pane.go()
     return pane
 
@@ -71,7 +71,7 @@ def check_title_box(pane):
         for column in (23, 58):
             check(cells[row][column].bg != RED, f"row {row + 1} column {column + 1} is red", pane)
     text = pane.text()
-    for row, word in ((1, "BRISALVEN"), (3, "BY"), (5, "TORVAMEL")):
+    for row, word in ((2, "BRISALVEN"), (3, "BY"), (4, "TORVAMEL")):
         check(word in text[row - 1][24:58], f"{word} not in the box at row {row}", pane)
 
 
@@ -105,8 +105,9 @@ def case_title_and_questions():
         check_title_box(pane)
         question = row_of(pane, "WIDTH IN FT. OF DOORS")
         check_yellow_on_black(pane, question)
-        prompt = row_of(pane, "? ")
-        check(pane.cursor() == (prompt, 3), f"cursor at {pane.cursor()}", pane)
+        check(pane.text()[question - 1].endswith("UNCOOLED ROOM?"), "no prompt", pane)
+        check(pane.cursor() == (question, len(pane.text()[question - 1]) + 2),
+              f"cursor at {pane.cursor()}", pane)
         pane.send("C-c")
         check_handed_back(pane, 3)
 
@@ -121,7 +122,7 @@ def whole_run(rows):
         check(text[:last] == expected[-last:], "final screen differs from the model's rows:\n"
               + "\n".join(expected[-last:]), pane)
         tonnage = row_of(pane, "TONNAGE SIZE =")
-        check(row_of(pane, "TOTAL B.T.U. PER HOUR ARE") == tonnage - 1, "result rows apart", pane)
+        check(row_of(pane, "TOTAL B.T.U. PER HOUR ARE") == tonnage - 3, "result rows apart", pane)
         check(text[tonnage] == "", "no empty row after the results", pane)
         check(pane.cursor() == (tonnage + 2, 1), f"cursor at {pane.cursor()}", pane)
         check_yellow_on_black(pane, tonnage)
@@ -143,39 +144,43 @@ def case_editing():
     with start([ARGS.brisalven], name="edit") as pane:
         pane.wait_for_key_wait()
         prompt = pane.cursor()[0]
+        question = pane.text()[prompt - 1]
+        origin = len(question) + 2  # the column behind "? "
 
-        def expect(line, column, what):
+        def expect(entry, column, what):
             pane.wait_for_key_wait()
-            check(pane.text()[prompt - 1] == line, f"after {what}: {pane.text()[prompt - 1]!r}", pane)
-            check(pane.cursor() == (prompt, column), f"after {what}: cursor {pane.cursor()}", pane)
+            line = pane.text()[prompt - 1]
+            check(line == (question + " " + entry).rstrip(), f"after {what}: {line!r}", pane)
+            check(pane.cursor() == (prompt, origin + column - 3),
+                  f"after {what}: cursor {pane.cursor()}", pane)
 
         pane.type("123")
-        expect("? 123", 6, "typing")
+        expect("123", 6, "typing")
         pane.send("Left", "Left")
-        expect("? 123", 4, "two lefts")
+        expect("123", 4, "two lefts")
         pane.type("9")
-        expect("? 193", 5, "overwriting")
+        expect("193", 5, "overwriting")
         before_insert = len(pane.output_bytes())
         pane.send("IC")
         pane.type("8")
-        expect("? 1983", 6, "inserting")
+        expect("1983", 6, "inserting")
         check(b"\x1b[2 q" in pane.output_bytes()[before_insert:], "no insert cursor shape sent")
         pane.send("DC")
-        expect("? 183", 6, "Del")
+        expect("198", 6, "Del")
         pane.send("BSpace")
-        expect("? 13", 5, "Backspace")
+        expect("19", 5, "Backspace")
         bells = pane.output_bytes().count(b"\x07")
         pane.send("Home")
-        expect("? 13", 5, "Home")
+        expect("19", 5, "Home")
         pane.wait_for(lambda: pane.output_bytes().count(b"\x07") >= bells + 2, "the refusal beep")
-        pane.send("Right", "End")
-        expect("? 13", 6, "End")
+        pane.send("Left", "Left", "End")
+        expect("19", 5, "End")
         pane.send("Escape")
-        expect("?", 3, "Esc")
+        expect("", 3, "Esc")
         pane.type("7")
         pane.send("Enter")
         pane.wait_for_key_wait()
-        check(pane.text()[prompt - 1] == "? 7", "entered line", pane)
+        check(pane.text()[prompt - 1] == question + " 7", "entered line", pane)
         check(pane.cursor()[0] > prompt, "no next question", pane)
         pane.send("C-c")
         check_handed_back(pane, 3)
@@ -188,7 +193,7 @@ def break_at_first_question(rows):
         pane.send("C-c")
         check_handed_back(pane, 3)
         text = pane.text()
-        check(text[prompt - 1] == "?", f"prompt row {text[prompt - 1]!r}", pane)
+        check(text[prompt - 1].endswith("ROOM?"), f"prompt row {text[prompt - 1]!r}", pane)
         check(text[prompt] == "*Break*", "no *Break* below the prompt", pane)
         check(pane.cursor() == (prompt + 2, 1), f"cursor at {pane.cursor()}", pane)
         check_title_box(pane) if rows >= 25 else None
@@ -209,7 +214,7 @@ def case_break_signal_from_outside():
         pane.wait_for_key_wait()
         os.kill(pane.program_pid(), signal.SIGINT)
         check_handed_back(pane, 3)
-        check(row_of(pane, "*Break*") == row_of(pane, "? 12") + 1, "*Break* not below the entry",
+        check(row_of(pane, "*Break*") == row_of(pane, "ROOM? 12") + 1, "*Break* not below the entry",
               pane)
 
 
@@ -221,7 +226,7 @@ def case_overflow():
         pane.send("Enter")
         check_handed_back(pane, 3)
         text = pane.text()
-        check(text[prompt - 1] == "? 1E37", "entry row", pane)
+        check(text[prompt - 1].endswith("ROOM? 1E37"), "entry row", pane)
         check(text[prompt] == "", "no empty row below the entry", pane)
         check(text[prompt + 1].startswith("Overflow at address "), "no Overflow message", pane)
         check(text[prompt + 2] == "", "no empty row below the message", pane)
@@ -230,49 +235,45 @@ def case_overflow():
 
 def case_resize_mid_entry():
     with start([ARGS.brisalven], columns=60, rows=20, name="resize") as pane:
+        # Zeros until the questions stand below the terminal's last row.
+        answer_all(pane, ["0"] * 6)
         pane.wait_for_key_wait()
         check("at least 80" in pane.text()[19], "no notice on the last row", pane)
         pane.type("12")
         pane.wait_for_key_wait()
-        pane.tmux("resize-window", "-x", "80", "-y", "25")
+        pane.resize(80, 25)
         pane.wait_for(lambda: "at least 80" not in "".join(pane.text()), "the redraw")
         pane.wait_for_key_wait()
         text = pane.text()
-        prompt = row_of(pane, "? 12")
-        check(pane.cursor() == (prompt, 5), f"cursor at {pane.cursor()}", pane)
-        check(prompt >= 20, "the rows below the old size are not shown", pane)
-        if prompt <= 20:
-            check_title_box(pane)
-        check(all(len(row) <= 80 for row in text), "rows wider than the screen", pane)
+        prompt = row_of(pane, "FACING W.? 12")
+        check(prompt > 20, f"the entry is on row {prompt}", pane)
+        check(pane.cursor() == (prompt, len(text[prompt - 1]) + 1), f"cursor at {pane.cursor()}",
+              pane)
+        check_title_box(pane)
+        expected = text_host_final_screen(["0"] * 6)  # ends in a break at the same entry
+        check(text[:prompt - 1] == expected[-prompt - 1:-2],
+              "the screen differs from the model's rows", pane)
         pane.send("C-c")
         check_handed_back(pane, 3)
 
 
 def case_suspend_and_resume():
-    with start([ARGS.brisalven], name="suspend") as pane:
+    with start([ARGS.brisalven], name="suspend", job_control=True) as pane:
         pane.wait_for_key_wait()
         pane.type("45")
         pane.wait_for_key_wait()
-        pid = pane.program_pid()
         screen = pane.text()
         pane.send("C-z")
-
-        def stopped():
-            with open(f"/proc/{pid}/stat") as f:
-                return f.read().rsplit(")", 1)[1].split()[0] == "T"
-        pane.wait_for(stopped, "the program to stop")
-        tty = pane.display("#{pane_tty}")
-        with open(tty) as device:
-            modes = subprocess.run(["stty", "-g"], stdin=device, capture_output=True,
-                                   text=True).stdout.strip()
-        check(modes == pane.stty("before"), "termios not handed back while suspended")
+        pane.wait_for(lambda: os.path.exists(os.path.join(pane.dir, "stopped")), "the stop")
+        check(pane.stty("suspended") == pane.stty("before"), "termios not handed back on Ctrl+Z")
         check(pane.modes() == pane.modes_before, f"modes while suspended {pane.modes()}", pane)
-        os.kill(pid, signal.SIGCONT)
+        pane.go()  # fg
         pane.wait_for(lambda: pane.text() == screen, "the redraw on resume")
         pane.wait_for_key_wait()
         pane.type("6")
         pane.wait_for_key_wait()
-        check("? 456" in pane.text()[pane.cursor()[0] - 1], "entry goes on after resume", pane)
+        check(pane.text()[pane.cursor()[0] - 1].endswith("ROOM? 456"), "entry goes on after resume",
+              pane)
         pane.send("C-c")
         check_handed_back(pane, 3)
 
@@ -284,7 +285,8 @@ def terminating_signal(number):
         pane.wait_for_key_wait()
         os.kill(pane.program_pid(), number)
         check_handed_back(pane, 128 + number)
-        check("? 9" in pane.text(), "the last screen is not left standing", pane)
+        check(any(row.endswith("ROOM? 9") for row in pane.text()),
+              "the last screen is not left standing", pane)
         check_title_box(pane)
 
 
@@ -298,26 +300,24 @@ def case_sighup():
 
 def case_key_storm():
     rng = random.Random(20261222)
-    moves = [b"\x1b[D", b"\x1b[C", b"\x1b[2~", b"\x1b[3~", b"\x1b[F", b"\x1bOD", b"\x1bOC",
-             b"\x7f", b"\x08", b"\x1b", b"\r"]
+    # Mostly what the editor takes without a beep; a refusal costs its beep's time (55 ms).
+    taken = [b"\x1b[D", b"\x1b[C", b"\x1b[2~", b"\x1b[3~", b"\x1b[F", b"\x1bOD", b"\x1bOC",
+             b"\x7f", b"\x08", b"\r", b"\xc3\xa9", b"\xc2\xbd", b"Z", b"\t"]
     refused = [b"\x1b[H", b"\x1b[A", b"\x1b[B", b"\x1bOP", b"\x1b[15~", b"\x1b[5~", b"\x1b[1;5D",
-               b"\x1ba", b"\x02", b"\x0b", b"\xe2\x82\xac"]
+               b"\x1ba", b"\x02", b"\x0b", b"\xe2\x82\xac", b"\x1b[", b"\x1b[1;", b"\x1bO",
+               b"\x1b"]
     data = bytearray()
-    keys = 0
-    while keys < 10000:
+    for _ in range(10000):
         pick = rng.random()
-        if pick < 0.70:
+        if pick < 0.75:
             data += bytes([rng.choice(b"0123456789.E+-DdeE, ")])
-        elif pick < 0.90:
-            data += rng.choice(moves)
-        elif pick < 0.995:
-            data += rng.choice([b"\xc3\xa9", b"\xc2\xbd", b"Z", b"\t", b"\x1b[", b"\x1b[1;", b"\x1bO"])
+        elif pick < 0.994:
+            data += rng.choice(taken)
         elif pick < 0.998:
             data += rng.choice(refused)
         else:
             # Stray bytes, none of which is a signal key (Ctrl+C, Ctrl+Z, Ctrl+\).
             data += bytes(b for b in (rng.randrange(256) for _ in range(3)) if b not in (3, 26, 28))
-        keys += 1
     with start([ARGS.brisalven], name="storm") as pane:
         pane.wait_for_key_wait()
         pane.send_hex(bytes(data))

@@ -18,12 +18,32 @@ MODE_FLAGS = ("alternate_on", "cursor_flag", "keypad_flag", "keypad_cursor_flag"
 
 WRAPPER = r"""#!/bin/sh
 dir=$1; shift
+# Ctrl+C and Ctrl+\ reach the whole foreground group: the wrapper outlives them (and the program,
+# whose handlers are reset on exec, gets them as usual).
+trap : INT QUIT
 printf '\033[H\033[2J'
 stty -g > "$dir/before"
 : > "$dir/ready"
 read go < "$dir/go"
-"$@"
-echo $? > "$dir/status.tmp"
+if [ -n "$JOB_CONTROL" ]; then
+    # Like an interactive shell: the program in a process group of its own, which Ctrl+Z
+    # stops; each line on the fifo then continues it in the foreground.
+    set -m
+    "$@"
+    status=$?
+    while [ "$status" -gt 128 ] && jobs %1 >/dev/null 2>&1; do
+        stty -g > "$dir/suspended"
+        : > "$dir/stopped"
+        read again < "$dir/go"
+        rm -f "$dir/stopped"
+        fg %1 >/dev/null
+        status=$?
+    done
+else
+    "$@"
+    status=$?
+fi
+echo $status > "$dir/status.tmp"
 stty -g > "$dir/after"
 mv "$dir/status.tmp" "$dir/status"
 # Stay, so that tmux writes no "Pane is dead" line (which would scroll the screen).
@@ -94,13 +114,13 @@ def parse_capture(text, columns):
             row.append(Cell(line[i], fg, bg, bold, blink))
             i += 1
         while len(row) < columns:
-            row.append(Cell(" ", fg, bg, bold, blink))
+            row.append(Cell())  # tmux leaves out the cells never written
         rows.append(row)
     return rows
 
 
 class Pane:
-    def __init__(self, command, columns=80, rows=25, env=None, name="e2e"):
+    def __init__(self, command, columns=80, rows=25, env=None, name="e2e", job_control=False):
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is missing (scripts/install-deps installs it)")
         self.dir = tempfile.mkdtemp(prefix=f"brisalven-{name}-")
@@ -113,7 +133,8 @@ class Pane:
         environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         environment.update(env or {})
         exports = " ".join(f"{k}={v}" for k, v in environment.items())
-        shell_command = f"env {exports} sh {wrapper} {self.dir} " + " ".join(command)
+        shell = "JOB_CONTROL=1 bash" if job_control else "sh"
+        shell_command = f"env {exports} {shell} {wrapper} {self.dir} " + " ".join(command)
         tmux_env = dict(os.environ, TERM="xterm-256color")
         tmux_env.pop("TMUX", None)
         self._env = tmux_env
@@ -163,7 +184,11 @@ class Pane:
         return [line.rstrip() for line in self.tmux("capture-pane", "-p").split("\n")[: self.rows]]
 
     def cells(self):
-        return parse_capture(self.tmux("capture-pane", "-p", "-e"), self.columns)[: self.rows]
+        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-N"), self.columns)[: self.rows]
+
+    def resize(self, columns, rows):
+        self.tmux("resize-window", "-x", str(columns), "-y", str(rows))
+        self.columns, self.rows = columns, rows
 
     def send(self, *keys):
         self.tmux("send-keys", *keys)
