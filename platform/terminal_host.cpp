@@ -658,6 +658,23 @@ class TerminalHost final : public Host {
     bool ended_ = false;
 };
 
+// The arrows, Home and End as terminals send them in either cursor-key mode, whichever the
+// terminfo entry names.
+void defineAlternateKeys() {
+    static constexpr struct {
+        const char* sequence;
+        int keyCode;
+    } alternates[] = {
+        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+        {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+        {"\033[H", KEY_HOME},  {"\033[F", KEY_END},  {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
+        {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
+    };
+    for (const auto& alternate : alternates) {
+        if (key_defined(alternate.sequence) == 0) define_key(alternate.sequence, alternate.keyCode);
+    }
+}
+
 void appendCapability(std::string& bytes, const char* name) {
     if (const char* value = capability(name)) bytes += value;
 }
@@ -762,6 +779,7 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
         keypad(stdscr, TRUE);
         meta(stdscr, TRUE);
         set_escdelay(EscDelayMs);
+        defineAlternateKeys();
         curs_set(0);
         leaveok(stdscr, FALSE);
         scrollok(stdscr, FALSE);

@@ -1,0 +1,105 @@
+#include "platform/terminal_keys.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+namespace brisalven {
+namespace {
+
+constexpr ModifiedKeyCodes Modified{
+    .ctrlLeft = 600, .ctrlRight = 601, .ctrlHome = 602, .ctrlEnd = 603, .ctrlPageDown = 604};
+
+TerminalInput keyCode(int code) {
+    return {true, code};
+}
+TerminalInput character(int c) {
+    return {false, c};
+}
+Key extended(int scanCode) {
+    return Key{0, static_cast<std::uint8_t>(scanCode)};
+}
+Key code(int c) {
+    return Key{static_cast<std::uint8_t>(c), 0};
+}
+
+TEST(TerminalKeys, EditingKeysGiveTheirPcScanCodes) {
+    const struct {
+        TerminalInput input;
+        Key key;
+    } cases[] = {
+        {keyCode(KEY_LEFT), extended(0x4B)},   {keyCode(KEY_RIGHT), extended(0x4D)},
+        {keyCode(KEY_UP), extended(0x48)},     {keyCode(KEY_DOWN), extended(0x50)},
+        {keyCode(KEY_HOME), extended(0x47)},   {keyCode(KEY_END), extended(0x4F)},
+        {keyCode(KEY_IC), extended(0x52)},     {keyCode(KEY_DC), extended(0x53)},
+        {keyCode(600), extended(0x73)},        {keyCode(601), extended(0x74)},
+        {keyCode(602), extended(0x77)},        {keyCode(603), extended(0x75)},
+        {keyCode(604), extended(0x76)},        {keyCode(KEY_FIND), extended(0x47)},
+        {keyCode(KEY_SELECT), extended(0x4F)}, {keyCode(KEY_A1), extended(0x47)},
+        {keyCode(KEY_C1), extended(0x4F)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pcKeyOf(c.input, Modified), c.key) << c.input.value;
+    }
+}
+
+// Keys the line editor refuses must come with a scan code outside its table (47 to 77 and 1C).
+TEST(TerminalKeys, OtherExtendedKeysGiveScanCodesTheEditorRefuses) {
+    const struct {
+        TerminalInput input;
+        Key key;
+    } cases[] = {
+        {keyCode(KEY_F(1)), extended(0x3B)},  {keyCode(KEY_F(10)), extended(0x44)},
+        {keyCode(KEY_F(11)), extended(0x85)}, {keyCode(KEY_F(12)), extended(0x86)},
+        {keyCode(KEY_F(13)), extended(0xFF)}, {keyCode(KEY_PPAGE), extended(0x49)},
+        {keyCode(KEY_NPAGE), extended(0x51)}, {keyCode(KEY_BTAB), extended(0x0F)},
+        {keyCode(KEY_SLEFT), extended(0xFF)}, {keyCode(KEY_B2), extended(0xFF)},
+        {keyCode(-1), extended(0xFF)},        {character(0), extended(0xFF)},
+        {character(U'€'), extended(0xFF)},    {character(0x85), extended(0xFF)},
+        {character(0x1F600), extended(0xFF)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pcKeyOf(c.input, Modified), c.key) << c.input.value;
+    }
+    // With -1 for keys the terminal lacks, no key code matches them by accident.
+    EXPECT_EQ(pcKeyOf(keyCode(KEY_LEFT), ModifiedKeyCodes{}), extended(0x4B));
+}
+
+TEST(TerminalKeys, CharactersGiveTheirCodes) {
+    const struct {
+        TerminalInput input;
+        Key key;
+    } cases[] = {
+        {character('\r'), code(13)},       {character('\n'), code(10)},
+        {character('\t'), code(9)},        {character(27), code(27)},
+        {character(8), code(8)},           {character(127), code(8)},  // ^? is Backspace too
+        {keyCode(KEY_BACKSPACE), code(8)}, {keyCode(KEY_ENTER), code(13)},
+        {character(3), code(3)},           {character(5), code(5)},
+        {character('7'), code('7')},       {character('E'), code('E')},
+        {character(U'é'), code(130)},      {character(U'ü'), code(129)},
+        {character(U'£'), code(156)},      {character(U'½'), code(171)},
+        {character(U'░'), code(176)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pcKeyOf(c.input, Modified), c.key) << c.input.value;
+    }
+}
+
+TEST(TerminalKeys, AltCombinationsAreRefused) {
+    EXPECT_EQ(pcKeyOf(character('a'), Modified, true), extended(0x1E));
+    EXPECT_EQ(pcKeyOf(character('Q'), Modified, true), extended(0x10));
+    EXPECT_EQ(pcKeyOf(character('m'), Modified, true), extended(0x32));
+    EXPECT_EQ(pcKeyOf(character('1'), Modified, true), extended(0x78));
+    EXPECT_EQ(pcKeyOf(character('0'), Modified, true), extended(0x81));
+    EXPECT_EQ(pcKeyOf(character('['), Modified, true), extended(0xFF));
+    EXPECT_EQ(pcKeyOf(character(U'é'), Modified, true), extended(0xFF));
+    EXPECT_EQ(pcKeyOf(keyCode(KEY_LEFT), Modified, true), extended(0xFF));
+    EXPECT_EQ(pcKeyOf(keyCode(KEY_RESIZE), Modified, true), std::nullopt);
+}
+
+TEST(TerminalKeys, ResizeAndMouseAreNoKeys) {
+    EXPECT_EQ(pcKeyOf(keyCode(KEY_RESIZE), Modified), std::nullopt);
+    EXPECT_EQ(pcKeyOf(keyCode(KEY_MOUSE), Modified), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brisalven
