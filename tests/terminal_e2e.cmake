@@ -3,6 +3,10 @@
 add_executable(key_probe ${CMAKE_CURRENT_SOURCE_DIR}/e2e/key_probe.cpp)
 target_link_libraries(key_probe PRIVATE brisalven_platform)
 
+# The baseline of bench/terminal_figures.py's start-up figure.
+add_executable(ncurses_start_baseline ${PROJECT_SOURCE_DIR}/bench/ncurses_start_baseline.cpp)
+target_link_libraries(ncurses_start_baseline PRIVATE PkgConfig::NCURSESW)
+
 find_program(TMUX_PROGRAM tmux)
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT TMUX_PROGRAM OR NOT Python3_Interpreter_FOUND)

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""The terminal host's figures, measured through a pseudo-terminal of 80x25:
+
+1. bytes written to the terminal per typed character, over a 60-character answer (target <= 4);
+2. wakeups of the process (context switches of all its threads) over 5 s of waiting at a
+   prompt (target 0);
+3. time from start to the first prompt on the screen, as a ratio against a program that only
+   starts and ends ncurses, in the same run (target <= 1.5).
+
+    bench/terminal_figures.py [--build DIR] [--runs N]
+"""
+
+import argparse
+import fcntl
+import glob
+import os
+import pty
+import select
+import signal
+import statistics
+import struct
+import termios
+import time
+
+PROMPT = b"UNCOOLED ROOM?"
+
+
+class Pty:
+    def __init__(self, program):
+        self.started = time.perf_counter()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+            os.execv(program, [program])
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.output = bytearray()
+        self.ended = False
+
+    def read(self, timeout):
+        """Reads what arrives within `timeout` seconds of quiet."""
+        while True:
+            ready, _, _ = select.select([self.fd], [], [], timeout)
+            if not ready:
+                return
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                data = b""
+            if not data:
+                self.ended = True
+                return
+            self.output += data
+
+    def read_until(self, pattern, limit=10.0):
+        deadline = time.perf_counter() + limit
+        while pattern not in self.output and not self.ended:
+            if time.perf_counter() > deadline:
+                raise RuntimeError(f"no {pattern!r} within {limit} s")
+            self.read_some(deadline)
+        return time.perf_counter()
+
+    def read_some(self, deadline):
+        ready, _, _ = select.select([self.fd], [], [], max(0.0, deadline - time.perf_counter()))
+        if ready:
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                data = b""
+            if not data:
+                self.ended = True
+            self.output += data
+
+    def write(self, data):
+        os.write(self.fd, data)
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        self.read(0.05)
+        os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+
+def switches(pid):
+    total = 0
+    for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        with open(status) as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
+def bytes_per_character(brisalven):
+    term = Pty(brisalven)
+    term.read_until(PROMPT)
+    term.read(0.2)
+    answer = b"1234567890" * 6
+    before = len(term.output)
+    for ch in answer:
+        term.write(bytes([ch]))
+        term.read(0.03)
+    written = len(term.output) - before
+    term.close()
+    return written / len(answer)
+
+
+def wakeups(brisalven, seconds=5.0):
+    term = Pty(brisalven)
+    term.read_until(PROMPT)
+    term.read(0.3)
+    before = switches(term.pid)
+    threads = len(glob.glob(f"/proc/{term.pid}/task/*"))
+    time.sleep(seconds)
+    after = switches(term.pid)
+    term.close()
+    return after - before, threads
+
+
+def start_ratio(brisalven, baseline, runs):
+    program_times, baseline_times = [], []
+    for _ in range(runs):
+        term = Pty(brisalven)
+        shown = term.read_until(PROMPT)
+        program_times.append(shown - term.started)
+        term.close()
+        term = Pty(baseline)
+        while not term.ended:
+            term.read(1.0)
+        baseline_times.append(time.perf_counter() - term.started)
+        term.close()
+    program, base = statistics.median(program_times), statistics.median(baseline_times)
+    return program, base, program / base
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(root, "build"))
+    parser.add_argument("--runs", type=int, default=30)
+    args = parser.parse_args()
+    brisalven = os.path.join(args.build, "brisalven")
+    baseline = os.path.join(args.build, "tests", "ncurses_start_baseline")
+
+    per_character = bytes_per_character(brisalven)
+    print(f"bytes per typed character (60-character answer): {per_character:.2f}  (target <= 4)")
+    count, threads = wakeups(brisalven)
+    print(f"wakeups over 5 s at a prompt: {count} ({threads} threads)  (target 0)")
+    program, base, ratio = start_ratio(brisalven, baseline, args.runs)
+    print(f"start to first prompt: {program * 1000:.2f} ms; ncurses start and end alone: "
+          f"{base * 1000:.2f} ms; ratio {ratio:.2f}  (target <= 1.5)")
+
+
+if __name__ == "__main__":
+    main()
