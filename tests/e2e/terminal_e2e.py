@@ -298,6 +298,14 @@ def case_sighup():
     terminating_signal(signal.SIGHUP)
 
 
+def case_ctrl_backslash_quits():
+    with start([ARGS.brisalven], name="sigquit") as pane:
+        pane.wait_for_key_wait()
+        pane.send("C-\\")
+        check_handed_back(pane, 128 + signal.SIGQUIT)
+        check_title_box(pane)
+
+
 def case_key_storm():
     rng = random.Random(20261222)
     # Mostly what the editor takes without a beep; a refusal costs its beep's time (55 ms).

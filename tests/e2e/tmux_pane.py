@@ -130,7 +130,9 @@ class Pane:
         with open(wrapper, "w") as f:
             f.write(WRAPPER)
         os.mkfifo(os.path.join(self.dir, "go"))
-        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        here = os.path.dirname(os.path.abspath(__file__))
+        environment = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+                       "LSAN_OPTIONS": f"suppressions={here}/lsan.supp:print_suppressions=0"}
         environment.update(env or {})
         exports = " ".join(f"{k}={v}" for k, v in environment.items())
         shell = "JOB_CONTROL=1 bash" if job_control else "sh"
