@@ -4,7 +4,8 @@ set -euo pipefail
 cmake_command=$1
 build_dir=$2
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/brisalven-install.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+printf -v remove_prefix 'rm -rf %q' "$prefix"
+trap "$remove_prefix" EXIT
 # DESTDIR would send the files somewhere outside the prefix.
 env -u DESTDIR "$cmake_command" --install "$build_dir" --prefix "$prefix" >/dev/null
 

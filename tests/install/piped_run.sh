@@ -8,12 +8,9 @@ empty_lines() { printf '\n%.0s' $(seq "$1"); }
 
 # check NAME STATUS EXPECTED_LAST_LINES < answers
 check() {
-  local name=$1 expected_status=$2 expected=$3 output status
-  output=$("$prefix/bin/brisalven" 2>/dev/null)
-  status=$?
-  local count
+  local name=$1 expected_status=$2 expected=$3 output status=0 count last
+  output=$("$prefix/bin/brisalven" 2>/dev/null) || status=$?
   count=$(printf '%s\n' "$expected" | wc -l)
-  local last
   last=$(printf '%s\n' "$output" | tail -n "$count")
   ((status == expected_status)) || fail "$name: exit status $status, expected $expected_status"
   [[ "$last" == "$expected" ]] || fail "$name: the transcript ends with
