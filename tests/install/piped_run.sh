@@ -29,6 +29,8 @@ check "door 3, N.E. window 10 without shades" 0 "TOTAL B.T.U. PER HOUR ARE  1500
 
 TONNAGE SIZE = .125" < <(printf '3\n10\n1\n'; empty_lines 20)
 
+check "door width overflows" 3 "Overflow at address 0011:0001" < <(printf '1E37\n')
+
 check "input ends before the last answer" 3 "*Break*" < <(printf '3\n')
 
 finish
