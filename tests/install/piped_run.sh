@@ -9,10 +9,12 @@ empty_lines() { printf '\n%.0s' $(seq "$1"); }
 # check NAME STATUS EXPECTED_LAST_LINES < answers
 check() {
   local name=$1 expected_status=$2 expected=$3 output status=0 count last
-  output=$("$prefix/bin/brisalven" 2>/dev/null) || status=$?
+  output=$("$prefix/bin/brisalven" 2>"$prefix/stderr") || status=$?
   count=$(printf '%s\n' "$expected" | wc -l)
   last=$(printf '%s\n' "$output" | tail -n "$count")
-  ((status == expected_status)) || fail "$name: exit status $status, expected $expected_status"
+  ((status == expected_status)) ||
+    fail "$name: exit status $status, expected $expected_status; standard error:
+$(cat "$prefix/stderr")"
   [[ "$last" == "$expected" ]] || fail "$name: the transcript ends with
 $last
 expected
