@@ -11,25 +11,6 @@
 
 using namespace brisalven;
 
-namespace {
-
-// The whole run on one Console; every end of the run leaves through RunEnded.
-int runToEnd(ScreenConsole& console) {
-    LoadEstimate estimate;
-    try {
-        try {
-            runQuestionnaire(console, estimate);
-        } catch (const RunTimeError& error) {
-            console.endWithError(error);
-        }
-    } catch (const RunEnded& end) {
-        return end.status;
-    }
-    return NormalEndStatus;
-}
-
-}  // namespace
-
 int main() {
     PendingBreak pendingBreak;
     std::unique_ptr<Host> host;
@@ -39,5 +20,5 @@ int main() {
         takeOverBreakSignal(pendingBreak, *host);
     }
     ScreenConsole console(*host, pendingBreak);
-    return runToEnd(console);
+    return runEstimate(console);
 }

@@ -36,16 +36,7 @@ RunResult runWithInput(const std::string& input) {
         TextHost host(fds[0], out);
         PendingBreak pendingBreak;
         ScreenConsole console(host, pendingBreak);
-        LoadEstimate estimate;
-        try {
-            try {
-                runQuestionnaire(console, estimate);
-            } catch (const RunTimeError& error) {
-                console.endWithError(error);
-            }
-        } catch (const RunEnded& end) {
-            result.status = end.status;
-        }
+        result.status = runEstimate(console);
         result.finalScreen = console.screen();
     }
     std::fclose(out);
