@@ -1,15 +1,123 @@
 #include "console/format_number.h"
 
-#include <cstdio>
+#include <array>
+
+#include "console/powers_of_ten.h"
 
 namespace brisalven {
 
-// Provisional: replaced by the exact conversion.
+namespace {
+
+constexpr int LowestBinaryExponent = -128;  // b of 2^-128
+constexpr int HighestBinaryExponent = 126;  // b of the largest Single
+constexpr int DigitsBits = 24;
+
+// For each b, the smallest k with 10^k * 2^b >= 2^24, so that |v| * 10^k has 8 or 9 digits.
+// 10^k reaches 2^(24-b) exactly when its binary exponent is at least 25 - b.
+constexpr auto PowerForBinaryExponent = [] {
+    std::array<int, HighestBinaryExponent - LowestBinaryExponent + 1> table{};
+    for (int b = LowestBinaryExponent; b <= HighestBinaryExponent; ++b) {
+        int k = LowestPowerOfTen;
+        while (widePowerOfTen(k).exponent < DigitsBits + 1 - b) ++k;
+        table[static_cast<std::size_t>(b - LowestBinaryExponent)] = k;
+    }
+    return table;
+}();
+
+constexpr std::array<std::uint32_t, 10> DecimalUnits{
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+constexpr std::uint32_t SevenDigitsLimit = 10000000;
+constexpr int PrintedDigits = 7;
+
+}  // namespace
+
+ScaledDigits shortenedProduct(Single value) {
+    std::uint32_t m = value.significand();
+    int b = value.exponent() - 1;
+    int k = PowerForBinaryExponent[static_cast<std::size_t>(b - LowestBinaryExponent)];
+    const Wide& power = widePowerOfTen(k);
+
+    // Only the upper 32 bits of the power's significand take part, and of the partial products
+    // only those that reach the upper 32 bits of the result; a lost low half leaves a sticky bit.
+    auto t = static_cast<std::uint32_t>(power.significand >> (WideBits - 32));
+    std::uint64_t th = t >> 8;
+    std::uint64_t tl = t & 0xFF;
+    std::uint64_t q = (th * m) >> 16;
+    if ((((th & 0xFFFF) * (m & 0xFFFF)) & 0xFFFF) != 0) q |= 1;
+    q += (tl * (m >> 16)) >> 8;
+    q &= 0xFFFFFFFF;
+
+    int s = b + power.exponent - 23;
+    std::uint64_t shifted = q << s;
+    auto digits = static_cast<std::uint32_t>(shifted >> 8);
+    auto fraction = static_cast<std::uint32_t>(shifted & 0xFF);
+    if (fraction > 128 || (fraction == 128 && (digits & 1) != 0)) ++digits;
+    return {digits, k};
+}
+
 std::string formatNumber(Single value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%.7G", value.isNegative() ? "-" : " ",
-                  value.isNegative() ? -value.toDouble() : value.toDouble());
-    return buffer;
+    std::array<char, 16> text{};
+    std::size_t length = 0;
+    text[length++] = value.isNegative() && !isZero(value) ? '-' : ' ';
+    if (isZero(value)) {
+        text[length++] = '0';
+        return std::string(text.data(), length);
+    }
+
+    // Seven digits, rounded on the first dropped digit alone.
+    auto [scaled, power] = shortenedProduct(value);
+    int digitCount = scaled >= DecimalUnits[8] ? 9 : 8;
+    int place = digitCount - power;  // digits before the point
+    std::uint32_t seven =
+        scaled / DecimalUnits[static_cast<std::size_t>(digitCount - PrintedDigits)];
+    std::uint32_t firstDropped =
+        scaled / DecimalUnits[static_cast<std::size_t>(digitCount - PrintedDigits - 1)] % 10;
+    if (firstDropped >= 5) ++seven;
+    if (seven == SevenDigitsLimit) {
+        seven /= 10;
+        ++place;
+    }
+
+    std::array<char, PrintedDigits> digit{};
+    for (int i = PrintedDigits - 1; i >= 0; --i) {
+        digit[static_cast<std::size_t>(i)] = static_cast<char>('0' + seven % 10);
+        seven /= 10;
+    }
+    int n = PrintedDigits;
+    while (n > 1 && digit[static_cast<std::size_t>(n - 1)] == '0') --n;
+
+    auto put = [&](char c) { text[length++] = c; };
+    auto putDigits = [&](int from, int to) {
+        for (int i = from; i < to; ++i) put(digit[static_cast<std::size_t>(i)]);
+    };
+    if (place <= PrintedDigits && place - n >= -PrintedDigits) {
+        if (place >= n) {
+            putDigits(0, n);
+            for (int i = n; i < place; ++i) put('0');
+        } else if (place > 0) {
+            putDigits(0, place);
+            put('.');
+            putDigits(place, n);
+        } else {
+            put('.');
+            for (int i = place; i < 0; ++i) put('0');
+            putDigits(0, n);
+        }
+    } else {
+        put(digit[0]);
+        if (n > 1) {
+            put('.');
+            putDigits(1, n);
+        }
+        int exponent = place - 1;
+        put('E');
+        put(exponent < 0 ? '-' : '+');
+        if (exponent < 0) exponent = -exponent;
+        put(static_cast<char>('0' + exponent / 10));
+        put(static_cast<char>('0' + exponent % 10));
+    }
+    return std::string(text.data(), length);
 }
 
 }  // namespace brisalven

@@ -1,18 +1,144 @@
 #include "console/parse_number.h"
 
-#include <cstdlib>
-#include <string>
+#include <algorithm>
+#include <array>
+#include <bit>
 
 namespace brisalven {
 
-// Provisional: replaced by the exact conversion.
-ParsedNumber parseNumber(std::string_view line, std::size_t start) {
-    std::string text(line.substr(start));
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    std::size_t used = static_cast<std::size_t>(end - text.c_str());
-    return {roundToSingle(value < 0, static_cast<std::uint64_t>(value < 0 ? -value : value), 0),
-            start + used};
+namespace {
+
+__extension__ using UInt128 = unsigned __int128;
+
+// The first character of a line by the reading rule, not yet taken: blanks are skipped and
+// lower-case letters read as upper-case ones; 0 stands for the end of the line.
+struct LineReader {
+    std::string_view line;
+    std::size_t position;
+
+    unsigned char peek() {
+        position = skipBlanks(line, position);
+        if (position >= line.size()) return 0;
+        auto c = static_cast<unsigned char>(line[position]);
+        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    }
+    void take() { ++position; }
+};
+
+bool isDecimalDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The value of c as a digit of the radix, or -1.
+int digitValue(unsigned char c, unsigned radix) {
+    unsigned value = 99;
+    if (c >= '0' && c <= '9') value = c - '0';
+    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    return value < radix ? static_cast<int>(value) : -1;
+}
+
+int bitLength(UInt128 x) {
+    auto high = static_cast<std::uint64_t>(x >> 64);
+    return high != 0 ? 128 - std::countl_zero(high)
+                     : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
+// magnitude * 2^scale rounded to 56 bits, ties to even; `sticky` tells that something non-zero
+// lies below the magnitude. Below 2^-128 the result is zero, at 2^127 or more Overflow.
+Wide roundToWide(bool negative, UInt128 magnitude, bool sticky, int scale) {
+    if (magnitude == 0) return {};
+    int length = bitLength(magnitude);
+    int exponent = length + scale;
+    if (exponent < -127) return {};
+    int drop = length - WideBits;
+    std::uint64_t significand = 0;
+    bool half = false;
+    if (drop <= 0) {
+        significand = static_cast<std::uint64_t>(magnitude) << -drop;
+    } else {
+        significand = static_cast<std::uint64_t>(magnitude >> drop);
+        half = ((magnitude >> (drop - 1)) & 1) != 0;
+        sticky = sticky || (magnitude & ((UInt128{1} << (drop - 1)) - 1)) != 0;
+    }
+    Wide rounded = powers_detail::roundedWide(significand, half, sticky, exponent);
+    if (rounded.exponent > 127) raiseError(ErrorCode::Overflow);
+    rounded.negative = negative;
+    return rounded;
+}
+
+// The powers of ten of the table as Singles, for numbers whose digits fit in 24 bits.
+const std::array<Single, 56> SinglePowersOfTen = [] {
+    std::array<Single, 56> table{};
+    for (std::size_t n = 0; n < table.size(); ++n) table[n] = singleFromWide(PowersOfTen[n]);
+    return table;
+}();
+
+// The digits once they stop fitting in 24 bits go on to 64; from here on digits are dropped
+// (and a non-zero one leaves its trace in the lowest bit).
+constexpr std::uint64_t SingleDigitsLimit = std::uint64_t{1} << 24;
+constexpr std::uint64_t DropDigitsFrom = std::uint64_t{6553} << 48;
+constexpr std::int64_t HighestPowerInRange = 38;
+constexpr std::int64_t LowestPowerInTable = -55;
+constexpr std::int32_t LargestExponentDigits = 32767;
+
+// x * 2^-128, exact: x is a whole number, so its exponent stays in range.
+Single lowerBySingleScale(Single x) {
+    return Single::fromParts(x.isNegative(), x.significand(), x.exponent() - PowersOfTenScale);
+}
+
+// (-1)^negative * digits * 10^power as a Single.
+Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t power) {
+    if (power == 0) {
+        if (digits < SingleDigitsLimit) {
+            auto whole = static_cast<std::int32_t>(digits);
+            return Single::fromInteger(negative ? -whole : whole);
+        }
+        Wide wide = wideFromInteger(digits);
+        wide.negative = negative;
+        return singleFromWide(wide);
+    }
+    if (power > HighestPowerInRange) raiseError(ErrorCode::Overflow);
+    if (power < LowestPowerInTable || digits == 0) return Single{};
+    auto index = static_cast<std::size_t>(power > 0 ? power : -power);
+    bool scaled = power < -HighestPowerInRange;
+    if (digits < SingleDigitsLimit) {
+        auto whole = static_cast<std::int32_t>(digits);
+        Single x = Single::fromInteger(negative ? -whole : whole);
+        if (power > 0) return multiply(x, SinglePowersOfTen[index]);
+        if (scaled) x = lowerBySingleScale(x);
+        return divide(x, SinglePowersOfTen[index]);
+    }
+    Wide x = wideFromInteger(digits);
+    x.negative = negative;
+    if (power > 0) return singleFromWide(multiplyWide(x, PowersOfTen[index]));
+    if (scaled) x.exponent -= PowersOfTenScale;
+    return singleFromWide(divideWide(x, PowersOfTen[index]));
+}
+
+}  // namespace
+
+Wide wideFromInteger(std::uint64_t magnitude) {
+    return roundToWide(false, magnitude, false, 0);
+}
+
+Wide multiplyWide(const Wide& a, const Wide& b) {
+    UInt128 product = UInt128{a.significand} * b.significand;
+    return roundToWide(a.negative != b.negative, product, false,
+                       a.exponent + b.exponent - 2 * WideBits);
+}
+
+Wide divideWide(const Wide& dividend, const Wide& divisor) {
+    // Two bits more than the quotient needs, so that the half bit is exact.
+    constexpr int ExtraBits = 2;
+    UInt128 numerator = UInt128{dividend.significand} << (WideBits + ExtraBits);
+    UInt128 quotient = numerator / divisor.significand;
+    bool sticky = numerator % divisor.significand != 0;
+    return roundToWide(dividend.negative != divisor.negative, quotient, sticky,
+                       dividend.exponent - divisor.exponent - WideBits - ExtraBits);
+}
+
+Single singleFromWide(const Wide& x) {
+    return roundToSingle(x.negative, x.significand, x.exponent - WideBits);
 }
 
 std::size_t skipBlanks(std::string_view line, std::size_t start) {
@@ -20,6 +146,79 @@ std::size_t skipBlanks(std::string_view line, std::size_t start) {
            (line[start] == ' ' || line[start] == '\t' || line[start] == '\n'))
         ++start;
     return start;
+}
+
+ParsedNumber parseNumber(std::string_view line, std::size_t start) {
+    LineReader reader{line, std::min(start, line.size())};
+    bool negative = false;
+    std::uint64_t digits = 0;
+    std::int64_t power = 0;
+
+    unsigned char c = reader.peek();
+    bool radixForm = c == '&';
+    if (radixForm) {
+        reader.take();
+        unsigned radix = 8;
+        c = reader.peek();
+        if (c == 'H' || c == 'O') {
+            reader.take();
+            if (c == 'H') radix = 16;
+        }
+        std::uint32_t value = 0;
+        for (int d = 0; (d = digitValue(reader.peek(), radix)) >= 0;) {
+            reader.take();
+            value = value * radix + static_cast<std::uint32_t>(d);
+            if (value > 0xFFFF) raiseError(ErrorCode::Overflow);
+        }
+        // Two's complement in 16 bits.
+        negative = (value & 0x8000) != 0;
+        digits = negative ? 0x10000 - value : value;
+    } else {
+        if (c == '+' || c == '-') {
+            negative = c == '-';
+            reader.take();
+        }
+        // Building the digits in 64 bits from the start gives the same M as going over from 32.
+        bool afterPoint = false;
+        for (;;) {
+            c = reader.peek();
+            if (c == '.' && !afterPoint) {
+                afterPoint = true;
+            } else if (isDecimalDigit(c)) {
+                unsigned digit = c - '0';
+                if (digits < DropDigitsFrom) {
+                    digits = digits * 10 + digit;
+                    if (afterPoint) --power;
+                } else {
+                    if (!afterPoint) ++power;
+                    if (digit != 0) digits |= 1;
+                }
+            } else {
+                break;
+            }
+            reader.take();
+        }
+    }
+
+    c = reader.peek();
+    if (c == '%' || c == '#' || c == '!') {
+        reader.take();
+    } else if (c == 'E' || c == 'D') {
+        reader.take();
+        bool negativeExponent = false;
+        c = reader.peek();
+        if (c == '+' || c == '-') {
+            negativeExponent = c == '-';
+            reader.take();
+        }
+        std::int32_t exponent = 0;
+        while (isDecimalDigit(c = reader.peek())) {
+            reader.take();
+            exponent = std::min(exponent * 10 + (c - '0'), LargestExponentDigits);
+        }
+        power += negativeExponent ? -exponent : exponent;
+    }
+    return {scaleDigits(negative, digits, power), reader.position};
 }
 
 }  // namespace brisalven

@@ -1,86 +1,100 @@
 #include "runtime/single.h"
 
 #include <bit>
-#include <cmath>
+#include <utility>
 
 namespace brisalven {
 
 namespace {
 
-constexpr double TwoTo127 = 0x1p127;
-constexpr double TwoToMinus128 = 0x1p-128;
+constexpr int SignificandBits = 24;
+constexpr int MinExponent = -127;
+constexpr int MaxExponent = 127;
 
 }  // namespace
 
-// Rounds an exact (or harmlessly pre-rounded) double to 24 significant bits.
-Single roundFromDouble(double exact, ErrorPlace place) {
-    Single s;
-    if (std::fabs(exact) < TwoToMinus128) return s;
-    std::uint64_t bits = std::bit_cast<std::uint64_t>(exact);
-    bits += 0x0FFFFFFFu + ((bits >> 29) & 1u);
-    bits &= ~std::uint64_t{0x1FFFFFFF};
-    double rounded = std::bit_cast<double>(bits);
-    if (std::fabs(rounded) >= TwoTo127) raiseError(ErrorCode::Overflow, place);
-    s.value_ = rounded;
-    return s;
-}
-
-bool Single::isNegative() const noexcept {
-    return value_ < 0;
-}
-
-std::uint32_t Single::significand() const noexcept {
-    int e = 0;
-    double f = std::frexp(std::fabs(value_), &e);
-    return static_cast<std::uint32_t>(std::ldexp(f, 24));
-}
-
-int Single::exponent() const noexcept {
-    int e = 0;
-    std::frexp(value_, &e);
-    return e;
-}
-
 Single roundToSingle(bool negative, std::uint64_t magnitude, int scale, ErrorPlace place) {
     if (magnitude == 0) return Single{};
-    // Keep 24 bits plus a sticky bit so that one more rounding in double is exact.
-    int shift = 0;
-    while ((magnitude >> shift) >= (std::uint64_t{1} << 40)) ++shift;
-    std::uint64_t kept = magnitude >> shift;
-    if (shift > 0 && (magnitude & ((std::uint64_t{1} << shift) - 1)) != 0) kept |= 1;
-    double value = std::ldexp(static_cast<double>(kept), scale + shift);
-    return roundFromDouble(negative ? -value : value, place);
+    int width = std::bit_width(magnitude);
+    // The value lies in [2^(exponent-1), 2^exponent); counted wide so no scale can wrap it.
+    long long exponent = static_cast<long long>(width) + scale;
+    if (exponent < MinExponent) return Single{};
+    if (exponent > MaxExponent) raiseError(ErrorCode::Overflow, place);
+    std::uint64_t significand = 0;
+    if (width <= SignificandBits) {
+        significand = magnitude << (SignificandBits - width);
+    } else {
+        int dropped = width - SignificandBits;
+        significand = magnitude >> dropped;
+        std::uint64_t rest = magnitude & ((std::uint64_t{1} << dropped) - 1);
+        std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+        if (rest > half || (rest == half && (significand & 1) != 0)) ++significand;
+        if (significand == std::uint64_t{1} << SignificandBits) {
+            significand >>= 1;
+            ++exponent;
+            if (exponent > MaxExponent) raiseError(ErrorCode::Overflow, place);
+        }
+    }
+    return Single::fromParts(negative, static_cast<std::uint32_t>(significand),
+                             static_cast<int>(exponent));
 }
 
-Single add(Single a, Single b, ErrorPlace place) {
-    if (isZero(a)) return b;
+Single addBySignificands(Single a, Single b, ErrorPlace place) {
+    if (isZero(a)) return isZero(b) ? Single{} : b;
     if (isZero(b)) return a;
-    int ea = a.exponent();
-    int eb = b.exponent();
-    if (ea - eb > 24) return a;
-    if (eb - ea > 24) return b;
-    return roundFromDouble(a.toDouble() + b.toDouble(), place);
+    if (a.exponent() < b.exponent()) std::swap(a, b);
+    int difference = a.exponent() - b.exponent();
+    // The addition shortcut: an addend 25 or more binades down leaves the other unchanged.
+    if (difference > SignificandBits) return a;
+    std::uint64_t larger = std::uint64_t{a.significand()} << difference;
+    std::uint64_t smaller = b.significand();
+    int scale = b.exponent() - SignificandBits;
+    if (a.isNegative() == b.isNegative())
+        return roundToSingle(a.isNegative(), larger + smaller, scale, place);
+    if (larger >= smaller) return roundToSingle(a.isNegative(), larger - smaller, scale, place);
+    return roundToSingle(b.isNegative(), smaller - larger, scale, place);
 }
 
-Single multiply(Single a, Single b, ErrorPlace place) {
-    return roundFromDouble(a.toDouble() * b.toDouble(), place);
+Single multiplyBySignificands(Single a, Single b, ErrorPlace place) {
+    if (isZero(a) || isZero(b)) return Single{};
+    std::uint64_t product = std::uint64_t{a.significand()} * b.significand();
+    return roundToSingle(a.isNegative() != b.isNegative(), product,
+                         a.exponent() + b.exponent() - 2 * SignificandBits, place);
 }
 
-Single divide(Single dividend, Single divisor, ErrorPlace place) {
+Single divideBySignificands(Single dividend, Single divisor, ErrorPlace place) {
     if (isZero(divisor)) raiseError(ErrorCode::DivisionByZero, place);
-    return roundFromDouble(dividend.toDouble() / divisor.toDouble(), place);
+    if (isZero(dividend)) return Single{};
+    // 40 bits of quotient and more, and a sticky bit for a non-zero remainder, settle the
+    // rounding of a 24-bit result exactly.
+    constexpr int QuotientShift = 40;
+    std::uint64_t numerator = std::uint64_t{dividend.significand()} << QuotientShift;
+    std::uint64_t quotient = numerator / divisor.significand();
+    if (numerator % divisor.significand() != 0) quotient |= 1;
+    return roundToSingle(dividend.isNegative() != divisor.isNegative(), quotient,
+                         dividend.exponent() - divisor.exponent() - QuotientShift, place);
 }
 
 Single scaleByPowerOfTwo(Single x, std::uint8_t count, ErrorPlace place) {
-    return roundFromDouble(std::ldexp(x.toDouble(), count), place);
+    if (isZero(x)) return Single{};
+    int exponent = x.exponent() + count;
+    if (exponent > MaxExponent) raiseError(ErrorCode::Overflow, place);
+    return Single::fromParts(x.isNegative(), x.significand(), exponent);
 }
 
-std::strong_ordering compare(Single a, Single b) noexcept {
-    double x = a.toDouble();
-    double y = b.toDouble();
-    if (x < y) return std::strong_ordering::less;
-    if (x > y) return std::strong_ordering::greater;
-    return std::strong_ordering::equal;
+std::array<std::uint8_t, 4> Single::toBytes() const noexcept {
+    if (isZero(*this)) return {0, 0, 0, 0};
+    std::uint32_t fraction = significand() & FractionMask;
+    return {static_cast<std::uint8_t>(fraction), static_cast<std::uint8_t>(fraction >> 8),
+            static_cast<std::uint8_t>((fraction >> 16) | (isNegative() ? 0x80u : 0u)),
+            static_cast<std::uint8_t>(exponent() + 128)};
+}
+
+Single Single::fromBytes(std::array<std::uint8_t, 4> bytes) noexcept {
+    if (bytes[3] == 0) return Single{};
+    std::uint32_t fraction =
+        bytes[0] | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2] & 0x7Fu} << 16;
+    return fromParts((bytes[2] & 0x80u) != 0, fraction | (1u << FractionBits), bytes[3] - 128);
 }
 
 }  // namespace brisalven

@@ -1,16 +1,34 @@
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cmath>
 #include <compare>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "runtime/run_time_error.h"
 
 namespace brisalven {
 
+static_assert(std::numeric_limits<float>::is_iec559, "Single computes with IEEE binary32");
+
 // The program's one number type: a binary floating-point value with a 24-bit significand.
 // Non-zero magnitudes run from 2^-128 to (1 - 2^-24) * 2^127, all with full 24 bits; there is
 // one zero, without sign, and no infinity or NaN. Every operation rounds to nearest, ties to
 // even; a result that rounds to 2^127 or more raises Overflow, one below 2^-128 becomes zero.
+//
+// Representation: one binary32 float, so that add, multiply and divide are the hardware
+// operation whenever that gives the right answer, which is nearly always. Every value of
+// magnitude 2^-126 or more is the float itself, and zero is a float zero of either sign (no
+// observer can tell the two apart). The two binades below 2^-126, which binary32 cannot hold
+// with 24 bits, are kept in the float's otherwise unused top bit patterns: [2^-128, 2^-127)
+// with exponent field 254 and [2^-127, 2^-126) with field 255 (infinity and NaN patterns),
+// the 23 stored significand bits unchanged. Such a "tiny" float has magnitude 2^127 or more
+// or is a NaN, so the same test that keeps overflows off the hardware path keeps it off too.
+// The hardware path needs the default floating-point environment: round to nearest, results
+// below 2^-126 not flushed to zero (so no -ffast-math).
 class Single {
   public:
     constexpr Single() noexcept = default;  // zero
@@ -18,47 +36,145 @@ class Single {
     // (-1)^negative * significand * 2^(exponent - 24), where significand lies in [2^23, 2^24)
     // and exponent in [-127, 127]: the value lies in [2^(exponent-1), 2^exponent).
     static constexpr Single fromParts(bool negative, std::uint32_t significand, int exponent) {
-        double value = significand;
-        for (int k = exponent - 24; k > 0; --k) value *= 2;
-        for (int k = exponent - 24; k < 0; ++k) value /= 2;
-        Single s;
-        s.value_ = negative ? -value : value;
-        return s;
+        std::uint32_t field = exponent >= MinHardwareExponent
+                                  ? static_cast<std::uint32_t>(exponent + ExponentFieldBias)
+                                  : static_cast<std::uint32_t>(exponent + TinyExponentFieldBias);
+        return Single{std::bit_cast<float>((negative ? SignBit : 0u) | field << FractionBits |
+                                           (significand & FractionMask))};
     }
 
-    // A whole number; exact for magnitudes up to 2^24.
-    static constexpr Single fromInteger(std::int32_t n) {
-        Single s;
-        s.value_ = n;
-        return s;
-    }
+    // A whole number, rounded to nearest: exact for magnitudes up to 2^24.
+    static constexpr Single fromInteger(std::int32_t n) { return Single{static_cast<float>(n)}; }
 
-    // The parts of a non-zero value, as fromParts takes them.
-    bool isNegative() const noexcept;
-    std::uint32_t significand() const noexcept;
-    int exponent() const noexcept;
+    // The parts of a non-zero value, as fromParts takes them (zero counts as not negative).
+    constexpr bool isNegative() const noexcept { return (bits() & SignBit) != 0 && !isZero(*this); }
+    constexpr std::uint32_t significand() const noexcept {
+        return (bits() & FractionMask) | (1u << FractionBits);
+    }
+    constexpr int exponent() const noexcept {
+        int field = static_cast<int>((bits() & ~SignBit) >> FractionBits);
+        return isTiny() ? field - TinyExponentFieldBias : field - ExponentFieldBias;
+    }
 
     // The exact value.
-    constexpr double toDouble() const noexcept { return value_; }
+    constexpr double toDouble() const noexcept {
+        if (isZero(*this)) return 0.0;
+        if (!isTiny()) return static_cast<double>(value_);
+        std::uint64_t doubleBits = std::uint64_t{bits() & SignBit} << 32 |
+                                   std::uint64_t(exponent() - 1 + 1023) << 52 |
+                                   std::uint64_t{bits() & FractionMask} << 29;
+        return std::bit_cast<double>(doubleBits);
+    }
 
-    friend bool isZero(Single x) noexcept { return x.value_ == 0; }
+    // The four-byte storage form: bytes 0 to 2 the significand below its leading one, with the
+    // sign in the top bit of byte 2; byte 3 the exponent + 128, or 0 for zero.
+    std::array<std::uint8_t, 4> toBytes() const noexcept;
+    static Single fromBytes(std::array<std::uint8_t, 4> bytes) noexcept;
+
+    friend constexpr bool isZero(Single x) noexcept { return x.value_ == 0.0f; }
 
   private:
-    friend Single roundFromDouble(double exact, ErrorPlace place);
-    double value_ = 0;
+    friend struct SingleHardware;
+
+    static constexpr std::uint32_t SignBit = 0x8000'0000u;
+    static constexpr int FractionBits = 23;
+    static constexpr std::uint32_t FractionMask = (1u << FractionBits) - 1;
+    static constexpr int ExponentFieldBias = 126;  // exponent k in [-125, 127] -> field k + 126
+    static constexpr int MinHardwareExponent = -125;
+    static constexpr int TinyExponentFieldBias = 381;  // k = -127 -> field 254, k = -126 -> 255
+    static constexpr std::uint32_t TinyFieldsMask = 0x7F00'0000u;  // all set only in 254 and 255
+
+    constexpr explicit Single(float value) noexcept : value_(value) {}
+    constexpr std::uint32_t bits() const noexcept { return std::bit_cast<std::uint32_t>(value_); }
+    constexpr bool isTiny() const noexcept { return (bits() & TinyFieldsMask) == TinyFieldsMask; }
+
+    float value_ = 0.0f;
 };
 
-// The nearest Single to magnitude * 2^scale, signed: the one rounding rule of the program.
+static_assert(sizeof(Single) == 4 && std::is_trivially_copyable_v<Single>,
+              "a Single is its four bytes, copied as they are");
+
+// The nearest Single to magnitude * 2^scale, signed, every bit of magnitude counted: the one
+// rounding rule of the program. Raises Overflow when the rounded magnitude reaches 2^127; a
+// value below 2^-128 is zero.
 Single roundToSingle(bool negative, std::uint64_t magnitude, int scale, ErrorPlace place = {});
 
-Single add(Single a, Single b, ErrorPlace place = {});
-Single multiply(Single a, Single b, ErrorPlace place = {});
-// Division by zero (any dividend, zero included) raises DivisionByZero before anything else.
-Single divide(Single dividend, Single divisor, ErrorPlace place = {});
+// The operations on the significands and exponents, exact in every case; add, multiply and
+// divide fall back on them whenever the hardware result cannot be taken as it stands.
+Single addBySignificands(Single a, Single b, ErrorPlace place = {});
+Single multiplyBySignificands(Single a, Single b, ErrorPlace place = {});
+Single divideBySignificands(Single dividend, Single divisor, ErrorPlace place = {});
+
+// The hardware path of add, multiply and divide; not for use elsewhere. Its tests branch on the
+// operands and on the result but never feed the result, so a chain of operations runs at the speed
+// of the float operations themselves.
+struct SingleHardware {
+    static constexpr float value(Single x) noexcept { return x.value_; }
+    static constexpr Single make(float x) noexcept { return Single{x}; }
+
+    // A float the hardware may compute with: zero, or a magnitude from 2^-126 below 2^127.
+    // Compared as a float, so that the chain of values stays in floating-point registers.
+    static bool isOperand(Single x) noexcept {
+        return std::fabs(x.value_) < TwoTo127;  // false for the NaN patterns too
+    }
+    // A product or quotient binary32 rounded as Single does: zero (a Single zero too, since
+    // binary32 only gives zero below 2^-150), or strictly above 2^-126 and below 2^127. At
+    // exactly 2^-126 binary32 may have rounded up a value that Single keeps below.
+    static bool isResult(float r) noexcept {
+        std::uint32_t magnitude = std::bit_cast<std::uint32_t>(r) & ~Single::SignBit;
+        return magnitude - (MagnitudeTwoToMinus126 + 1) <
+                   MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1) ||
+               magnitude == 0;
+    }
+    // A sum as Single forms it: as isResult, and without all 23 stored fraction bits set.
+    // Where the addition shortcut keeps a power of two, binary32 gives the value just below
+    // it, whose fraction bits are all ones; any other such sum just takes the exact path.
+    static bool isSum(float r) noexcept {
+        return isResult(r) &&
+               (std::bit_cast<std::uint32_t>(r) & Single::FractionMask) != Single::FractionMask;
+    }
+
+    static constexpr float TwoTo127 = 0x1p127f;
+    static constexpr std::uint32_t MagnitudeTwoTo127 = 0x7F00'0000u;
+    static constexpr std::uint32_t MagnitudeTwoToMinus126 = 0x0080'0000u;
+};
+
+inline Single add(Single a, Single b, ErrorPlace place = {}) {
+    float sum = SingleHardware::value(a) + SingleHardware::value(b);
+    if (SingleHardware::isOperand(a) && SingleHardware::isOperand(b) && SingleHardware::isSum(sum))
+        [[likely]]
+        return SingleHardware::make(sum);
+    return addBySignificands(a, b, place);
+}
+
+inline Single multiply(Single a, Single b, ErrorPlace place = {}) {
+    float product = SingleHardware::value(a) * SingleHardware::value(b);
+    if (SingleHardware::isOperand(a) && SingleHardware::isOperand(b) &&
+        SingleHardware::isResult(product)) [[likely]]
+        return SingleHardware::make(product);
+    return multiplyBySignificands(a, b, place);
+}
+
+// Division by zero (any dividend, zero included) raises DivisionByZero before anything else;
+// on the hardware path a zero divisor gives infinity or NaN, which sends it to the exact path.
+inline Single divide(Single dividend, Single divisor, ErrorPlace place = {}) {
+    float quotient = SingleHardware::value(dividend) / SingleHardware::value(divisor);
+    if (SingleHardware::isOperand(dividend) && SingleHardware::isOperand(divisor) &&
+        SingleHardware::isResult(quotient)) [[likely]]
+        return SingleHardware::make(quotient);
+    return divideBySignificands(dividend, divisor, place);
+}
+
 // x * 2^count, exact; Overflow when the magnitude would reach 2^127.
 Single scaleByPowerOfTwo(Single x, std::uint8_t count, ErrorPlace place = {});
 
-std::strong_ordering compare(Single a, Single b) noexcept;
+inline std::strong_ordering compare(Single a, Single b) noexcept {
+    double x = a.toDouble();
+    double y = b.toDouble();
+    if (x < y) return std::strong_ordering::less;
+    if (x > y) return std::strong_ordering::greater;
+    return std::strong_ordering::equal;
+}
 inline bool operator==(Single a, Single b) noexcept {
     return compare(a, b) == 0;
 }

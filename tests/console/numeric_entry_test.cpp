@@ -1,0 +1,233 @@
+#include "console/numeric_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "entry_fixture.h"
+#include "support/screen_text.h"
+
+namespace brisalven {
+namespace {
+
+using namespace testing;
+using Lines = std::vector<std::string>;
+
+enum class Outcome { Value, Redo, OverflowThenRedo };
+
+struct TypedLine {
+    std::string keys;  // typed before Enter
+    Outcome outcome;
+    Single value;  // when accepted
+};
+
+Single whole(std::int32_t n) {
+    return Single::fromInteger(n);
+}
+
+// Binary32 agrees with Single within its normal range; the literals are correctly rounded.
+Single nearest(float reference) {
+    const double exact = reference;
+    int exponent = 0;
+    const double fraction = std::frexp(exact, &exponent);
+    return Single::fromParts(
+        exact < 0, static_cast<std::uint32_t>(std::ldexp(std::abs(fraction), 24)), exponent);
+}
+
+// A row as rowText shows it: trailing blanks trimmed.
+std::string rowOf(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+constexpr auto Value = Outcome::Value;
+constexpr auto Redo = Outcome::Redo;
+constexpr auto OverflowThenRedo = Outcome::OverflowThenRedo;
+
+// After a bad line the test types 77, which is then the value returned.
+TEST(ReadNumber, TypedLines) {
+    const std::vector<TypedLine> lines{
+        {"", Value, whole(0)},
+        {"   ", Value, whole(0)},
+        {"12", Value, whole(12)},
+        {" 12 ", Value, whole(12)},
+        {"1 000", Value, whole(1000)},
+        {"1,000", Redo, {}},
+        {"-3.5", Value, nearest(-3.5f)},
+        {"+7", Value, whole(7)},
+        {".5", Value, nearest(0.5f)},
+        {"5.", Value, whole(5)},
+        {".", Value, whole(0)},
+        {"+", Value, whole(0)},
+        {"-", Value, whole(0)},
+        {"2.5E3", Value, whole(2500)},
+        {"2.5e-1", Value, nearest(0.25f)},
+        {"1D2", Value, whole(100)},
+        {"4E", Value, whole(4)},
+        {"12%", Value, whole(12)},
+        {"7!", Value, whole(7)},
+        {"5E2!", Redo, {}},
+        {"12 FT", Redo, {}},
+        {"A", Redo, {}},
+        {"1.2.3", Redo, {}},
+        {"--5", Redo, {}},
+        {"+-5", Redo, {}},
+        {"&H1F", Value, whole(31)},
+        {"&h1f", Value, whole(31)},
+        {"&O17", Value, whole(15)},
+        {"&17", Value, whole(15)},
+        {"&O7E2", Value, whole(700)},
+        {"&HFFFF", Value, whole(-1)},
+        {"&H10000", OverflowThenRedo, {}},
+        {"-&H1", Redo, {}},
+        {"0.1", Value, nearest(0.1f)},
+        {"123456789", Value, whole(123456792)},
+        {"16777217", Value, whole(16777216)},
+        {"1E38", Value, nearest(1e38f)},
+        {"1.7E38", Value, nearest(1.7e38f)},
+        {"2E38", OverflowThenRedo, {}},
+        {"1E39", OverflowThenRedo, {}},
+        {"0E39", OverflowThenRedo, {}},
+        {"1E99999", OverflowThenRedo, {}},
+        // Below the binary32 normal range: the nearest Single, 0x82AB1E * 2^-151.
+        {"3E-39", Value, Single::fromParts(false, 0x82AB1E, -127)},
+        {"1E-39", Value, whole(0)},
+        {"1E-56", Value, whole(0)},
+        {"0E-39", Value, whole(0)},
+        {"0.000E-36", Value, whole(0)},
+        {"0.01E-99999", Value, whole(0)},
+    };
+    for (const TypedLine& typed : lines) {
+        SCOPED_TRACE("typed: " + typed.keys);
+        EntryFixture fixture;
+        script(fixture.host, {typed.keys, Enter, "77", Enter});
+        const Single result = readNumber(fixture.editor, fixture.devices, "N", 0);
+        const std::string entryRow = rowOf("N? " + typed.keys);
+        const Lines expected = [&]() -> Lines {
+            switch (typed.outcome) {
+                case Value:
+                    return {entryRow};
+                case Redo:
+                    return {entryRow, "?Redo from start", "N? 77"};
+                case OverflowThenRedo:
+                    return {entryRow, "Overflow", "?Redo from start", "N? 77"};
+            }
+            return {};
+        }();
+        EXPECT_EQ(screenText(fixture.screen), expected);
+        if (typed.outcome == Value) {
+            EXPECT_EQ(result, typed.value) << result.toDouble();
+            EXPECT_EQ(fixture.host.itemsLeft(), 3u);
+        } else {
+            EXPECT_EQ(result, whole(77));
+            EXPECT_EQ(fixture.host.itemsLeft(), 0u);
+        }
+    }
+}
+
+// Runs readNumber until the keys run out (which breaks), leaving the screen as it stood at the
+// last key wait.
+void readUntilKeysRunOut(EntryFixture& fixture, std::string_view prompt, EntryFlags flags = 0) {
+    EXPECT_THROW(readNumber(fixture.editor, fixture.devices, prompt, flags), BreakTaken);
+}
+
+TEST(ReadNumber, ARedoShowsThePromptAgainOnTheNextRow) {
+    EntryFixture fixture;
+    script(fixture.host, {"12A", Enter});
+    readUntilKeysRunOut(fixture, "FLOOR AREA");
+    EXPECT_EQ(screenText(fixture.screen),
+              (Lines{"FLOOR AREA? 12A", "?Redo from start", "FLOOR AREA?"}));
+    EXPECT_EQ(fixture.screen.cursor, (Position{3, 13}));
+}
+
+TEST(ReadNumber, AnOverflowShowsOverflowThenRedo) {
+    EntryFixture fixture;
+    script(fixture.host, {"1E39", Enter});
+    readUntilKeysRunOut(fixture, "FLOOR AREA");
+    EXPECT_EQ(screenText(fixture.screen),
+              (Lines{"FLOOR AREA? 1E39", "Overflow", "?Redo from start", "FLOOR AREA?"}));
+    EXPECT_EQ(fixture.screen.cursor, (Position{4, 13}));
+}
+
+TEST(ReadNumber, AnEmptyPromptAfterAQuestionShowsOnlyTheQuestionMarkAgain) {
+    EntryFixture fixture;
+    writeText(fixture.screen, "PERSONS");
+    script(fixture.host, {"X", Enter});
+    readUntilKeysRunOut(fixture, "");
+    EXPECT_EQ(screenText(fixture.screen), (Lines{"PERSONS? X", "?Redo from start", "?"}));
+    EXPECT_EQ(fixture.screen.cursor, (Position{3, 3}));
+}
+
+TEST(ReadNumber, AnEntryEndingInTheLastColumnLeavesAnEmptyRow) {
+    EntryFixture fixture;
+    const std::string digits = std::string(77, '0') + "5";
+    script(fixture.host, {digits, Enter});
+    EXPECT_EQ(readNumber(fixture.editor, fixture.devices, "", 0), whole(5));
+    EXPECT_EQ(screenText(fixture.screen), (Lines{"? " + digits}));
+    EXPECT_EQ(fixture.screen.cursor, (Position{3, 1}));
+}
+
+TEST(ReadNumber, TheLineEndStartsFromWhereTheUserLeftTheCursor) {
+    EntryFixture fixture;
+    // 88 characters: 78 on row 1 behind "? ", 10 on row 2; the cursor goes back onto row 1.
+    const std::string digits = std::string(87, '0') + "7";
+    script(fixture.host, {digits});
+    for (int i = 0; i < 15; ++i) fixture.host.press(LeftArrow);
+    script(fixture.host, {Enter});
+    EXPECT_EQ(readNumber(fixture.editor, fixture.devices, "", 0), whole(7));
+    EXPECT_EQ(fixture.screen.cursor, (Position{2, 1}));
+    writeText(fixture.screen, "NEXT");
+    EXPECT_EQ(screenText(fixture.screen), (Lines{"? " + std::string(78, '0'), "NEXT000007"}));
+}
+
+TEST(ReadNumber, TheFlagsLeaveOutTheQuestionMarkAndTheLineEnd) {
+    struct FlagCase {
+        EntryFlags flags;
+        std::string row;
+        Position cursor;
+    };
+    for (const FlagCase& c : std::vector<FlagCase>{{0, "AREA? 5", {2, 1}},
+                                                   {NoQuestionMark, "AREA5", {2, 1}},
+                                                   {NoLineEnd, "AREA? 5", {1, 8}},
+                                                   {NoQuestionMark | NoLineEnd, "AREA5", {1, 6}}}) {
+        SCOPED_TRACE(c.row);
+        EntryFixture fixture;
+        script(fixture.host, {"5", Enter});
+        EXPECT_EQ(readNumber(fixture.editor, fixture.devices, "AREA", c.flags), whole(5));
+        EXPECT_EQ(screenText(fixture.screen), (Lines{c.row}));
+        EXPECT_EQ(fixture.screen.cursor, c.cursor);
+    }
+}
+
+// The prompt is not moved to fit: it runs on over the right edge.
+TEST(ReadNumber, ThePromptIsWrittenWithoutTheLineFitRule) {
+    EntryFixture fixture;
+    moveCursor(fixture.screen, Position{1, 75});
+    script(fixture.host, {"1", Enter});
+    EXPECT_EQ(readNumber(fixture.editor, fixture.devices, "WINDOW", 0), whole(1));
+    EXPECT_EQ(rowText(fixture.screen, 1), std::string(74, ' ') + "WINDOW");
+    EXPECT_EQ(rowText(fixture.screen, 2), "? 1");
+}
+
+// Each attempt starts a new line, and in overwrite mode: the cursor shows it at its first wait.
+TEST(ReadNumber, AsksAgainWithoutLimitAndEachAttemptStartsInOverwriteMode) {
+    EntryFixture fixture;
+    std::vector<bool> insertShownAtEntryStart;
+    fixture.host.onPresent = [&](const Screen& screen) {
+        // Every attempt takes five keys.
+        if (fixture.host.keyWaits() % 5 == 0)
+            insertShownAtEntryStart.push_back(screen.insertCursor);
+    };
+    for (int i = 0; i < 40; ++i) script(fixture.host, {"9", LeftArrow, InsKey, "X", Enter});
+    script(fixture.host, {"12", LeftArrow, "3", Enter});
+    EXPECT_EQ(readNumber(fixture.editor, fixture.devices, "Q", 0), whole(13));
+    EXPECT_EQ(rowText(fixture.screen, 21), "Q? X9");
+    EXPECT_EQ(rowText(fixture.screen, 22), "?Redo from start");
+    EXPECT_EQ(rowText(fixture.screen, 23), "Q? 13");
+    EXPECT_EQ(insertShownAtEntryStart, std::vector<bool>(41, false));
+}
+
+}  // namespace
+}  // namespace brisalven

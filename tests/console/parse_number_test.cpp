@@ -1,0 +1,247 @@
+#include "console/parse_number.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace brisalven {
+namespace {
+
+enum class Outcome { Accepted, Redo, Overflow };
+
+struct TypedLine {
+    std::string line;
+    Outcome outcome;
+    double value = 0;  // when accepted
+};
+
+// What numeric entry makes of a typed line: the number, then nothing but blanks.
+Outcome outcomeOf(const std::string& line, double& value) {
+    try {
+        ParsedNumber parsed = parseNumber(line, 0);
+        value = parsed.value.toDouble();
+        return skipBlanks(line, parsed.next) == line.size() ? Outcome::Accepted : Outcome::Redo;
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.code, static_cast<std::uint8_t>(ErrorCode::Overflow));
+        return Outcome::Overflow;
+    }
+}
+
+constexpr auto Accepted = Outcome::Accepted;
+constexpr auto Redo = Outcome::Redo;
+constexpr auto Overflow = Outcome::Overflow;
+
+TEST(ParseNumber, TypedLines) {
+    const std::vector<TypedLine> lines{
+        {"", Accepted, 0},
+        {"   ", Accepted, 0},
+        {"12", Accepted, 12},
+        {" 12 ", Accepted, 12},
+        {"1 000", Accepted, 1000},
+        {"1,000", Redo},
+        {"-3.5", Accepted, -3.5},
+        {"+7", Accepted, 7},
+        {".5", Accepted, 0.5},
+        {"5.", Accepted, 5},
+        {".", Accepted, 0},
+        {"+", Accepted, 0},
+        {"-", Accepted, 0},
+        {"2.5E3", Accepted, 2500},
+        {"2.5e-1", Accepted, 0.25},
+        {"1D2", Accepted, 100},
+        {"4E", Accepted, 4},
+        {"12%", Accepted, 12},
+        {"7!", Accepted, 7},
+        {"5E2!", Redo},
+        {"12 FT", Redo},
+        {"A", Redo},
+        {"1.2.3", Redo},
+        {"--5", Redo},
+        {"+-5", Redo},
+        {"&H1F", Accepted, 31},
+        {"&h1f", Accepted, 31},
+        {"&O17", Accepted, 15},
+        {"&17", Accepted, 15},
+        {"&O7E2", Accepted, 700},
+        {"&HFFFF", Accepted, -1},
+        {"&H10000", Overflow},
+        {"-&H1", Redo},
+        {"0.1", Accepted, static_cast<double>(0.1f)},
+        {"123456789", Accepted, 123456792},
+        {"16777217", Accepted, 16777216},
+        {"1E38", Accepted, static_cast<double>(1e38f)},
+        {"1.7E38", Accepted, static_cast<double>(1.7e38f)},
+        {"2E38", Overflow},
+        {"1E39", Overflow},
+        {"0E39", Overflow},
+        {"1E99999", Overflow},
+        {"1E-39", Accepted, 0},
+        {"1E-56", Accepted, 0},
+        {"0E-39", Accepted, 0},
+        {"0.000E-36", Accepted, 0},
+        {"0.01E-99999", Accepted, 0},
+    };
+    for (const auto& typed : lines) {
+        SCOPED_TRACE("typed \"" + typed.line + "\"");
+        double value = 0;
+        Outcome outcome = outcomeOf(typed.line, value);
+        EXPECT_EQ(outcome, typed.outcome);
+        if (outcome == Accepted && typed.outcome == Accepted) {
+            EXPECT_EQ(value, typed.value);
+        }
+    }
+}
+
+// Below binary32's normal range a Single still has all 24 bits.
+TEST(ParseNumber, ThreeTimesTenToTheMinus39IsNotZero) {
+    Single value = parseNumber("3E-39", 0).value;
+    EXPECT_NEAR(value.toDouble(), 3e-39, 3e-39 * 0x1p-23);
+}
+
+TEST(ParseNumber, ZeroNeverCarriesASign) {
+    for (const char* line : {"-0", "-", "-0.000", "-0E5", "-&H0"}) {
+        Single value = parseNumber(line, 0).value;
+        EXPECT_TRUE(isZero(value)) << line;
+        EXPECT_FALSE(value.isNegative()) << line;
+    }
+}
+
+TEST(ParseNumber, StopsAtTheFirstCharacterItDoesNotUse) {
+    struct Case {
+        std::string line;
+        std::size_t start;
+        double value;
+        std::size_t next;
+    };
+    const std::vector<Case> cases{
+        {"12 FT", 0, 12, 3},    // the blanks before the unit are skipped
+        {"1.2.3", 0, 1.2f, 3},  // a second point ends the number
+        {"5E2!", 0, 500, 3},    // no suffix after an exponent
+        {"1E2.5", 0, 100, 3},   // a point in the exponent ends it
+        {"12%5", 0, 12, 3},     // no exponent after a suffix
+        {"&O18", 0, 1, 3},      // 8 is no octal digit
+        {"&HG", 0, 0, 2},       // no digits give 0
+        {"ab 42 x", 2, 42, 6},  // from a start position
+        {"7\t\n", 0, 7, 3},     // tab and line feed are blanks
+        {std::string("12\0"
+                     "34",
+                     5),
+         0, 12, 2},  // a 0 byte ends the line
+        {std::string("1 \0 4", 5), 0, 1, 2},
+        {"99", 7, 0, 2},  // a start beyond the end is the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("line \"" + c.line + "\" from " + std::to_string(c.start));
+        ParsedNumber parsed = parseNumber(c.line, c.start);
+        EXPECT_EQ(parsed.value.toDouble(), static_cast<double>(static_cast<float>(c.value)));
+        EXPECT_EQ(parsed.next, c.next);
+    }
+}
+
+TEST(ParseNumber, RadixFormsAreSixteenBitTwosComplement) {
+    struct Case {
+        const char* line;
+        double value;
+    };
+    for (const Case c : {Case{"&H8000", -32768}, Case{"&H7FFF", 32767}, Case{"&O177777", -1},
+                         Case{"&O100000", -32768}, Case{"& h 1 f", 31}, Case{"&", 0},
+                         Case{"&O7E-1", 0.7f}, Case{"&HFF%", 255}, Case{"&hfffe", -2}}) {
+        EXPECT_EQ(parseNumber(c.line, 0).value.toDouble(),
+                  static_cast<double>(static_cast<float>(c.value)))
+            << c.line;
+    }
+    for (const char* line : {"&O200000", "&HFFFFF", "&H123456", "&O1E39"})
+        EXPECT_THROW(parseNumber(line, 0), RunTimeError) << line;
+}
+
+TEST(ParseNumber, ExponentDigitsStopGrowingAt32767) {
+    // Without the cap the exponent would wrap around and come out small or negative.
+    EXPECT_THROW(parseNumber("1E4294967297", 0), RunTimeError);
+    EXPECT_TRUE(isZero(parseNumber("1E-4294967297", 0).value));
+    // The digits after the point are counted exactly against a capped exponent.
+    std::string line = "0." + std::string(32770, '0') + "1E32767";
+    EXPECT_EQ(parseNumber(line, 0).value.toDouble(), static_cast<double>(1e-4f));
+    std::string many = "1" + std::string(40, '0') + "E-40";
+    EXPECT_EQ(parseNumber(many, 0).value.toDouble(), 1.0);
+}
+
+// Digits past about 1.8E18 are dropped: before the point each one still counts as a power of
+// ten, after it not at all, and a non-zero one is remembered in the lowest bit.
+TEST(ParseNumber, DroppedDigitsKeepTheScaleAndTheRounding) {
+    struct Case {
+        std::string line;
+        double value;
+    };
+    const std::vector<Case> cases{
+        {"1" + std::string(30, '0'), static_cast<double>(1e30f)},
+        {"1" + std::string(30, '0') + "." + std::string(30, '9'), static_cast<double>(1e30f)},
+        {"0." + std::string(40, '3'), static_cast<double>(1.0f / 3.0f)},
+        {std::string(38, '9'), static_cast<double>(1e38f)},
+        // 2^63 + 2^39 + 128: its 56 bits are a tie that goes down to the even 2^63 + 2^39,
+        // itself a tie for 24 bits, which goes down to 2^63. A dropped non-zero digit after the
+        // point tips the first rounding up, and the second with it.
+        {"9223372586610589824.0", 0x1p63},
+        {"9223372586610589824.1", 0x1p63 + 0x1p40},
+        {"9223372586610589824.01", 0x1p63 + 0x1p40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(parseNumber(c.line, 0).value.toDouble(), c.value);
+    }
+    EXPECT_THROW(parseNumber(std::string(39, '9'), 0), RunTimeError);
+}
+
+// The wide format rounds to 56 bits before the Single rounding: a tail too small for 56 bits is
+// lost, and 16777217.000000000001 becomes the tie 16777217, which goes to even.
+TEST(ParseNumber, WideFormatRoundsTo56BitsFirst) {
+    EXPECT_EQ(parseNumber("16777217.000000000001", 0).value.toDouble(), 16777216.0);
+    EXPECT_EQ(parseNumber("16777217.00000001", 0).value.toDouble(), 16777218.0);
+    EXPECT_EQ(parseNumber("-16777219", 0).value.toDouble(), -16777220.0);
+}
+
+TEST(ParseNumber, ResultsBelowTheRangeBecomeZeroAndAboveOverflow) {
+    EXPECT_EQ(parseNumber("2.9387359E-39", 0).value.toDouble(), 0x1p-128);
+    EXPECT_TRUE(isZero(parseNumber("1.4E-39", 0).value));
+    EXPECT_TRUE(isZero(parseNumber("1469367938527859384960920671527807097273E-78", 0).value));
+    EXPECT_EQ(parseNumber("1.7014117E38", 0).value.toDouble(), 0x1.fffffep126);
+    EXPECT_THROW(parseNumber("1.7014118E38", 0), RunTimeError);
+    EXPECT_THROW(parseNumber("170141183460469231731687303715884105728", 0), RunTimeError);
+}
+
+// Digits that read as one integer below 2^24 with a power of ten from -10 to 10: one correctly
+// rounded multiplication or division, which is what the C library gives.
+TEST(ParseNumber, AgreesWithStrtofForShortDecimals) {
+    std::mt19937 random(20241222);
+    std::uniform_int_distribution<std::uint32_t> digitsDistribution(1, (1u << 24) - 1);
+    std::uniform_int_distribution<int> powerDistribution(-10, 10);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint32_t digits = digitsDistribution(random);
+        if (i % 3 == 0) digits >>= random() % 24;  // short ones too
+        if (digits == 0) digits = 1;
+        int power = powerDistribution(random);
+        std::string text = std::to_string(digits);
+        // Put the point somewhere in or before the digits and make up with the exponent.
+        int after = static_cast<int>(random() % (text.size() + 1));
+        std::string line = text;
+        if (after > 0) line.insert(line.size() - static_cast<std::size_t>(after), ".");
+        int exponent = power + after;
+        if (exponent != 0 || random() % 2 == 0)
+            line += (random() % 2 ? "E" : "d") + std::to_string(exponent);
+        if (random() % 4 == 0) line = "-" + line;
+        SCOPED_TRACE(line);
+        std::string cLine = line;
+        for (auto& ch : cLine)
+            if (ch == 'd') ch = 'e';
+        float expected = std::strtof(cLine.c_str(), nullptr);
+        ParsedNumber parsed = parseNumber(line, 0);
+        ASSERT_EQ(parsed.value.toDouble(), static_cast<double>(expected));
+        ASSERT_EQ(parsed.next, line.size());
+    }
+}
+
+}  // namespace
+}  // namespace brisalven
