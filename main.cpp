@@ -1,1 +1,24 @@
-int main() { return 0; }
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "console/screen_console.h"
+#include "estimator/questionnaire.h"
+#include "platform/break_signal.h"
+#include "platform/text_host.h"
+#include "runtime/run_end.h"
+
+using namespace brisalven;
+
+int main() {
+    PendingBreak pendingBreak;
+    std::unique_ptr<Host> host;
+
+    if (!host) {
+        host = std::make_unique<TextHost>(STDIN_FILENO, stdout);
+        takeOverBreakSignal(pendingBreak, *host);
+    }
+    ScreenConsole console(*host, pendingBreak);
+    return runEstimate(console);
+}

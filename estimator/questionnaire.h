@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "estimator/load_estimate.h"
+#include "runtime/run_end.h"
 
 namespace brisalven {
 
@@ -46,28 +47,31 @@ void showConstructionMenu(C& console) {
     console.printText("2......HEAVY CONSTRUCTION", PrintEnd::NewLine);
 }
 
-// A window area, and for a non-zero one the shading menu, its choice and the sun gain.
+// The shading and construction patterns: an area or a length, and for a non-zero one the menu,
+// its choice (read right before it is used) and the gain from the selected factor.
+template <Console C, typename Kind>
+void askWithMenu(C& console, LoadEstimate& estimate, Single& answer, Single& choice,
+                 void (*showMenu)(C&), void (*applyChoice)(LoadEstimate&, Kind, std::uint16_t),
+                 Kind kind, std::string_view question, std::uint16_t step) {
+    answer = questionnaire_detail::ask(console, question);
+    if (isZero(answer)) return;
+    showMenu(console);
+    choice = questionnaire_detail::ask(console, "");
+    applyChoice(estimate, kind, step);
+}
+
 template <Console C>
 void askSunArea(C& console, LoadEstimate& estimate, Orientation o, std::string_view question,
                 std::uint16_t step) {
-    using namespace questionnaire_detail;
-    estimate.sunArea[indexOf(o)] = ask(console, question);
-    if (isZero(estimate.sunArea[indexOf(o)])) return;
-    showShadingMenu(console);
-    estimate.shadingChoice = ask(console, "");
-    applyShading(estimate, o, step);
+    askWithMenu(console, estimate, estimate.sunArea[indexOf(o)], estimate.shadingChoice,
+                &showShadingMenu<C>, &applyShading, o, question, step);
 }
 
-// A wall length, and for a non-zero one the construction menu, its choice and the wall gain.
 template <Console C>
 void askWallLength(C& console, LoadEstimate& estimate, WallExposure e, std::string_view question,
                    std::uint16_t step) {
-    using namespace questionnaire_detail;
-    estimate.wallLength[indexOf(e)] = ask(console, question);
-    if (isZero(estimate.wallLength[indexOf(e)])) return;
-    showConstructionMenu(console);
-    estimate.constructionChoice = ask(console, "");
-    applyConstruction(estimate, e, step);
+    askWithMenu(console, estimate, estimate.wallLength[indexOf(e)], estimate.constructionChoice,
+                &showConstructionMenu<C>, &applyConstruction, e, question, step);
 }
 
 // The whole visible run: screen set-up, title box, every question in its fixed order, the two
@@ -182,6 +186,26 @@ void runQuestionnaire(C& console, LoadEstimate& estimate) {
     console.printText("TONNAGE SIZE =", PrintEnd::Stay);  // 75
     console.printNumber(tonnage(estimate, 75), PrintEnd::NewLine);
     console.endProgram();  // 76
+}
+
+// A whole run on a Console that also offers the fatal end: a run-time error outside numeric
+// entry ends the run with its message. Returns the run's end status.
+template <Console C>
+requires requires(C& console, const RunTimeError& error) {
+    console.endWithError(error);
+}
+int runEstimate(C& console) {
+    LoadEstimate estimate;
+    try {
+        try {
+            runQuestionnaire(console, estimate);
+        } catch (const RunTimeError& error) {
+            console.endWithError(error);
+        }
+    } catch (const RunEnded& end) {
+        return end.status;
+    }
+    return NormalEndStatus;  // endProgram does not return
 }
 
 }  // namespace brisalven

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The installed program, run as a user pipes answers into it: its result lines and exit status.
+# Usage: piped_run.sh CMAKE BUILD_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/install_into_temporary_prefix.sh"
+
+empty_lines() { printf '\n%.0s' $(seq "$1"); }
+
+# check NAME STATUS EXPECTED_LAST_LINES < answers
+check() {
+  local name=$1 expected_status=$2 expected=$3 output status=0 count last
+  output=$("$prefix/bin/brisalven" 2>"$prefix/stderr") || status=$?
+  count=$(printf '%s\n' "$expected" | wc -l)
+  last=$(printf '%s\n' "$output" | tail -n "$count")
+  ((status == expected_status)) ||
+    fail "$name: exit status $status, expected $expected_status; standard error:
+$(cat "$prefix/stderr")"
+  [[ "$last" == "$expected" ]] || fail "$name: the transcript ends with
+$last
+expected
+$expected"
+}
+
+check "all answers zero" 0 "TOTAL B.T.U. PER HOUR ARE  0
+
+
+TONNAGE SIZE = 0" < <(empty_lines 22)
+
+check "door 3, N.E. window 10 without shades" 0 "TOTAL B.T.U. PER HOUR ARE  1500
+
+
+TONNAGE SIZE = .125" < <(printf '3\n10\n1\n'; empty_lines 20)
+
+check "door width overflows" 3 "Overflow at address 0011:0001" < <(printf '1E37\n')
+
+check "input ends before the last answer" 3 "*Break*" < <(printf '3\n')
+
+finish
