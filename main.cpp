@@ -6,6 +6,7 @@
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
 #include "platform/break_signal.h"
+#include "platform/terminal_host.h"
 #include "platform/text_host.h"
 #include "runtime/run_end.h"
 
@@ -13,7 +14,7 @@ using namespace brisalven;
 
 int main() {
     PendingBreak pendingBreak;
-    std::unique_ptr<Host> host;
+    std::unique_ptr<Host> host = makeTerminalHost(pendingBreak);
 
     if (!host) {
         host = std::make_unique<TextHost>(STDIN_FILENO, stdout);
