@@ -148,11 +148,11 @@ def case_editing():
         origin = len(question) + 2  # the column behind "? "
 
         def expect(entry, column, what):
+            line = (question + " " + entry).rstrip()
+            cursor = (prompt, origin + column - 3)
+            pane.wait_for(lambda: pane.text()[prompt - 1] == line and pane.cursor() == cursor,
+                          f"{line!r} with the cursor at {cursor} after {what}", timeout=10)
             pane.wait_for_key_wait()
-            line = pane.text()[prompt - 1]
-            check(line == (question + " " + entry).rstrip(), f"after {what}: {line!r}", pane)
-            check(pane.cursor() == (prompt, origin + column - 3),
-                  f"after {what}: cursor {pane.cursor()}", pane)
 
         pane.type("123")
         expect("123", 6, "typing")
@@ -211,6 +211,7 @@ def case_break_signal_from_outside():
     with start([ARGS.brisalven], name="sigint") as pane:
         pane.wait_for_key_wait()
         pane.type("12")
+        pane.wait_for(lambda: "ROOM? 12" in "".join(pane.text()), "the echo")
         pane.wait_for_key_wait()
         os.kill(pane.program_pid(), signal.SIGINT)
         check_handed_back(pane, 3)
@@ -240,9 +241,12 @@ def case_resize_mid_entry():
         pane.wait_for_key_wait()
         check("at least 80" in pane.text()[19], "no notice on the last row", pane)
         pane.type("12")
+        # The entry stands below the last row; the cursor, kept on the screen, shows the echo.
+        pane.wait_for(lambda: pane.cursor()[1] == len("SUN THRU WINDOW FACING W.? 12") + 1,
+                      "the echo")
         pane.wait_for_key_wait()
         pane.resize(80, 25)
-        pane.wait_for(lambda: "at least 80" not in "".join(pane.text()), "the redraw")
+        pane.wait_for(lambda: "FACING W.? 12" in "".join(pane.text()), "the redraw")
         pane.wait_for_key_wait()
         text = pane.text()
         prompt = row_of(pane, "FACING W.? 12")
@@ -261,6 +265,7 @@ def case_suspend_and_resume():
     with start([ARGS.brisalven], name="suspend", job_control=True) as pane:
         pane.wait_for_key_wait()
         pane.type("45")
+        pane.wait_for(lambda: "ROOM? 45" in "".join(pane.text()), "the echo")
         pane.wait_for_key_wait()
         screen = pane.text()
         pane.send("C-z")
@@ -271,9 +276,7 @@ def case_suspend_and_resume():
         pane.wait_for(lambda: pane.text() == screen, "the redraw on resume")
         pane.wait_for_key_wait()
         pane.type("6")
-        pane.wait_for_key_wait()
-        check(pane.text()[pane.cursor()[0] - 1].endswith("ROOM? 456"), "entry goes on after resume",
-              pane)
+        pane.wait_for(lambda: "ROOM? 456" in "".join(pane.text()), "the entry going on")
         pane.send("C-c")
         check_handed_back(pane, 3)
 
@@ -282,6 +285,7 @@ def terminating_signal(number):
     with start([ARGS.brisalven], name=f"signal{number}") as pane:
         pane.wait_for_key_wait()
         pane.type("9")
+        pane.wait_for(lambda: "ROOM? 9" in "".join(pane.text()), "the echo")
         pane.wait_for_key_wait()
         os.kill(pane.program_pid(), number)
         check_handed_back(pane, 128 + number)
