@@ -777,7 +777,6 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
         noqiflush();
         intrflush(stdscr, FALSE);
         keypad(stdscr, TRUE);
-        meta(stdscr, TRUE);
         set_escdelay(EscDelayMs);
         defineAlternateKeys();
         curs_set(0);
