@@ -310,7 +310,10 @@ class TerminalHost final : public Host {
     }
 
   private:
-    void remember(const Screen& screen) {
+    // A copy of what to show; the rows that scrolled off are taken and dropped, as a terminal
+    // keeps no transcript.
+    void remember(Screen& screen) {
+        screen.scrolledOffRows.clear();
         screen_.cells = screen.cells;
         screen_.width = screen.width;
         screen_.cursor = screen.cursor;
