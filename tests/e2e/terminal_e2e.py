@@ -386,6 +386,22 @@ def case_probe_bell_and_cursor_shapes():
         check_handed_back(pane, 0)
 
 
+def case_probe_eight_colours():
+    with start([ARGS.probe], env={"TERM": "xterm"}, name="eight") as pane:
+        pane.wait_for_key_wait()
+        pane.type("7")
+        pane.wait_for(lambda: "K 55 0" in pane.text(), "the key")
+        cells = pane.cells()
+        for cell in cells[0][:9]:  # "KEY PROBE", white on red: bright as bold
+            check((cell.fg, cell.bold, cell.bg) == (7, True, RED), f"title cell {cell}", pane)
+        for cell in cells[1][:6]:  # "K 55 0", yellow on black
+            if cell.char != " ":
+                check((cell.fg, cell.bold, cell.bg) == (3, True, BLACK), f"key cell {cell}", pane)
+        check(b"\x1b[9" not in pane.output_bytes(), "a colour beyond the eight was sent")
+        pane.type("q")
+        check_handed_back(pane, 0)
+
+
 def case_probe_ascii_locale():
     with start([ARGS.probe], env={"LANG": "C", "LC_ALL": "C"}, name="ascii") as pane:
         pane.wait_for_key_wait()
