@@ -311,6 +311,79 @@ TEST(EditLine, DeleteRedrawsAcrossTheRowEnd) {
     EXPECT_EQ(fixture.screen.cursor, (Position{2, 3}));
 }
 
+// A line of 80 characters behind "? " fills row 1 (78) and takes two cells of row 2.
+TEST(EditLine, EditsAcrossTheRowEnd) {
+    struct RowEndCase {
+        std::string name;
+        Keys keys;  // after the 80 characters, up to and including Enter
+        std::string line;
+        std::string row1;
+        std::string row2;
+        Position cursor;
+        int beeps = 0;
+    };
+    const std::string a77(77, 'a');
+    const std::vector<RowEndCase> cases{
+        {"BackspaceFromColumn1OfRow2GoesToColumn80OfRow1",
+         {LeftArrow, LeftArrow, Backspace, Enter},
+         a77 + "bc",
+         "? " + a77 + "b",
+         "c",
+         {1, 80}},
+        {"TheEndPositionFollowsTheDeletionBack",
+         {LeftArrow, LeftArrow, Backspace, EndKey, "Z", Enter},
+         a77 + "bcZ",
+         "? " + a77 + "b",
+         "cZ",
+         {2, 3}},
+        {"DelAtTheEndOfATwoRowLineDoesNothing",
+         {DelKey, Enter},
+         a77 + "abc",
+         "? " + a77 + "a",
+         "bc",
+         {2, 3}},
+        {"InsertingAtColumn80PushesTheRestOntoRow2",
+         {LeftArrow, LeftArrow, LeftArrow, InsKey, "X", "Y", EndKey, Enter},
+         a77 + "XYabc",
+         "? " + a77 + "X",
+         "Yabc",
+         {2, 5}},
+        {"EscErasesBothRows", {Esc, Enter}, "", "?", "", {1, 3}},
+        {"CtrlEndFromColumn80ErasesIntoRow2",
+         {LeftArrow, LeftArrow, LeftArrow, CtrlEnd, EndKey, "Z", Enter},
+         a77 + "Z",
+         "? " + a77 + "Z",
+         "",
+         {2, 1}},
+    };
+    for (const RowEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryFixture fixture;
+        script(fixture.host, {a77 + "abc"});
+        script(fixture.host, c.keys);
+        writeText(fixture.screen, "? ");
+        EXPECT_EQ(std::string(editLine(fixture.editor, fixture.devices)), c.line);
+        EXPECT_EQ(rowText(fixture.screen, 1), c.row1);
+        EXPECT_EQ(rowText(fixture.screen, 2), c.row2);
+        EXPECT_EQ(rowText(fixture.screen, 3), "");
+        EXPECT_EQ(fixture.screen.cursor, c.cursor);
+        EXPECT_EQ(fixture.host.refusalsStarted(), c.beeps);
+    }
+}
+
+// From column 79 Tab types one blank, to column 80; from column 80 it types eight, which run
+// over the row end to column 8 of the next row.
+TEST(EditLine, TabRunsOverTheRowEnd) {
+    EntryFixture fixture;
+    script(fixture.host, {std::string(76, '1'), TabKey, TabKey, "X", Enter});
+    writeText(fixture.screen, "? ");
+    EXPECT_EQ(std::string(editLine(fixture.editor, fixture.devices)),
+              std::string(76, '1') + std::string(9, ' ') + "X");
+    EXPECT_EQ(rowText(fixture.screen, 1), "? " + std::string(76, '1'));
+    EXPECT_EQ(rowText(fixture.screen, 2), std::string(7, ' ') + "X");
+    EXPECT_EQ(fixture.screen.cursor, (Position{2, 9}));
+}
+
 TEST(EditLine, InsertModeIsOffAtTheNextEntry) {
     EntryFixture fixture;
     script(fixture.host, {"12", LeftArrow, InsKey, "X", Enter});
