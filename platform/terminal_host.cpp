@@ -212,7 +212,13 @@ extern "C" void onTerminalContinueSignal(int) {
 
 extern "C" void onTerminalEndingSignal(int signalNumber) {
     speakerOff();
-    if (!shared.handedBack.load()) handBackTerminal();
+    if (!shared.handedBack.load()) {
+        handBackTerminal();
+    } else if (::tcgetpgrp(shared.ttyFd) == ::getpgrp()) {
+        // Brought back to the front but not yet redrawn: the modes may be ours already, the
+        // screen is still the shell's. (From the background, tcsetattr would stop the run.)
+        tcsetattr(shared.ttyFd, TCSADRAIN, &shared.savedTermios);
+    }
     // The signal's own end, so that the status tells it (128 plus its number).
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
