@@ -383,8 +383,7 @@ def case_continued_in_background():
     with start(as_shell_job(ARGS.brisalven), name="bg", job_control=True) as pane:
         pid = suspended(pane)
         written = len(pane.output_bytes())
-        os.kill(pid, signal.SIGCONT)
-        time.sleep(0.3)
+        os.kill(pid, signal.SIGCONT)  # running ("R") from here until it stops again
         pane.wait_for(lambda: process_state(pid) == "T", "the stop in the background")
         check(pane.output_bytes()[written:] == b"",
               f"written in the background: {pane.output_bytes()[written:]!r}", pane)
