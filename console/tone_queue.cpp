@@ -1,5 +1,9 @@
 #include "console/tone_queue.h"
 
+#include <pthread.h>
+
+#include <csignal>
+
 namespace brisalven {
 
 namespace {
@@ -92,6 +96,12 @@ bool ToneQueue::toneEnded(std::unique_lock<std::mutex>& lock, std::uint64_t drop
 }
 
 void ToneQueue::run() {
+    // Signals are for the thread that waits for keys. One that ends the run, taken here while
+    // that thread goes on and stops the process for the terminal (SIGTTOU), would leave the run
+    // stopped instead of ended.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -64,6 +65,10 @@ struct SignalShared {
     std::array<LastScreen, 2> lastScreen{};
     std::atomic<int> lastScreenIndex{0};
 
+    // The terminal is the shell's again: from a suspension to the first update after it, and
+    // after the hand-back at the end. A signal that ends the run then leaves it alone.
+    std::atomic<bool> handedBack{false};
+
     std::atomic<bool> resized{false};
     std::atomic<bool> continued{false};
     std::atomic<bool> suspendRequested{false};
@@ -93,10 +98,37 @@ void writeAll(int fd, const char* bytes, std::size_t length) {
     }
 }
 
+// A capability's bytes without its padding ("$<5>", a delay that tputs would turn into a pause
+// and that terminals today do not need), which would otherwise show as text.
+std::string withoutPadding(const char* value) {
+    std::string bytes;
+    if (value == nullptr) return bytes;
+    const std::string_view text(value);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "$<") == 0) {
+            std::size_t end = i + 2;
+            bool digits = false;
+            while (end < text.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) {
+                digits = true;
+                ++end;
+            }
+            while (end < text.size() && (text[end] == '*' || text[end] == '/')) ++end;
+            if (digits && end < text.size() && text[end] == '>') {
+                i = end;
+                continue;
+            }
+        }
+        bytes += text[i];
+    }
+    return bytes;
+}
+
 // Straight to the terminal, in order with what ncurses has written: ncurses's putp would go
 // through stdio's buffer instead.
 void writeCapability(const char* value) {
-    if (value != nullptr) writeAll(shared.ttyFd, value, std::strlen(value));
+    const std::string bytes = withoutPadding(value);
+    writeAll(shared.ttyFd, bytes.data(), bytes.size());
 }
 
 void wake() {
@@ -180,7 +212,13 @@ extern "C" void onTerminalContinueSignal(int) {
 
 extern "C" void onTerminalEndingSignal(int signalNumber) {
     speakerOff();
-    handBackTerminal();
+    if (!shared.handedBack.load()) {
+        handBackTerminal();
+    } else if (::tcgetpgrp(shared.ttyFd) == ::getpgrp()) {
+        // Brought back to the front but not yet redrawn: the modes may be ours already, the
+        // screen is still the shell's. (From the background, tcsetattr would stop the run.)
+        tcsetattr(shared.ttyFd, TCSADRAIN, &shared.savedTermios);
+    }
     // The signal's own end, so that the status tells it (128 plus its number).
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
@@ -264,9 +302,9 @@ class TerminalHost final : public Host {
             int ready = ::poll(fds, 2, -1);
             if (ready < 0) continue;  // a signal: look at what it brought
             if (fds[1].revents & POLLIN) drainWakePipe();
-            if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
-                inputEnded_ = true;
-            }
+            // A terminal that has gone away stays readable, with nothing to read; what was typed
+            // before is still read first.
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) inputEnded_ = true;
         }
     }
 
@@ -352,6 +390,7 @@ class TerminalHost final : public Host {
             if (cursorStyle_ != nullptr && shape_ != 0) writeCapability(cursorStyleReset_);
             shape_ = 0;
             endwin();
+            shared.handedBack.store(true);
         }
         struct sigaction stop {};
         stop.sa_handler = SIG_DFL;
@@ -360,6 +399,10 @@ class TerminalHost final : public Host {
         sigaction(SIGTSTP, &stop, &ours);
         std::raise(SIGTSTP);
         sigaction(SIGTSTP, &ours, nullptr);
+        // Continued in the background (bg, or the SIGCONT of a kill): the terminal's modes again
+        // stop the run (SIGTTOU) until it is in the foreground, before anything is written to the
+        // shell's screen.
+        reset_prog_mode();
         shared.continued.store(true);  // redraw whether or not SIGCONT was seen yet
         visible_ = -1;
     }
@@ -508,6 +551,7 @@ class TerminalHost final : public Host {
             }
             wnoutrefresh(stdscr);
             doupdate();
+            shared.handedBack.store(false);
             if (visible != 0 && visible_ != visible) {
                 curs_set(cursorStyle_ != nullptr ? 1 : visible);
             }
@@ -527,11 +571,14 @@ class TerminalHost final : public Host {
             const char* cursorAddress = capability("cup");
             if (cursorAddress == nullptr) return text;
             if (cursorToItsColumn) {
-                return tiparm(cursorAddress, std::min(cursorRow, terminalRows) - 1,
-                              std::clamp(screen_.cursor.column, 1, terminalColumns) - 1);
+                return withoutPadding(
+                    tiparm(cursorAddress, std::min(cursorRow, terminalRows) - 1,
+                           std::clamp(screen_.cursor.column, 1, terminalColumns) - 1));
             }
-            if (cursorRow < terminalRows) return tiparm(cursorAddress, cursorRow, 0);
-            text = tiparm(cursorAddress, terminalRows - 1, 0);
+            if (cursorRow < terminalRows) {
+                return withoutPadding(tiparm(cursorAddress, cursorRow, 0));
+            }
+            text = withoutPadding(tiparm(cursorAddress, terminalRows - 1, 0));
             return text + "\r\n";
         }
         const int shownRows = std::min(terminalRows, ScreenRows);
@@ -545,7 +592,7 @@ class TerminalHost final : public Host {
             const ScreenRow& cells = screen_.cells[row - 1];
             if (!std::all_of(cells.begin(), cells.begin() + shownColumns, blank)) lastRow = row;
         }
-        const char* reset = capability("sgr0");
+        const std::string reset = withoutPadding(capability("sgr0"));
         for (int row = 1; row <= lastRow; ++row) {
             const ScreenRow& cells = screen_.cells[row - 1];
             int length = shownColumns;
@@ -559,12 +606,13 @@ class TerminalHost final : public Host {
                 text += utf8_ ? std::string(cp437Utf8(cells[column].code))
                               : std::string(1, cp437Ascii(cells[column].code));
             }
-            if (color != -1 && reset != nullptr) text += reset;
+            if (color != -1) text += reset;
             text += "\r\n";
         }
         if (cursorToItsColumn && screen_.cursor.column > 1) {
             if (const char* right = capability("cuf")) {
-                text += tiparm(right, std::min(screen_.cursor.column, terminalColumns) - 1);
+                text += withoutPadding(
+                    tiparm(right, std::min(screen_.cursor.column, terminalColumns) - 1));
             }
         }
         return text;
@@ -573,9 +621,7 @@ class TerminalHost final : public Host {
     // The escape sequence that gives later text a cell colour, from plain attributes.
     std::string colorSequence(CellColor color) {
         std::string sequence;
-        auto add = [&](const char* name) {
-            if (const char* value = capability(name)) sequence += value;
-        };
+        auto add = [&](const char* name) { sequence += withoutPadding(capability(name)); };
         const int foreground = color & 15;
         const int background = (color >> 4) & 7;
         add("sgr0");
@@ -594,10 +640,10 @@ class TerminalHost final : public Host {
             }
         }
         if (const char* setForeground = capability("setaf")) {
-            sequence += tiparm(setForeground, cursesForeground);
+            sequence += withoutPadding(tiparm(setForeground, cursesForeground));
         }
         if (const char* setBackground = capability("setab")) {
-            sequence += tiparm(setBackground, CursesColorOfPc[background]);
+            sequence += withoutPadding(tiparm(setBackground, CursesColorOfPc[background]));
         }
         return sequence;
     }
@@ -626,6 +672,7 @@ class TerminalHost final : public Host {
             // last screen belongs above the prompt.
             writeAll(shared.ttyFd, lastScreen.data(), lastScreen.size());
             tcsetattr(shared.ttyFd, TCSADRAIN, &shared.savedTermios);
+            shared.handedBack.store(true);
         }
         for (std::size_t i = 0; i < std::size(TakenSignals); ++i) {
             sigaction(TakenSignals[i], &oldActions_[i], nullptr);
@@ -679,7 +726,7 @@ void defineAlternateKeys() {
 }
 
 void appendCapability(std::string& bytes, const char* name) {
-    if (const char* value = capability(name)) bytes += value;
+    bytes += withoutPadding(capability(name));
 }
 
 }  // namespace
@@ -711,7 +758,7 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
     shared.wakeRead = wakePipe[0];
     shared.wakeWrite = wakePipe[1];
     shared.savedTermios = savedTermios;
-    shared.resized = shared.continued = shared.suspendRequested = false;
+    shared.handedBack = shared.resized = shared.continued = shared.suspendRequested = false;
     shared.bellPending = false;
     shared.lastScreenIndex = 0;
     shared.lastScreen[0].length = 0;

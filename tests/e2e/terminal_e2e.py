@@ -310,6 +310,108 @@ def case_ctrl_backslash_quits():
         check_title_box(pane)
 
 
+def process_state(pid):
+    """The state letter of a process ("T" stopped, "Z" ended), or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def wait_for_process_end(pid, what, timeout=15.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if process_state(pid) in (None, "Z"):
+            return
+        time.sleep(0.02)
+    state = process_state(pid)
+    try:
+        os.kill(pid, signal.SIGKILL)  # ours, left behind by the fault
+    except ProcessLookupError:
+        pass
+    raise AssertionError(f"{what}: the program is still there (state {state})")
+
+
+def case_terminal_gone_without_sighup():
+    # In a session of its own the program gets no SIGHUP when the terminal closes: it reads
+    # the end of the input, and ends, instead of spinning on a terminal that stays readable.
+    with start(["setsid", ARGS.brisalven], name="gone") as pane:
+        pane.wait_for_key_wait()
+        pid = pane.program_pid()
+        pane.tmux("kill-server")
+        wait_for_process_end(pid, "the terminal closed")
+
+
+def as_shell_job(program):
+    """The program as an interactive shell's job starts: stopped when it takes the terminal from
+    the background."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    return [sys.executable, os.path.join(here, "default_job_signals.py"), program]
+
+
+def suspended(pane):
+    pane.wait_for_key_wait()
+    pane.type("45")
+    pane.wait_for(lambda: "ROOM? 45" in "".join(pane.text()), "the echo")
+    pane.wait_for_key_wait()
+    pid = pane.program_pid()
+    pane.send("C-z")
+    pane.wait_for(lambda: os.path.exists(os.path.join(pane.dir, "stopped")), "the stop")
+    return pid
+
+
+def case_sigterm_while_suspended():
+    # As the shell's `kill %1` does: SIGTERM, then SIGCONT. The terminal is the shell's by then,
+    # and stays as it is.
+    with start(as_shell_job(ARGS.brisalven), name="killstopped", job_control=True) as pane:
+        pid = suspended(pane)
+        shell_screen = pane.text()
+        os.kill(pid, signal.SIGTERM)
+        os.kill(pid, signal.SIGCONT)
+        wait_for_process_end(pid, "SIGTERM while suspended")
+        check(pane.text() == shell_screen, "the shell's screen was written over", pane)
+        check(pane.stty("suspended") == pane.stty("before"), "termios modes changed")
+        check(pane.modes() == pane.modes_before, f"modes {pane.modes()}", pane)
+        pane.go()  # the wrapper finds no job to bring back
+        pane.wait_for_end()
+
+
+def case_continued_in_background():
+    # As the shell's `bg` does: the run stops again when it would take the terminal, before it
+    # writes anything to the shell's screen; `fg` then brings it back.
+    with start(as_shell_job(ARGS.brisalven), name="bg", job_control=True) as pane:
+        pid = suspended(pane)
+        written = len(pane.output_bytes())
+        os.kill(pid, signal.SIGCONT)  # running ("R") from here until it stops again
+        pane.wait_for(lambda: process_state(pid) == "T", "the stop in the background")
+        check(pane.output_bytes()[written:] == b"",
+              f"written in the background: {pane.output_bytes()[written:]!r}", pane)
+        pane.go()  # fg
+        pane.wait_for(lambda: "ROOM? 45" in "".join(pane.text()), "the redraw on resume")
+        pane.wait_for_key_wait()
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+
+
+def case_padded_terminal():
+    # vt100's capabilities carry padding ("$<5>"), a delay and nothing to show.
+    with start([ARGS.brisalven], env={"TERM": "vt100"}, name="vt100") as pane:
+        pane.wait_for_key_wait()
+        prompt = pane.cursor()[0]
+        pane.type("12")
+        pane.wait_for(lambda: "ROOM? 12" in "".join(pane.text()), "the echo")
+        pane.wait_for_key_wait()
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+        text = pane.text()
+        check(not any("$<" in row for row in text), "padding shown on the screen", pane)
+        check(b"$<" not in pane.output_bytes(), "padding written to the terminal")
+        check(text[prompt - 1].endswith("ROOM? 12") and text[prompt] == "*Break*",
+              "the last screen", pane)
+        check(pane.cursor() == (prompt + 2, 1), f"cursor at {pane.cursor()}", pane)
+
+
 def case_key_storm():
     rng = random.Random(20261222)
     # Mostly what the editor takes without a beep; a refusal costs its beep's time (55 ms).
