@@ -38,18 +38,11 @@ class Pty:
 
     def read(self, timeout):
         """Reads what arrives within `timeout` seconds of quiet."""
-        while True:
-            ready, _, _ = select.select([self.fd], [], [], timeout)
-            if not ready:
+        while not self.ended:
+            before = len(self.output)
+            self.read_some(time.perf_counter() + timeout)
+            if len(self.output) == before:
                 return
-            try:
-                data = os.read(self.fd, 65536)
-            except OSError:
-                data = b""
-            if not data:
-                self.ended = True
-                return
-            self.output += data
 
     def read_until(self, pattern, limit=10.0):
         deadline = time.perf_counter() + limit

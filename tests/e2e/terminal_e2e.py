@@ -263,13 +263,7 @@ def case_resize_mid_entry():
 
 def case_suspend_and_resume():
     with start([ARGS.brisalven], name="suspend", job_control=True) as pane:
-        pane.wait_for_key_wait()
-        pane.type("45")
-        pane.wait_for(lambda: "ROOM? 45" in "".join(pane.text()), "the echo")
-        pane.wait_for_key_wait()
-        screen = pane.text()
-        pane.send("C-z")
-        pane.wait_for(lambda: os.path.exists(os.path.join(pane.dir, "stopped")), "the stop")
+        _, screen = suspended(pane)
         check(pane.stty("suspended") == pane.stty("before"), "termios not handed back on Ctrl+Z")
         check(pane.modes() == pane.modes_before, f"modes while suspended {pane.modes()}", pane)
         pane.go()  # fg
@@ -351,21 +345,23 @@ def as_shell_job(program):
 
 
 def suspended(pane):
+    """Types an answer, then Ctrl+Z: the program's pid and its screen right before the stop."""
     pane.wait_for_key_wait()
     pane.type("45")
     pane.wait_for(lambda: "ROOM? 45" in "".join(pane.text()), "the echo")
     pane.wait_for_key_wait()
     pid = pane.program_pid()
+    screen = pane.text()
     pane.send("C-z")
     pane.wait_for(lambda: os.path.exists(os.path.join(pane.dir, "stopped")), "the stop")
-    return pid
+    return pid, screen
 
 
 def case_sigterm_while_suspended():
     # As the shell's `kill %1` does: SIGTERM, then SIGCONT. The terminal is the shell's by then,
     # and stays as it is.
     with start(as_shell_job(ARGS.brisalven), name="killstopped", job_control=True) as pane:
-        pid = suspended(pane)
+        pid, _ = suspended(pane)
         shell_screen = pane.text()
         os.kill(pid, signal.SIGTERM)
         os.kill(pid, signal.SIGCONT)
@@ -381,7 +377,7 @@ def case_continued_in_background():
     # As the shell's `bg` does: the run stops again when it would take the terminal, before it
     # writes anything to the shell's screen; `fg` then brings it back.
     with start(as_shell_job(ARGS.brisalven), name="bg", job_control=True) as pane:
-        pid = suspended(pane)
+        pid, _ = suspended(pane)
         written = len(pane.output_bytes())
         os.kill(pid, signal.SIGCONT)  # running ("R") from here until it stops again
         pane.wait_for(lambda: process_state(pid) == "T", "the stop in the background")
