@@ -289,7 +289,7 @@ class TerminalHost final : public Host {
     std::optional<Key> waitKey(const PendingBreak& pendingBreak) override {
         for (;;) {
             if (pendingBreak.isPending()) return std::nullopt;
-            if (ended_) return Key{3, 0};
+            if (ended_) return characterKey(BreakCode);
             serviceSignals();
             if (keyAhead_) {
                 Key key = *keyAhead_;
@@ -297,7 +297,7 @@ class TerminalHost final : public Host {
                 return key;
             }
             if (std::optional<Key> key = readKey()) return key;
-            if (inputEnded_) return Key{3, 0};
+            if (inputEnded_) return characterKey(BreakCode);
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {shared.wakeRead, POLLIN, 0}};
             int ready = ::poll(fds, 2, -1);
             if (ready < 0) continue;  // a signal: look at what it brought
@@ -427,7 +427,7 @@ class TerminalHost final : public Host {
         for (;;) {
             std::optional<TerminalInput> input = readInput();
             if (!input) return std::nullopt;
-            if (!input->isKeyCode && input->value == 27) return keyAfterEsc();
+            if (!input->isKeyCode && input->value == EscCode) return keyAfterEsc();
             if (std::optional<Key> key = pcKeyOf(*input, modified_)) return key;
         }
     }
@@ -435,13 +435,13 @@ class TerminalHost final : public Host {
     // Esc alone, or Alt with the key that came with it at once.
     Key keyAfterEsc() {
         std::optional<TerminalInput> next = readInput();
-        if (next && (next->isKeyCode || (next->value >= 32 && next->value != 127))) {
+        if (next && (next->isKeyCode || (next->value >= 32 && next->value != DeleteCode))) {
             if (std::optional<Key> key = pcKeyOf(*next, modified_, true)) return *key;
         } else if (next) {
             CursesOutput output;
             unget_wch(static_cast<wchar_t>(next->value));
         }
-        return Key{27, 0};
+        return characterKey(EscCode);
     }
 
     short pairOf(int foreground, int background) {
