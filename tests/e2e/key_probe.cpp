@@ -9,7 +9,7 @@
 #include "console/host.h"
 #include "console/pc_keys.h"
 #include "console/screen.h"
-#include "platform/terminal_host.h"
+#include "platform/terminal/terminal_host.h"
 
 using namespace brisalven;
 

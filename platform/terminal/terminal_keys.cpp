@@ -1,8 +1,8 @@
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #include <curses.h>
 
-#include "platform/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace brisalven {
 namespace {

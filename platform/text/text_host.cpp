@@ -1,4 +1,4 @@
-#include "platform/text_host.h"
+#include "platform/text/text_host.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/pc_keys.h"
-#include "platform/cp437.h"
+#include "platform/common/cp437.h"
 
 namespace brisalven {
 

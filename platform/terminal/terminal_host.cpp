@@ -1,4 +1,4 @@
-#include "platform/terminal_host.h"
+#include "platform/terminal/terminal_host.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -26,8 +26,8 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "platform/cp437.h"
-#include "platform/terminal_keys.h"
+#include "platform/common/cp437.h"
+#include "platform/terminal/terminal_keys.h"
 
 namespace brisalven {
 namespace {
