@@ -6,8 +6,6 @@ namespace brisalven {
 
 namespace {
 
-constexpr std::uint8_t CursorRightCode = 28;
-constexpr std::uint8_t CursorLeftCode = 29;
 constexpr int TabSpacing = 8;
 
 void echo(Screen& screen, char character) {
@@ -144,11 +142,12 @@ Key waitForKey(EntryDevices& devices, bool insertMode) {
     devices.host.present(devices.screen);
     Key key;
     while (true) {
+        const std::optional<HostTime> nextLook = serviceTones(devices.tones);
         if (devices.pendingBreak.take()) {
-            key = Key{BreakCode, 0};
+            key = characterKey(BreakCode);
             break;
         }
-        if (const auto typed = devices.host.waitKey(devices.pendingBreak)) {
+        if (const auto typed = devices.host.waitKey(devices.pendingBreak, nextLook)) {
             key = *typed;
             break;
         }
@@ -159,7 +158,7 @@ Key waitForKey(EntryDevices& devices, bool insertMode) {
 
 void refusalBeep(EntryDevices& devices) {
     static constexpr std::array<Tone, 2> Refusal{RefusalHighTone, RefusalLowTone};
-    if (!devices.tones.playUntilLastStarts(Refusal)) {
+    if (!playUntilLastStarts(devices.tones, Refusal)) {
         devices.pendingBreak.take();
         throw BreakTaken{};
     }

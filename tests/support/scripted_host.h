@@ -1,11 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,13 +11,21 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 
 namespace brisalven::testing {
 
+// A speaker event: a tone's frequency from `at` on, or 0 where the speaker falls silent.
+struct SpeakerEvent {
+    HostTime at{};
+    int frequencyHz = 0;
+    friend bool operator==(const SpeakerEvent&, const SpeakerEvent&) = default;
+};
+
 // A Host for tests: types the keys of a script, records what the console shows and what the
-// speaker plays. Keys and screens belong to the test's thread; the speaker is thread-safe
-// (the tone queue drives it from its own thread).
+// speaker plays. Its clock is stepped: it stands still while keys are typed and jumps to each
+// deadline that the console waits for, so that tones take no time and every time is exact.
 class ScriptedHost : public Host {
   public:
     // The break of the script is raised on this PendingBreak, as the terminal's signal handler
@@ -31,16 +37,20 @@ class ScriptedHost : public Host {
     ScriptedHost& press(std::uint8_t code);
     ScriptedHost& press(Key key);
     ScriptedHost& pressExtended(std::uint8_t scanCode);  // code 0 with a scan code
-    // Ctrl+Break pressed while the console waits for the next key of the script.
+    // Ctrl+Break pressed while the console waits, for the next key of the script or for a tone.
     ScriptedHost& pressBreak();
 
     std::size_t itemsLeft() const { return script_.size(); }
 
-    // Host. waitKey gives code 3 once the script has run out, as the end of input does.
-    std::optional<Key> waitKey(const PendingBreak& pendingBreak) override;
+    // Host. Once the script has run out, waitKey lets the time run to each deadline it is given,
+    // and then gives code 3, as the end of input does.
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak,
+                               std::optional<HostTime> deadline) override;
     bool keyWaiting() override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
+    HostTime now() override { return now_; }
+    bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
     void toneOn(int frequencyHz) override;
     void toneOff() override;
 
@@ -55,10 +65,10 @@ class ScriptedHost : public Host {
     // Called at each present, right before the console waits or after a tone started.
     std::function<void(const Screen&)> onPresent;
 
-    // What the speaker did: the frequency of each toneOn, 0 for each toneOff, in order.
+    // What the speaker did, in order, with the time of each event.
+    const std::vector<SpeakerEvent>& speakerEvents() const { return speakerEvents_; }
+    // The same without the times: the frequency of each toneOn, 0 for each toneOff.
     std::vector<int> toneEvents() const;
-    // Waits until the speaker has recorded at least `count` events.
-    void awaitToneEvents(std::size_t count) const;
     // The toneOn events alone.
     std::vector<int> tonesStarted() const;
     // The refusal beeps begun: toneOn events of 1000 Hz.
@@ -78,38 +88,36 @@ class ScriptedHost : public Host {
     int endRunCount_ = 0;
     std::optional<Screen> endScreen_;
     std::vector<ScreenRow> scrolledOffRows_;
-
-    mutable std::mutex speakerMutex_;
-    mutable std::condition_variable speakerChanged_;
-    std::vector<int> toneEvents_;
+    HostTime now_{};
+    std::vector<SpeakerEvent> speakerEvents_;
 };
 
 // Keys by name: character codes, and extended keys as code 0 with their scan code.
-inline constexpr Key Enter{13, 0};
-inline constexpr Key Backspace{8, 0};
-inline constexpr Key TabKey{9, 0};
-inline constexpr Key Esc{27, 0};
-inline constexpr Key CtrlC{3, 0};
-inline constexpr Key CtrlE{5, 0};
-inline constexpr Key CtrlN{14, 0};
-inline constexpr Key CtrlR{18, 0};
-inline constexpr Key LeftArrow{0, 0x4B};
-inline constexpr Key RightArrow{0, 0x4D};
-inline constexpr Key DelKey{0, 0x53};
-inline constexpr Key EndKey{0, 0x4F};
-inline constexpr Key CtrlEnd{0, 0x75};
-inline constexpr Key InsKey{0, 0x52};
-inline constexpr Key HomeKey{0, 0x47};
-inline constexpr Key CtrlHome{0, 0x77};
-inline constexpr Key UpArrow{0, 0x48};
-inline constexpr Key DownArrow{0, 0x50};
-inline constexpr Key CtrlLeft{0, 0x73};
-inline constexpr Key CtrlRight{0, 0x74};
-inline constexpr Key CtrlPgDn{0, 0x76};
-inline constexpr Key ScanCode1C{0, 0x1C};
-inline constexpr Key F1{0, 0x3B};
-inline constexpr Key PgUp{0, 0x49};
-inline constexpr Key AltX{0, 0x2D};
+inline constexpr Key Enter = characterKey(EnterCode);
+inline constexpr Key Backspace = characterKey(BackspaceCode);
+inline constexpr Key TabKey = characterKey(TabCode);
+inline constexpr Key Esc = characterKey(EscCode);
+inline constexpr Key CtrlC = characterKey(BreakCode);
+inline constexpr Key CtrlE = characterKey(CtrlEndCode);
+inline constexpr Key CtrlN = characterKey(EndCode);
+inline constexpr Key CtrlR = characterKey(InsertCode);
+inline constexpr Key LeftArrow = extendedKey(LeftScanCode);
+inline constexpr Key RightArrow = extendedKey(RightScanCode);
+inline constexpr Key DelKey = extendedKey(DeleteScanCode);
+inline constexpr Key EndKey = extendedKey(EndScanCode);
+inline constexpr Key CtrlEnd = extendedKey(CtrlEndScanCode);
+inline constexpr Key InsKey = extendedKey(InsertScanCode);
+inline constexpr Key HomeKey = extendedKey(HomeScanCode);
+inline constexpr Key CtrlHome = extendedKey(CtrlHomeScanCode);
+inline constexpr Key UpArrow = extendedKey(UpScanCode);
+inline constexpr Key DownArrow = extendedKey(DownScanCode);
+inline constexpr Key CtrlLeft = extendedKey(CtrlLeftScanCode);
+inline constexpr Key CtrlRight = extendedKey(CtrlRightScanCode);
+inline constexpr Key CtrlPgDn = extendedKey(CtrlPageDownScanCode);
+inline constexpr Key ScanCode1C = extendedKey(EnterScanCode);
+inline constexpr Key F1 = extendedKey(F1ScanCode);
+inline constexpr Key PgUp = extendedKey(PageUpScanCode);
+inline constexpr Key AltX = extendedKey(AltXScanCode);
 
 inline constexpr Key code(std::uint8_t c) {
     return Key{c, 0};

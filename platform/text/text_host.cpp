@@ -1,4 +1,4 @@
-#include "platform/text_host.h"
+#include "platform/text/text_host.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,16 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "console/pc_keys.h"
+#include "platform/common/cp437.h"
+#include "platform/common/host_clock.h"
 
 namespace brisalven {
 
 namespace {
-
-constexpr std::uint8_t EnterCode = 13;
-constexpr std::uint8_t BreakCode = 3;
-// Scan code of no key the line editor knows: a typed character code page 437 lacks.
-constexpr std::uint8_t UnknownScanCode = 0xFF;
 
 bool isContinuation(std::uint8_t b) {
     return (b & 0xC0) == 0x80;
@@ -72,7 +69,7 @@ std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t
     for (std::size_t i = 1; i < form.length; ++i) codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
     used = form.length;
     if (auto code = cp437CodeOf(codePoint)) return Key{*code, 0};
-    return Key{0, UnknownScanCode};
+    return extendedKey(UnknownScanCode);
 }
 
 std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
@@ -102,7 +99,8 @@ bool TextHost::fill(bool& atEnd) {
     return false;
 }
 
-std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
+std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak,
+                                     std::optional<HostTime> deadline) {
     for (;;) {
         if (pendingBreak.isPending()) return std::nullopt;
         std::size_t used = 0;
@@ -117,7 +115,13 @@ std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
                 key->code = EnterCode;
             return key;
         }
-        if (inputEnded_) return Key{BreakCode, 0};
+        if (inputEnded_) return characterKey(BreakCode);
+        if (deadline) {
+            pollfd input{inputFd_, POLLIN, 0};
+            const int ready = ::poll(&input, 1, pollTimeoutUntil(deadline));
+            if (ready == 0) return std::nullopt;
+            if (ready < 0) continue;  // a signal: look at what it brought
+        }
         bool atEnd = false;
         fill(atEnd);
     }
@@ -127,6 +131,19 @@ bool TextHost::keyWaiting() {
     if (start_ < end_ || inputEnded_) return true;
     pollfd input{inputFd_, POLLIN, 0};
     return ::poll(&input, 1, 0) > 0;
+}
+
+HostTime TextHost::now() {
+    return steadyNow();
+}
+
+bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
+    for (;;) {
+        if (pendingBreak.isPending()) return false;
+        const int timeout = pollTimeoutUntil(deadline);
+        if (timeout == 0) return true;
+        ::poll(nullptr, 0, timeout);  // the break signal cuts it short
+    }
 }
 
 void TextHost::writeScrolledOffRows(Screen& screen) {
