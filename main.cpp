@@ -44,8 +44,8 @@ int writeErrorEnd(int errorNumber) {
     return WriteErrorStatus;
 }
 
-// The first argument that is not an option we know decides; "--" ends the options, and
-// operands are not taken at all.
+// A wrong argument anywhere wins; otherwise the first of --help and --version. "--" ends the
+// options; the program takes no operands.
 Request requestOf(int argc, char** argv) {
     bool optionsEnded = false;
     Request request = Request::Run;
@@ -98,5 +98,9 @@ int main(int argc, char** argv) {
         takeOverBreakSignal(pendingBreak, *host);
     }
     ScreenConsole console(*host, pendingBreak);
-    return runEstimate(console);
+    try {
+        return runEstimate(console);
+    } catch (const OutputFailed& failure) {
+        return writeErrorEnd(failure.errorNumber);
+    }
 }
