@@ -44,9 +44,10 @@ int writeErrorEnd(int errorNumber) {
     return WriteErrorStatus;
 }
 
-// A wrong argument anywhere wins; otherwise the first of --help and --version. "--" ends the
-// options; the program takes no operands.
-Request requestOf(int argc, char** argv) {
+// What the arguments ask for; a wrong one is told on standard error. A wrong argument anywhere
+// wins, otherwise the first of --help and --version. "--" ends the options; the program takes
+// no operands.
+Request readCommandLine(int argc, char** argv) {
     bool optionsEnded = false;
     Request request = Request::Run;
     for (int i = 1; i < argc; ++i) {
@@ -79,7 +80,7 @@ int printAndExit(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    switch (requestOf(argc, argv)) {
+    switch (readCommandLine(argc, argv)) {
         case Request::Help:
             return printAndExit(UsageText);
         case Request::Version:

@@ -47,8 +47,8 @@ std::vector<std::string> typedLines() {
                 break;
             case 5:
                 lines.push_back("-");
-                lines.back() += std::to_string(random() % 100000) + "E-" +
-                                std::to_string(random() % 30);
+                lines.back() +=
+                    std::to_string(random() % 100000) + "E-" + std::to_string(random() % 30);
                 break;
             case 6:
                 lines.push_back(std::to_string(random() % 10000000) + "." +
