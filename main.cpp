@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
 
     if (!host) {
         host = std::make_unique<TextHost>(STDIN_FILENO, stdout);
-        takeOverBreakSignal(pendingBreak, *host);
+        takeOverBreakSignal(pendingBreak);
     }
     ScreenConsole console(*host, pendingBreak);
     try {
