@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "console/tone_queue.h"
 
@@ -50,6 +52,13 @@ class Host {
     virtual std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                        std::optional<HostTime> deadline) = 0;
     virtual bool keyWaiting() = 0;
+    // Keys typed ahead that the host already holds, up to keys.size() of them, without waiting:
+    // a host whose input comes in bulk hands them over by the batch, which spares a call per
+    // key. The others hand over none.
+    virtual std::size_t takeKeysAhead(std::span<Key> keys) {
+        static_cast<void>(keys);
+        return 0;
+    }
 
     // Shows the screen model and its cursor; called when the program is about to wait for a
     // key and after a tone's start. May take the rows in screen.scrolledOffRows. Throws

@@ -122,10 +122,21 @@ std::optional<std::uint8_t> codeOf(Key key) {
 
 }  // namespace
 
+namespace {
+
+// The rule of every code, looked up by the code itself: the editor takes one for every key.
+constexpr std::array<CodeRule, 256> RulesByCode = [] {
+    std::array<CodeRule, 256> rules{};
+    for (std::size_t code = 0; code < rules.size(); ++code)
+        rules[code] = CodeRule{static_cast<std::uint8_t>(code), EditAction::Type, false};
+    for (const CodeRule& rule : CodeRules) rules[rule.code] = rule;
+    return rules;
+}();
+
+}  // namespace
+
 CodeRule ruleOf(std::uint8_t code) {
-    const auto* found = std::find_if(CodeRules.begin(), CodeRules.end(),
-                                     [code](const CodeRule& rule) { return rule.code == code; });
-    return found == CodeRules.end() ? CodeRule{code, EditAction::Type, false} : *found;
+    return RulesByCode[code];
 }
 
 std::optional<std::uint8_t> extendedKeyCode(std::uint8_t scanCode) {
@@ -136,15 +147,54 @@ std::optional<std::uint8_t> extendedKeyCode(std::uint8_t scanCode) {
     return found->code;
 }
 
+namespace {
+
+// Whether a key typed ahead is at hand, asking the host for a new batch once the last is used.
+bool keyAtHand(EntryDevices& devices) {
+    KeysAhead& ahead = devices.keysAhead;
+    if (ahead.next < ahead.count) return true;
+    ahead.next = 0;
+    ahead.count = devices.host.takeKeysAhead(ahead.keys);
+    return ahead.count > 0;
+}
+
+Key nextKeyAhead(EntryDevices& devices) {
+    return devices.keysAhead.keys[devices.keysAhead.next++];
+}
+
+}  // namespace
+
 Key waitForKey(EntryDevices& devices, bool insertMode) {
     setCursorVisible(devices.screen, true);
     devices.screen.insertCursor = insertMode;
-    devices.host.present(devices.screen);
+    // Keys typed ahead (a pipe, a paste) are taken without showing the screen before each one;
+    // it is shown once the program really waits, and the rows that scroll off meanwhile are
+    // handed over before they pile up.
+    if (!(keyAtHand(devices) || devices.host.keyWaiting()) ||
+        devices.screen.scrolledOffRows.size() >= MostRowsHeldBack)
+        devices.host.present(devices.screen);
     Key key;
+    const std::optional<HostTime> noDeadline;
     while (true) {
+        // The key wait comes by for every key, and mostly with no break and no tone.
+        if (!devices.pendingBreak.isPending() && isIdle(devices.tones.queue)) [[likely]] {
+            if (keyAtHand(devices)) {
+                key = nextKeyAhead(devices);
+                break;
+            }
+            if (const auto typed = devices.host.waitKey(devices.pendingBreak, noDeadline)) {
+                key = *typed;
+                break;
+            }
+            continue;
+        }
         const std::optional<HostTime> nextLook = serviceTones(devices.tones);
         if (devices.pendingBreak.take()) {
             key = characterKey(BreakCode);
+            break;
+        }
+        if (keyAtHand(devices)) {
+            key = nextKeyAhead(devices);
             break;
         }
         if (const auto typed = devices.host.waitKey(devices.pendingBreak, nextLook)) {

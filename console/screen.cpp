@@ -161,8 +161,5 @@ void moveCursor(Screen& screen, Position position) {
     screen.cursor = position;
 }
 
-void setCursorVisible(Screen& screen, bool visible) {
-    screen.cursorVisible = visible;
-}
 
 }  // namespace brisalven

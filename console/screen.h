@@ -70,6 +70,8 @@ void putChar(Screen& screen, std::uint8_t code);
 void newLine(Screen& screen);
 void scrollUp(Screen& screen);
 void moveCursor(Screen& screen, Position position);
-void setCursorVisible(Screen& screen, bool visible);
+inline void setCursorVisible(Screen& screen, bool visible) {
+    screen.cursorVisible = visible;
+}
 
 }  // namespace brisalven

@@ -57,8 +57,17 @@ bool ScriptedHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak
     return true;
 }
 
+std::size_t ScriptedHost::takeKeysAhead(std::span<Key> keys) {
+    std::size_t taken = 0;
+    while (typedAhead_ && taken < keys.size() && keyWaiting()) {
+        keys[taken++] = std::get<Key>(script_.front());
+        script_.pop_front();
+    }
+    return taken;
+}
+
 bool ScriptedHost::keyWaiting() {
-    return !script_.empty() && std::holds_alternative<Key>(script_.front());
+    return typedAhead_ && !script_.empty() && std::holds_alternative<Key>(script_.front());
 }
 
 void ScriptedHost::takeScrolledOffRows(Screen& screen) {

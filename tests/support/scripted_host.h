@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -42,11 +43,21 @@ class ScriptedHost : public Host {
 
     std::size_t itemsLeft() const { return script_.size(); }
 
+    // Keys come one at a time, each once the console waits for it, as a person types them, so
+    // the console shows the screen before every key. Typed ahead, they are all there at once,
+    // as from a pipe or a paste: keyWaiting tells so while the script has a key next, and
+    // takeKeysAhead hands them over by the batch, up to the script's next break.
+    ScriptedHost& typeAhead() {
+        typedAhead_ = true;
+        return *this;
+    }
+
     // Host. Once the script has run out, waitKey lets the time run to each deadline it is given,
     // and then gives code 3, as the end of input does.
     std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                std::optional<HostTime> deadline) override;
     bool keyWaiting() override;
+    std::size_t takeKeysAhead(std::span<Key> keys) override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
     HostTime now() override { return now_; }
@@ -83,6 +94,7 @@ class ScriptedHost : public Host {
 
     PendingBreak& pendingBreak_;
     std::deque<ScriptItem> script_;
+    bool typedAhead_ = false;
     int presentCount_ = 0;
     int keyWaits_ = 0;
     int endRunCount_ = 0;

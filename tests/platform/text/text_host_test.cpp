@@ -12,7 +12,9 @@ namespace brisalven {
 namespace {
 
 // Every key a byte stream types through the text host, up to the end of the input (code 3).
-std::vector<Key> keysOf(const std::string& input) {
+// Taken as the key wait takes them when `batch` is given: the keys typed ahead by batches of
+// that size while there are any, the others one by one.
+std::vector<Key> keysOf(const std::string& input, std::size_t batch = 0) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
@@ -20,7 +22,12 @@ std::vector<Key> keysOf(const std::string& input) {
     TextHost host(fds[0], stdout);
     PendingBreak noBreak;
     std::vector<Key> keys;
+    std::vector<Key> ahead(batch);
     for (;;) {
+        if (const std::size_t taken = host.takeKeysAhead(ahead); taken > 0) {
+            keys.insert(keys.end(), ahead.begin(), ahead.begin() + static_cast<long>(taken));
+            continue;
+        }
         auto key = host.waitKey(noBreak, std::nullopt);
         EXPECT_TRUE(key.has_value());
         if (!key || key->code == 3) break;
@@ -58,6 +65,8 @@ TEST(TextHostKeys, Utf8StreamTypesLikeATerminal) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(keysOf(c.input), c.keys) << c.name;
+        // By batches, the ASCII keys before a line end or a byte above 0x7F come ahead.
+        EXPECT_EQ(keysOf("ab" + c.input + "cde", 2), keysOf("ab" + c.input + "cde")) << c.name;
     }
 }
 
