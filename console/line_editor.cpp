@@ -40,23 +40,10 @@ struct Entry {
     EntryLine& line = editor.line;
 };
 
-void typeCharacter(Entry& entry, char character) {
+// Typing in insert mode with the cursor inside the line.
+void insertCharacter(Entry& entry, char character) {
     EditState& state = entry.state;
     Screen& screen = entry.screen;
-    if (!entry.editor.insertMode || state.index == state.length) {
-        if (state.index == MaxEntryLength) {
-            refusalBeep(entry.devices);
-            return;
-        }
-        entry.line[state.index] = character;
-        echo(screen, character);
-        ++state.index;
-        if (state.index > state.length) {
-            state.length = state.index;
-            state.end = screen.cursor;
-        }
-        return;
-    }
     if (state.length == MaxEntryLength) {
         refusalBeep(entry.devices);
         return;
@@ -71,6 +58,28 @@ void typeCharacter(Entry& entry, char character) {
     moveCursor(screen, screen.editSaved);
     moveRight(screen);
     ++state.index;
+}
+
+// Inline, with the insertion apart: typing over the line or at its end is what every typed key
+// does.
+inline void typeCharacter(Entry& entry, char character) {
+    EditState& state = entry.state;
+    Screen& screen = entry.screen;
+    if (entry.editor.insertMode && state.index != state.length) {
+        insertCharacter(entry, character);
+        return;
+    }
+    if (state.index == MaxEntryLength) {
+        refusalBeep(entry.devices);
+        return;
+    }
+    entry.line[state.index] = character;
+    echo(screen, character);
+    ++state.index;
+    if (state.index > state.length) {
+        state.length = state.index;
+        state.end = screen.cursor;
+    }
 }
 
 void deleteAtIndex(Entry& entry) {
@@ -215,6 +224,26 @@ void refusalBeep(EntryDevices& devices) {
     devices.host.present(devices.screen);
 }
 
+namespace {
+
+// Characters typed ahead, taken in a run as each key wait and typeCharacter would take them:
+// with keys waiting, a wait shows nothing and only hands the next one over, so the run skips it
+// for as long as no break is pending, no tone sounds and the rows that scrolled off do not
+// pile up. Any other key ends the run and comes through the key wait.
+void typeKeysAhead(Entry& entry) {
+    KeysAhead& ahead = entry.devices.keysAhead;
+    while (ahead.next < ahead.count && !entry.devices.pendingBreak.isPending() &&
+           isIdle(entry.devices.tones.queue) &&
+           entry.screen.scrolledOffRows.size() < MostRowsHeldBack) {
+        const Key key = ahead.keys[ahead.next];
+        if (key.code == 0 || ruleOf(key.code).action != EditAction::Type) return;
+        ++ahead.next;
+        typeCharacter(entry, static_cast<char>(key.code));
+    }
+}
+
+}  // namespace
+
 std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
     Entry entry{editor, devices};
     Screen& screen = devices.screen;
@@ -224,6 +253,7 @@ std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
     state = EditState{screen.cursor, 0, 0};
 
     while (true) {
+        typeKeysAhead(entry);
         const std::optional<std::uint8_t> code = codeOf(waitForKey(devices, editor.insertMode));
         if (!code) {
             refusalBeep(devices);

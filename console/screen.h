@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -66,8 +67,41 @@ void setColor(Screen& screen, ColorArgument foreground, ColorArgument background
 void locate(Screen& screen, std::int16_t row, std::int16_t column);
 void setWidth(Screen& screen, std::int16_t columns);
 void setKeyLine(Screen& screen, KeyLine state);
-void putChar(Screen& screen, std::uint8_t code);
 void newLine(Screen& screen);
+
+// The cursor one place right: after the last column, to column 1 of the next row. Stored as a
+// whole: the line editor reads the whole cursor right after each echo, and a read that finds
+// only part of it just stored waits until the store is done.
+inline void advanceCursor(Screen& screen) {
+    Position next = screen.cursor;
+    if (++next.column > screen.width) {
+        newLine(screen);
+        return;
+    }
+    std::memcpy(&screen.cursor, &next, sizeof next);
+}
+
+// The glyph of `code` at the cursor, which then moves one place right. The cursor may stand
+// anywhere after moveCursor; only cells inside the grid are written.
+inline void putGlyph(Screen& screen, std::uint8_t code) {
+    const Position& cursor = screen.cursor;
+    if (cursor.row >= 1 && cursor.row <= ScreenRows && cursor.column >= 1 &&
+        cursor.column <= MaxColumns)
+        screen.cells[cursor.row - 1][cursor.column - 1] = Cell{code, screen.textColor};
+    advanceCursor(screen);
+}
+
+// putChar for the control characters, which act instead of showing a glyph, and any other code.
+void putControlChar(Screen& screen, std::uint8_t code);
+
+// Inline for the common case: the line editor echoes every key through it.
+inline void putChar(Screen& screen, std::uint8_t code) {
+    if (code >= ' ') [[likely]] {
+        putGlyph(screen, code);
+        return;
+    }
+    putControlChar(screen, code);
+}
 void scrollUp(Screen& screen);
 void moveCursor(Screen& screen, Position position);
 inline void setCursorVisible(Screen& screen, bool visible) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -180,13 +181,13 @@ std::optional<Key> TextHost::decodeKey(const PendingBreak& pendingBreak,
 // ASCII other than a line end, the bulk of any input, is its own key; the batch ends before
 // anything else, which waitKey takes through the decoder.
 std::size_t TextHost::takeKeysAhead(std::span<Key> keys) {
+    const std::uint8_t* const from = buffer_ + start_;
+    const std::size_t room = std::min(keys.size(), end_ - start_);
     std::size_t taken = 0;
-    while (taken < keys.size() && start_ < end_) {
-        const std::uint8_t b = buffer_[start_];
-        if (b >= 0x80 || b == '\r' || b == '\n') break;
-        keys[taken++] = characterKey(b);
-        ++start_;
-    }
+    while (taken < room && from[taken] < 0x80 && from[taken] != '\r' && from[taken] != '\n')
+        ++taken;
+    for (std::size_t i = 0; i < taken; ++i) keys[i] = characterKey(from[i]);
+    start_ += taken;
     if (taken > 0) decoder_.afterCarriageReturn = false;
     return taken;
 }
