@@ -133,7 +133,7 @@ void newLine(Screen& screen) {
 
 void scrollUp(Screen& screen) {
     screen.scrolledOffRows.push_back(screen.cells[0]);
-    std::copy(screen.cells.begin() + 1, screen.cells.begin() + TextAreaRows, screen.cells.begin());
+    screen.cells.rotateTextArea();
     blankRow(screen, TextAreaRows);
     // The line being edited moves up with its text, so the editor's positions follow it.
     if (screen.editStart.row >= 2) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -31,10 +33,57 @@ struct Position {
     friend bool operator==(const Position&, const Position&) = default;
 };
 
+// The 25 rows of cells, indexed from 0 like an array. Rows 1 to 24 are kept in a rotating
+// order, a table giving where each one is stored, so that scrolling the text area moves no
+// cells.
+class ScreenCells {
+  public:
+    ScreenRow& operator[](std::size_t row) { return rows_[order_[row]]; }
+    const ScreenRow& operator[](std::size_t row) const { return rows_[order_[row]]; }
+
+    // Rows 2 to 24 up by one; the cells of row 1 come to stand in row 24, to be written over.
+    void rotateTextArea() {
+        std::rotate(order_.begin(), order_.begin() + 1, order_.begin() + TextAreaRows);
+    }
+
+    // The rows in order, for a range-for.
+    class ConstIterator {
+      public:
+        ConstIterator(const ScreenCells& cells, std::size_t row) : cells_(&cells), row_(row) {}
+        const ScreenRow& operator*() const { return (*cells_)[row_]; }
+        ConstIterator& operator++() {
+            ++row_;
+            return *this;
+        }
+        friend bool operator==(const ConstIterator&, const ConstIterator&) = default;
+
+      private:
+        const ScreenCells* cells_;
+        std::size_t row_;
+    };
+    ConstIterator begin() const { return {*this, 0}; }
+    ConstIterator end() const { return {*this, ScreenRows}; }
+
+    friend bool operator==(const ScreenCells& a, const ScreenCells& b) {
+        for (std::size_t row = 0; row < ScreenRows; ++row)
+            if (a[row] != b[row]) return false;
+        return true;
+    }
+
+  private:
+    std::array<ScreenRow, ScreenRows> rows_{};
+    std::array<std::uint8_t, ScreenRows> order_ = [] {
+        std::array<std::uint8_t, ScreenRows> order{};
+        for (std::size_t row = 0; row < ScreenRows; ++row)
+            order[row] = static_cast<std::uint8_t>(row);
+        return order;
+    }();
+};
+
 // The text screen: 25 rows of cells, a cursor and the colour settings. Rows and columns
 // count from 1; cells[row - 1][column - 1]. Only the first `width` columns are in use.
 struct Screen {
-    std::array<ScreenRow, ScreenRows> cells{};
+    ScreenCells cells;
     int width = 80;  // 40 or 80
     Position cursor;
     bool cursorVisible = false;
