@@ -52,11 +52,11 @@ class Host {
     virtual std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                        std::optional<HostTime> deadline) = 0;
     virtual bool keyWaiting() = 0;
-    // Keys typed ahead that the host already holds, up to keys.size() of them, without waiting:
-    // a host whose input comes in bulk hands them over by the batch, which spares a call per
-    // key. The others hand over none.
-    virtual std::size_t takeKeysAhead(std::span<Key> keys) {
-        static_cast<void>(keys);
+    // The character codes of keys typed ahead (no extended keys) that the host already holds,
+    // up to codes.size() of them, without waiting: a host whose input comes in bulk hands them
+    // over by the batch, which spares a call per key. The others hand over none.
+    virtual std::size_t takeCodesAhead(std::span<std::uint8_t> codes) {
+        static_cast<void>(codes);
         return 0;
     }
 

@@ -163,12 +163,12 @@ bool keyAtHand(EntryDevices& devices) {
     KeysAhead& ahead = devices.keysAhead;
     if (ahead.next < ahead.count) return true;
     ahead.next = 0;
-    ahead.count = devices.host.takeKeysAhead(ahead.keys);
+    ahead.count = devices.host.takeCodesAhead(ahead.codes);
     return ahead.count > 0;
 }
 
 Key nextKeyAhead(EntryDevices& devices) {
-    return devices.keysAhead.keys[devices.keysAhead.next++];
+    return characterKey(devices.keysAhead.codes[devices.keysAhead.next++]);
 }
 
 }  // namespace
@@ -235,10 +235,10 @@ void typeKeysAhead(Entry& entry) {
     while (ahead.next < ahead.count && !entry.devices.pendingBreak.isPending() &&
            isIdle(entry.devices.tones.queue) &&
            entry.screen.scrolledOffRows.size() < MostRowsHeldBack) {
-        const Key key = ahead.keys[ahead.next];
-        if (key.code == 0 || ruleOf(key.code).action != EditAction::Type) return;
+        const std::uint8_t code = ahead.codes[ahead.next];
+        if (ruleOf(code).action != EditAction::Type) return;
         ++ahead.next;
-        typeCharacter(entry, static_cast<char>(key.code));
+        typeCharacter(entry, static_cast<char>(code));
     }
 }
 

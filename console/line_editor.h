@@ -34,9 +34,9 @@ struct LineEditor {
 
 // What an entry works with: the screen it echoes on, the keyboard and the pending break, and
 // the speaker for the refusal beep.
-// Keys the host handed over typed ahead, taken one by one.
+// The codes of keys the host handed over typed ahead, taken one by one.
 struct KeysAhead {
-    std::array<Key, 256> keys{};
+    std::array<std::uint8_t, 256> codes{};
     std::size_t next = 0;
     std::size_t count = 0;
 };

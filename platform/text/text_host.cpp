@@ -178,15 +178,16 @@ std::optional<Key> TextHost::decodeKey(const PendingBreak& pendingBreak,
     }
 }
 
-// ASCII other than a line end, the bulk of any input, is its own key; the batch ends before
-// anything else, which waitKey takes through the decoder.
-std::size_t TextHost::takeKeysAhead(std::span<Key> keys) {
+// ASCII other than 0 and a line end, the bulk of any input, is its own character code; the
+// batch ends before anything else, which waitKey takes through the decoder.
+std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     const std::uint8_t* const from = buffer_ + start_;
-    const std::size_t room = std::min(keys.size(), end_ - start_);
+    const std::size_t room = std::min(codes.size(), end_ - start_);
     std::size_t taken = 0;
-    while (taken < room && from[taken] < 0x80 && from[taken] != '\r' && from[taken] != '\n')
+    while (taken < room && from[taken] != 0 && from[taken] < 0x80 && from[taken] != '\r' &&
+           from[taken] != '\n')
         ++taken;
-    for (std::size_t i = 0; i < taken; ++i) keys[i] = characterKey(from[i]);
+    std::memcpy(codes.data(), from, taken);
     start_ += taken;
     if (taken > 0) decoder_.afterCarriageReturn = false;
     return taken;

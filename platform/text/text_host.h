@@ -38,7 +38,7 @@ class TextHost final : public Host {
     std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                std::optional<HostTime> deadline) override;
     bool keyWaiting() override;
-    std::size_t takeKeysAhead(std::span<Key> keys) override;
+    std::size_t takeCodesAhead(std::span<std::uint8_t> codes) override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
     HostTime now() override;

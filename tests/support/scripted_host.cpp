@@ -57,10 +57,11 @@ bool ScriptedHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak
     return true;
 }
 
-std::size_t ScriptedHost::takeKeysAhead(std::span<Key> keys) {
+std::size_t ScriptedHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     std::size_t taken = 0;
-    while (typedAhead_ && taken < keys.size() && keyWaiting()) {
-        keys[taken++] = std::get<Key>(script_.front());
+    while (typedAhead_ && taken < codes.size() && keyWaiting() &&
+           std::get<Key>(script_.front()).code != 0) {
+        codes[taken++] = std::get<Key>(script_.front()).code;
         script_.pop_front();
     }
     return taken;

@@ -46,7 +46,8 @@ class ScriptedHost : public Host {
     // Keys come one at a time, each once the console waits for it, as a person types them, so
     // the console shows the screen before every key. Typed ahead, they are all there at once,
     // as from a pipe or a paste: keyWaiting tells so while the script has a key next, and
-    // takeKeysAhead hands them over by the batch, up to the script's next break.
+    // takeCodesAhead hands them over by the batch, up to the script's next break or extended
+    // key.
     ScriptedHost& typeAhead() {
         typedAhead_ = true;
         return *this;
@@ -57,7 +58,7 @@ class ScriptedHost : public Host {
     std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                std::optional<HostTime> deadline) override;
     bool keyWaiting() override;
-    std::size_t takeKeysAhead(std::span<Key> keys) override;
+    std::size_t takeCodesAhead(std::span<std::uint8_t> codes) override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
     HostTime now() override { return now_; }

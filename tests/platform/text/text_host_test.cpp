@@ -22,10 +22,10 @@ std::vector<Key> keysOf(const std::string& input, std::size_t batch = 0) {
     TextHost host(fds[0], stdout);
     PendingBreak noBreak;
     std::vector<Key> keys;
-    std::vector<Key> ahead(batch);
+    std::vector<std::uint8_t> ahead(batch);
     for (;;) {
-        if (const std::size_t taken = host.takeKeysAhead(ahead); taken > 0) {
-            keys.insert(keys.end(), ahead.begin(), ahead.begin() + static_cast<long>(taken));
+        if (const std::size_t taken = host.takeCodesAhead(ahead); taken > 0) {
+            for (std::size_t i = 0; i < taken; ++i) keys.push_back(Key{ahead[i], 0});
             continue;
         }
         auto key = host.waitKey(noBreak, std::nullopt);
@@ -49,6 +49,7 @@ TEST(TextHostKeys, Utf8StreamTypesLikeATerminal) {
         {"CR LF is one Enter", "\r\n\r\n", {{13, 0}, {13, 0}}},
         {"LF CR is two", "\n\r", {{13, 0}, {13, 0}}},
         {"ASCII controls as their codes", "\x1b\x08\x7f\x09", {{27, 0}, {8, 0}, {127, 0}, {9, 0}}},
+        {"a 0 byte is code 0, as an extended key", std::string("1\0" "2", 3), {{'1', 0}, {0, 0}, {'2', 0}}},
         {"cp437 letters",
          "\xc3\xa9\xc3\xbc\xc2\xa3\xc2\xbd",
          {{0x82, 0}, {0x81, 0}, {0x9C, 0}, {0xAB, 0}}},
