@@ -45,7 +45,7 @@ class Host {
     virtual bool keyWaiting() = 0;
 
     // Shows the screen model and its cursor; called when the program is about to wait for a
-    // key and after a tone's start. May take the rows in screen.scrolledOffRows.
+    // key and when the bell of code 7 starts. May take the rows in screen.scrolledOffRows.
     virtual void present(Screen& screen) = 0;
 
     // The last screen of the run, on every end; hands the display back.
