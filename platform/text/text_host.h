@@ -31,7 +31,7 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row);
 // the screen: every row of the text area as it scrolls off the top, then at the end the rows of
 // the final screen down to its last non-blank one. The speaker is silent, and tones that nobody
 // hears cost no time: the clock is stepped, standing still while keys are read and jumping to
-// each deadline that the run waits for.
+// each deadline that the run waits for. A write that fails ends the run (OutputFailed).
 class TextHost final : public Host {
   public:
     TextHost(int inputFd, std::FILE* output);
@@ -49,6 +49,9 @@ class TextHost final : public Host {
   private:
     // Reads more input; false at its end, or when a signal interrupted the read.
     bool fill(bool& atEnd);
+    // Throw OutputFailed when the output cannot be written.
+    void writeLine(const std::string& line);
+    void flush();
     void writeScrolledOffRows(Screen& screen);
 
     int inputFd_;
