@@ -49,6 +49,8 @@ class Host {
     // caller to take. The end of the input gives code 3.
     virtual std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                        std::optional<HostTime> deadline) = 0;
+    // Whether a key has been typed that waitKey would give at once; never blocks. The line
+    // editor asks before each key, to tell a paste from keys typed one by one.
     virtual bool keyWaiting() = 0;
 
     // Shows the screen model and its cursor; called when the program is about to wait for a
