@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+// What the C++ side asks of the page (platform/browser/page/page.js), whose `Module.page` does
+// the drawing, the reading out and the sound.
+extern "C" {
+
+void page_set_palette(const std::uint32_t* rgb, int count);
+// The screen: `glyphs` and `colors` hold one line a row (see BrowserHost); positions count from 1;
+// `border` is the frame's colour.
+void page_present(const char* glyphs, const char* colors, int width, int cursorRow,
+                  int cursorColumn, bool cursorVisible, bool insertCursor, int border);
+void page_announce(const char* text);
+
+// Returns once the page has handled an event that may concern the run (a key, a break).
+void page_await_input();
+
+void page_tone_on(int frequencyHz);
+void page_tone_off();
+void page_silence();
+}
