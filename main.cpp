@@ -5,9 +5,9 @@
 
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
-#include "platform/break_signal.h"
-#include "platform/terminal_host.h"
-#include "platform/text_host.h"
+#include "platform/terminal/terminal_host.h"
+#include "platform/text/break_signal.h"
+#include "platform/text/text_host.h"
 #include "runtime/run_end.h"
 
 using namespace brisalven;

@@ -6,8 +6,6 @@ namespace brisalven {
 
 namespace {
 
-constexpr std::uint8_t CursorRightCode = 28;
-constexpr std::uint8_t CursorLeftCode = 29;
 constexpr int TabSpacing = 8;
 
 void echo(Screen& screen, char character) {
@@ -145,7 +143,7 @@ Key waitForKey(EntryDevices& devices, bool insertMode) {
     Key key;
     while (true) {
         if (devices.pendingBreak.take()) {
-            key = Key{BreakCode, 0};
+            key = characterKey(BreakCode);
             break;
         }
         if (const auto typed = devices.host.waitKey(devices.pendingBreak)) {

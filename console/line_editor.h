@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/host.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/tone_queue.h"
 
@@ -68,24 +69,24 @@ struct CodeRule {
 
 // The codes with an action of their own; every other code is typed as a character.
 inline constexpr std::array<CodeRule, 18> CodeRules{{
-    {13, EditAction::Accept, true},
-    {8, EditAction::Backspace, false},
-    {127, EditAction::DeleteAtCursor, false},
-    {29, EditAction::Left, true},
-    {28, EditAction::Right, true},
-    {14, EditAction::ToEnd, true},
-    {5, EditAction::EraseToEnd, true},
-    {27, EditAction::EraseLine, true},
-    {18, EditAction::ToggleInsert, false},
-    {9, EditAction::Tab, false},
-    {3, EditAction::Break, true},
-    {2, EditAction::Refuse, false},
-    {6, EditAction::Refuse, false},
-    {10, EditAction::Refuse, false},
-    {11, EditAction::Refuse, false},
-    {12, EditAction::Refuse, false},
-    {30, EditAction::Refuse, false},
-    {31, EditAction::Refuse, false},
+    {EnterCode, EditAction::Accept, true},
+    {BackspaceCode, EditAction::Backspace, false},
+    {DeleteCode, EditAction::DeleteAtCursor, false},
+    {CursorLeftCode, EditAction::Left, true},
+    {CursorRightCode, EditAction::Right, true},
+    {EndCode, EditAction::ToEnd, true},
+    {CtrlEndCode, EditAction::EraseToEnd, true},
+    {EscCode, EditAction::EraseLine, true},
+    {InsertCode, EditAction::ToggleInsert, false},
+    {TabCode, EditAction::Tab, false},
+    {BreakCode, EditAction::Break, true},
+    {CtrlLeftCode, EditAction::Refuse, false},
+    {CtrlRightCode, EditAction::Refuse, false},
+    {LineFeedCode, EditAction::Refuse, false},
+    {HomeCode, EditAction::Refuse, false},
+    {FormFeedCode, EditAction::Refuse, false},
+    {CursorUpCode, EditAction::Refuse, false},
+    {CursorDownCode, EditAction::Refuse, false},
 }};
 
 struct ExtendedKey {
@@ -96,23 +97,21 @@ struct ExtendedKey {
 // Extended keys (character code 0) that the editor knows, by PC scan code; the others are
 // refused.
 inline constexpr std::array<ExtendedKey, 14> ExtendedKeys{{
-    {0x4B, 29},   // Left arrow
-    {0x4D, 28},   // Right arrow
-    {0x1C, 10},   // any key reported with this scan code and character code 0
-    {0x74, 6},    // Ctrl+Right arrow
-    {0x73, 2},    // Ctrl+Left arrow
-    {0x76, 1},    // Ctrl+PgDn
-    {0x52, 18},   // Ins
-    {0x53, 127},  // Del
-    {0x4F, 14},   // End
-    {0x75, 5},    // Ctrl+End
-    {0x47, 11},   // Home
-    {0x77, 12},   // Ctrl+Home
-    {0x48, 30},   // Up arrow
-    {0x50, 31},   // Down arrow
+    {LeftScanCode, CursorLeftCode},
+    {RightScanCode, CursorRightCode},
+    {EnterScanCode, LineFeedCode},  // any key reported with this scan code and character code 0
+    {CtrlRightScanCode, CtrlRightCode},
+    {CtrlLeftScanCode, CtrlLeftCode},
+    {CtrlPageDownScanCode, CtrlPageDownCode},
+    {InsertScanCode, InsertCode},
+    {DeleteScanCode, DeleteCode},
+    {EndScanCode, EndCode},
+    {CtrlEndScanCode, CtrlEndCode},
+    {HomeScanCode, HomeCode},
+    {CtrlHomeScanCode, FormFeedCode},
+    {UpScanCode, CursorUpCode},
+    {DownScanCode, CursorDownCode},
 }};
-
-inline constexpr std::uint8_t BreakCode = 3;
 
 CodeRule ruleOf(std::uint8_t code);
 std::optional<std::uint8_t> extendedKeyCode(std::uint8_t scanCode);

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "console/format_number.h"
+#include "console/pc_keys.h"
 
 namespace brisalven {
 
 namespace {
 
-constexpr std::uint8_t Tab = 9;
 constexpr int TabStop = 8;
 constexpr int ZoneWidth = 14;
 
@@ -60,7 +60,7 @@ void printText(Screen& screen, std::string_view text, PrintEnd end) {
     fitItem(screen, static_cast<int>(text.size()));
     for (const char c : text) {
         const auto code = static_cast<std::uint8_t>(c);
-        if (code == Tab) {
+        if (code == TabCode) {
             putTab(screen);
         } else {
             putChar(screen, code);

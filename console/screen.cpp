@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "console/pc_keys.h"
 #include "runtime/run_time_error.h"
 
 namespace brisalven {
 
 namespace {
-
-constexpr std::uint8_t Bell = 7;
-constexpr std::uint8_t LineFeed = 10;
-constexpr std::uint8_t FormFeed = 12;
-constexpr std::uint8_t CarriageReturn = 13;
-constexpr std::uint8_t CursorRight = 28;
-constexpr std::uint8_t CursorLeft = 29;
 
 constexpr int KeyLineRow = ScreenRows;
 
@@ -116,20 +110,20 @@ void setKeyLine(Screen& screen, KeyLine state) {
 
 void putChar(Screen& screen, std::uint8_t code) {
     switch (code) {
-        case Bell:
+        case BellCode:
             if (screen.bell) screen.bell();
             return;
-        case LineFeed:
-        case CarriageReturn:
+        case LineFeedCode:
+        case EnterCode:  // the carriage return
             newLine(screen);
             return;
-        case FormFeed:
+        case FormFeedCode:
             clearScreen(screen);
             return;
-        case CursorRight:
+        case CursorRightCode:
             advanceColumn(screen);
             return;
-        case CursorLeft:
+        case CursorLeftCode:
             retreatColumn(screen);
             return;
         default:

@@ -1,7 +1,7 @@
 # End-to-end tests of the terminal host: the built programs run in a pseudo-terminal of a tmux
 # server of their own, whose screen is read back with capture-pane.
 add_executable(key_probe ${CMAKE_CURRENT_SOURCE_DIR}/e2e/key_probe.cpp)
-target_link_libraries(key_probe PRIVATE brisalven_platform)
+target_link_libraries(key_probe PRIVATE brisalven_terminal_host)
 
 # The baseline of bench/terminal_figures.py's start-up figure.
 add_executable(ncurses_start_baseline ${PROJECT_SOURCE_DIR}/bench/ncurses_start_baseline.cpp)

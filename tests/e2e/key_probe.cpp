@@ -7,8 +7,9 @@
 #include <string>
 
 #include "console/host.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
-#include "platform/terminal_host.h"
+#include "platform/terminal/terminal_host.h"
 
 using namespace brisalven;
 
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     print(screen, "KEY PROBE");
     for (int code = 1; code < 32; ++code)
         putChar(screen,
-                code == 7 || code == 10 || code == 13 || code == 12 || code == 28 || code == 29
+                code == BellCode || code == LineFeedCode || code == EnterCode ||
+                        code == FormFeedCode || code == CursorRightCode || code == CursorLeftCode
                     ? '.'
                     : static_cast<std::uint8_t>(code));
     newLine(screen);
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
         host->present(screen);
         std::optional<Key> key = host->waitKey(pendingBreak);
         setCursorVisible(screen, false);
-        if (!key || key->code == 3) {
+        if (!key || key->code == BreakCode) {
             pendingBreak.take();
             newLine(screen);
             print(screen, "*Break*");

@@ -11,7 +11,7 @@
 
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
-#include "platform/text_host.h"
+#include "platform/text/text_host.h"
 #include "support/screen_text.h"
 
 namespace brisalven {

@@ -10,7 +10,7 @@ ScriptedHost& ScriptedHost::type(std::string_view text) {
 }
 
 ScriptedHost& ScriptedHost::press(std::uint8_t code) {
-    return press(Key{code, 0});
+    return press(characterKey(code));
 }
 
 ScriptedHost& ScriptedHost::press(Key key) {
@@ -19,7 +19,7 @@ ScriptedHost& ScriptedHost::press(Key key) {
 }
 
 ScriptedHost& ScriptedHost::pressExtended(std::uint8_t scanCode) {
-    return press(Key{0, scanCode});
+    return press(extendedKey(scanCode));
 }
 
 ScriptedHost& ScriptedHost::pressBreak() {
@@ -30,7 +30,7 @@ ScriptedHost& ScriptedHost::pressBreak() {
 std::optional<Key> ScriptedHost::waitKey(const PendingBreak& pendingBreak) {
     ++keyWaits_;
     if (pendingBreak.isPending()) return std::nullopt;
-    if (script_.empty()) return Key{3, 0};
+    if (script_.empty()) return characterKey(BreakCode);
     const ScriptItem item = script_.front();
     script_.pop_front();
     if (std::holds_alternative<BreakPress>(item)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 
 namespace brisalven::testing {
@@ -85,31 +86,31 @@ class ScriptedHost : public Host {
 };
 
 // Keys by name: character codes, and extended keys as code 0 with their scan code.
-inline constexpr Key Enter{13, 0};
-inline constexpr Key Backspace{8, 0};
-inline constexpr Key TabKey{9, 0};
-inline constexpr Key Esc{27, 0};
-inline constexpr Key CtrlC{3, 0};
-inline constexpr Key CtrlE{5, 0};
-inline constexpr Key CtrlN{14, 0};
-inline constexpr Key CtrlR{18, 0};
-inline constexpr Key LeftArrow{0, 0x4B};
-inline constexpr Key RightArrow{0, 0x4D};
-inline constexpr Key DelKey{0, 0x53};
-inline constexpr Key EndKey{0, 0x4F};
-inline constexpr Key CtrlEnd{0, 0x75};
-inline constexpr Key InsKey{0, 0x52};
-inline constexpr Key HomeKey{0, 0x47};
-inline constexpr Key CtrlHome{0, 0x77};
-inline constexpr Key UpArrow{0, 0x48};
-inline constexpr Key DownArrow{0, 0x50};
-inline constexpr Key CtrlLeft{0, 0x73};
-inline constexpr Key CtrlRight{0, 0x74};
-inline constexpr Key CtrlPgDn{0, 0x76};
-inline constexpr Key ScanCode1C{0, 0x1C};
-inline constexpr Key F1{0, 0x3B};
-inline constexpr Key PgUp{0, 0x49};
-inline constexpr Key AltX{0, 0x2D};
+inline constexpr Key Enter = characterKey(EnterCode);
+inline constexpr Key Backspace = characterKey(BackspaceCode);
+inline constexpr Key TabKey = characterKey(TabCode);
+inline constexpr Key Esc = characterKey(EscCode);
+inline constexpr Key CtrlC = characterKey(BreakCode);
+inline constexpr Key CtrlE = characterKey(CtrlEndCode);
+inline constexpr Key CtrlN = characterKey(EndCode);
+inline constexpr Key CtrlR = characterKey(InsertCode);
+inline constexpr Key LeftArrow = extendedKey(LeftScanCode);
+inline constexpr Key RightArrow = extendedKey(RightScanCode);
+inline constexpr Key DelKey = extendedKey(DeleteScanCode);
+inline constexpr Key EndKey = extendedKey(EndScanCode);
+inline constexpr Key CtrlEnd = extendedKey(CtrlEndScanCode);
+inline constexpr Key InsKey = extendedKey(InsertScanCode);
+inline constexpr Key HomeKey = extendedKey(HomeScanCode);
+inline constexpr Key CtrlHome = extendedKey(CtrlHomeScanCode);
+inline constexpr Key UpArrow = extendedKey(UpScanCode);
+inline constexpr Key DownArrow = extendedKey(DownScanCode);
+inline constexpr Key CtrlLeft = extendedKey(CtrlLeftScanCode);
+inline constexpr Key CtrlRight = extendedKey(CtrlRightScanCode);
+inline constexpr Key CtrlPgDn = extendedKey(CtrlPageDownScanCode);
+inline constexpr Key ScanCode1C = extendedKey(EnterScanCode);
+inline constexpr Key F1 = extendedKey(F1ScanCode);
+inline constexpr Key PgUp = extendedKey(PageUpScanCode);
+inline constexpr Key AltX = extendedKey(AltXScanCode);
 
 inline constexpr Key code(std::uint8_t c) {
     return Key{c, 0};

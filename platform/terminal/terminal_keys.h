@@ -4,12 +4,9 @@
 #include <optional>
 
 #include "console/host.h"
+#include "console/pc_keys.h"
 
 namespace brisalven {
-
-// Scan code of no key the line editor knows: a typed character code page 437 lacks, or an
-// extended key the PC keyboard has no code for here.
-inline constexpr std::uint8_t UnknownScanCode = 0xFF;
 
 // The key codes this terminal gave the extended keys that terminfo names only by their
 // extended capability names (Ctrl+arrows and the like); -1 where the terminal has none.

@@ -1,4 +1,4 @@
-#include "platform/break_signal.h"
+#include "platform/text/break_signal.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "platform/text_host.h"
+#include "platform/text/text_host.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

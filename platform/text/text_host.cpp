@@ -1,4 +1,4 @@
-#include "platform/text_host.h"
+#include "platform/text/text_host.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,16 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "console/pc_keys.h"
+#include "platform/common/cp437.h"
 
 namespace brisalven {
 
 namespace {
-
-constexpr std::uint8_t EnterCode = 13;
-constexpr std::uint8_t BreakCode = 3;
-// Scan code of no key the line editor knows: a typed character code page 437 lacks.
-constexpr std::uint8_t UnknownScanCode = 0xFF;
 
 bool isContinuation(std::uint8_t b) {
     return (b & 0xC0) == 0x80;
@@ -72,7 +68,7 @@ std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t
     for (std::size_t i = 1; i < form.length; ++i) codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
     used = form.length;
     if (auto code = cp437CodeOf(codePoint)) return Key{*code, 0};
-    return Key{0, UnknownScanCode};
+    return extendedKey(UnknownScanCode);
 }
 
 std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
@@ -117,7 +113,7 @@ std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
                 key->code = EnterCode;
             return key;
         }
-        if (inputEnded_) return Key{BreakCode, 0};
+        if (inputEnded_) return characterKey(BreakCode);
         bool atEnd = false;
         fill(atEnd);
     }

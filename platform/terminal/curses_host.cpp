@@ -1,0 +1,463 @@
+#include "platform/terminal/curses_host.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/kd.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/pc_keys.h"
+#include "console/screen.h"
+#include "platform/common/cp437.h"
+#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminfo.h"
+
+namespace brisalven {
+namespace {
+
+constexpr int MinimumRows = 24;
+constexpr int MinimumColumns = 80;
+constexpr std::string_view SmallTerminalNotice =
+    "Please make the terminal at least 80 columns wide and 24 rows high.";
+
+class TerminalHost final : public Host {
+  public:
+    TerminalHost(SCREEN* cursesScreen, const SavedSignalActions& old)
+        : cursesScreen_(cursesScreen), oldActions_(old) {
+        utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        modified_.ctrlLeft = keyCodeOf("kLFT5");
+        modified_.ctrlRight = keyCodeOf("kRIT5");
+        modified_.ctrlHome = keyCodeOf("kHOM5");
+        modified_.ctrlEnd = keyCodeOf("kEND5");
+        modified_.ctrlPageDown = keyCodeOf("kNXT5");
+        alternateScreen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
+        cursorStyle_ = capability("Ss");
+        cursorStyleReset_ = capability("Se");
+        if (cursorStyleReset_ == nullptr) cursorStyle_ = nullptr;
+        if (has_colors()) {
+            start_color();
+            colorPairs_ = COLOR_PAIRS;
+            if (colorPairs_ != 0) {
+                colorMode_ = COLORS >= 16 ? ColorMode::SixteenColors : ColorMode::EightColors;
+            }
+        }
+        screen_.cursorVisible = false;
+    }
+
+    ~TerminalHost() override {
+        if (!ended_) handBack();
+        terminalHostExists.store(false);
+    }
+
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak) override {
+        for (;;) {
+            if (pendingBreak.isPending()) return std::nullopt;
+            if (ended_) return characterKey(BreakCode);
+            serviceSignals();
+            if (keyAhead_) {
+                Key key = *keyAhead_;
+                keyAhead_.reset();
+                return key;
+            }
+            if (std::optional<Key> key = readKey()) return key;
+            if (inputEnded_) return characterKey(BreakCode);
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalState.wakeRead, POLLIN, 0}};
+            int ready = ::poll(fds, 2, -1);
+            if (ready < 0) continue;  // a signal: look at what it brought
+            if (fds[1].revents & POLLIN) drainWakePipe();
+            // A terminal that has gone away stays readable, with nothing to read; what was typed
+            // before is still read first.
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) inputEnded_ = true;
+        }
+    }
+
+    bool keyWaiting() override {
+        if (keyAhead_) return true;
+        if (ended_) return false;
+        keyAhead_ = readKey();
+        return keyAhead_.has_value();
+    }
+
+    void present(Screen& screen) override {
+        if (ended_) return;
+        remember(screen);
+        serviceSignals();
+        draw();
+    }
+
+    void endRun(Screen& screen) override {
+        if (ended_) return;
+        remember(screen);
+        draw();
+        handBack();
+    }
+
+    void toneOn(int frequencyHz) override {
+#ifdef __linux__
+        if (signalState.realTones) {
+            if (frequencyHz <= 0) return speakerOff();
+            int savedErrno = errno;
+            ::ioctl(signalState.ttyFd, KIOCSOUND, 1193180 / std::clamp(frequencyHz, 19, 1193180));
+            errno = savedErrno;
+            return;
+        }
+#endif
+        (void)frequencyHz;
+        ringBell();
+    }
+
+    void toneOff() override {
+        speakerOff();
+    }
+
+  private:
+    // A copy of what to show; the rows that scrolled off are taken and dropped, as a terminal
+    // keeps no transcript.
+    void remember(Screen& screen) {
+        screen.scrolledOffRows.clear();
+        screen_.cells = screen.cells;
+        screen_.width = screen.width;
+        screen_.cursor = screen.cursor;
+        screen_.cursorVisible = screen.cursorVisible;
+        screen_.insertCursor = screen.insertCursor;
+        screen_.textColor = screen.textColor;
+    }
+
+    // Suspension, resizing and continuing, which the handlers only note.
+    void serviceSignals() {
+        if (signalState.suspendRequested.exchange(false)) suspend();
+        bool redraw = signalState.continued.exchange(false);
+        if (signalState.resized.exchange(false)) {
+            winsize size{};
+            if (::ioctl(signalState.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+                size.ws_col > 0) {
+                CursesOutput output;
+                resize_term(size.ws_row, size.ws_col);
+            }
+            redraw = true;
+        }
+        if (redraw) {
+            {
+                CursesOutput output;
+                werase(stdscr);
+                clearok(curscr, TRUE);
+            }
+            drawnValid_ = false;
+            draw();
+        }
+    }
+
+    void suspend() {
+        {
+            CursesOutput output;
+            if (cursorStyle_ != nullptr && shape_ != 0) writeCapability(signalState.ttyFd, cursorStyleReset_);
+            shape_ = 0;
+            endwin();
+            signalState.handedBack.store(true);
+        }
+        struct sigaction stop {};
+        stop.sa_handler = SIG_DFL;
+        sigemptyset(&stop.sa_mask);
+        struct sigaction ours {};
+        sigaction(SIGTSTP, &stop, &ours);
+        std::raise(SIGTSTP);
+        sigaction(SIGTSTP, &ours, nullptr);
+        // Continued in the background (bg, or the SIGCONT of a kill): the terminal's modes again
+        // stop the run (SIGTTOU) until it is in the foreground, before anything is written to the
+        // shell's screen.
+        reset_prog_mode();
+        signalState.continued.store(true);  // redraw whether or not SIGCONT was seen yet
+        visible_ = -1;
+    }
+
+    void drainWakePipe() {
+        char bytes[64];
+        while (::read(signalState.wakeRead, bytes, sizeof bytes) > 0) {
+        }
+    }
+
+    std::optional<TerminalInput> readInput() {
+        CursesOutput output;
+        wtimeout(stdscr, 0);
+        wint_t value = 0;
+        int status = wget_wch(stdscr, &value);
+        if (status == ERR) return std::nullopt;
+        return TerminalInput{status == KEY_CODE_YES, static_cast<int>(value)};
+    }
+
+    // The next key if one was typed; waits only for the rest of an escape sequence.
+    std::optional<Key> readKey() {
+        for (;;) {
+            std::optional<TerminalInput> input = readInput();
+            if (!input) return std::nullopt;
+            if (!input->isKeyCode && input->value == EscCode) return keyAfterEsc();
+            if (std::optional<Key> key = pcKeyOf(*input, modified_)) return key;
+        }
+    }
+
+    // Esc alone, or Alt with the key that came with it at once.
+    Key keyAfterEsc() {
+        std::optional<TerminalInput> next = readInput();
+        if (next && (next->isKeyCode || (next->value >= 32 && next->value != DeleteCode))) {
+            if (std::optional<Key> key = pcKeyOf(*next, modified_, true)) return *key;
+        } else if (next) {
+            CursesOutput output;
+            unget_wch(static_cast<wchar_t>(next->value));
+        }
+        return characterKey(EscCode);
+    }
+
+    short pairOf(int foreground, int background) {
+        int index = foreground * 8 + background;
+        if (pairs_[index] == 0 && nextPair_ < colorPairs_) {
+            short pair = static_cast<short>(nextPair_++);
+            init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+            pairs_[index] = pair;
+        }
+        return pairs_[index];
+    }
+
+    // The curses attributes and colour pair of a cell colour. Pair 0 is the colour text is
+    // written in now (see useNormalColor).
+    void attributesOf(CellColor color, attr_t& attributes, short& pair) {
+        const TerminalColor shown = terminalColorOf(color, colorMode_);
+        attributes = shown.blink ? A_BLINK : A_NORMAL;
+        if (shown.reverse) attributes |= A_REVERSE;
+        if (shown.bold) attributes |= A_BOLD;
+        pair = 0;
+        if (colorMode_ == ColorMode::Monochrome) return;
+        if (shown.foreground != normalForeground_ || shown.background != normalBackground_) {
+            pair = pairOf(shown.foreground, shown.background);
+        }
+    }
+
+    // ncurses puts the terminal back to pair 0 without attributes after every update, and so
+    // would switch colours twice around each typed character unless pair 0 is the colour of
+    // the text being typed.
+    void useNormalColor(CellColor color) {
+        if (colorMode_ == ColorMode::Monochrome) return;
+        const TerminalColor shown = terminalColorOf(color, colorMode_);
+        if (shown.foreground == normalForeground_ && shown.background == normalBackground_) return;
+        assume_default_colors(shown.foreground, shown.background);
+        normalForeground_ = shown.foreground;
+        normalBackground_ = shown.background;
+        drawnValid_ = false;
+    }
+
+    void drawCell(int row, int column, const Cell& cell) {
+        attr_t attributes;
+        short pair;
+        attributesOf(cell.color, attributes, pair);
+        if (utf8_) {
+            wchar_t glyph[2] = {static_cast<wchar_t>(cp437CodePoint(cell.code)), 0};
+            cchar_t character;
+            setcchar(&character, glyph, attributes, pair, nullptr);
+            mvwadd_wch(stdscr, row, column, &character);
+        } else {
+            chtype character = static_cast<unsigned char>(cp437Ascii(cell.code));
+            mvwaddch(stdscr, row, column, character | attributes | COLOR_PAIR(pair));
+        }
+    }
+
+    void draw() {
+        const int terminalRows = LINES;
+        const int terminalColumns = COLS;
+        const bool small = terminalRows < MinimumRows || terminalColumns < MinimumColumns;
+        const int shownRows =
+            small ? std::max(terminalRows - 1, 0) : std::min(terminalRows, ScreenRows);
+        const int shownColumns = std::min(terminalColumns, screen_.width);
+        const int cursorRow = std::clamp(screen_.cursor.row - 1, 0, std::max(shownRows - 1, 0));
+        const int cursorColumn = std::clamp(screen_.cursor.column - 1, 0, shownColumns - 1);
+        const int visible = screen_.cursorVisible ? (screen_.insertCursor ? 2 : 1) : 0;
+        {
+            CursesOutput output;
+            useNormalColor(screen_.textColor);
+            // Only the cells changed since the last update are handed to ncurses, which then
+            // works out the least output for them.
+            for (int row = 0; row < shownRows; ++row) {
+                for (int column = 0; column < shownColumns; ++column) {
+                    const Cell& cell = screen_.cells[row][column];
+                    if (drawnValid_ && drawn_[row][column] == cell) continue;
+                    drawCell(row, column, cell);
+                    drawn_[row][column] = cell;
+                }
+            }
+            drawnValid_ = true;
+            if (small && terminalRows > 0) {
+                wattrset(stdscr, A_REVERSE);
+                mvwaddnstr(stdscr, terminalRows - 1, 0, SmallTerminalNotice.data(),
+                           std::min<int>(terminalColumns - 1, SmallTerminalNotice.size()));
+                wattrset(stdscr, A_NORMAL);
+                wclrtoeol(stdscr);
+            }
+            wmove(stdscr, cursorRow, cursorColumn);
+            if (visible == 0 && visible_ != 0) curs_set(0);
+            if (visible != 0 && cursorStyle_ != nullptr && shape_ != visible) {
+                // The PC's cursors: an underline, a block while inserting.
+                writeCapability(signalState.ttyFd, tiparm(cursorStyle_, visible == 2 ? 2 : 4));
+                shape_ = visible;
+            }
+            wnoutrefresh(stdscr);
+            doupdate();
+            signalState.handedBack.store(false);
+            if (visible != 0 && visible_ != visible) {
+                curs_set(cursorStyle_ != nullptr ? 1 : visible);
+            }
+            visible_ = visible;
+        }
+        publishLastScreen();
+    }
+
+    // The rows down to the cursor as text in their colours, for the normal screen after the
+    // alternate one; without an alternate screen, the move to the row below the cursor.
+    std::string lastScreenText(bool cursorToItsColumn) {
+        const int terminalRows = std::max(LINES, 1);
+        const int terminalColumns = std::max(COLS, 1);
+        const int cursorRow = std::clamp(screen_.cursor.row, 1, ScreenRows);
+        std::string text;
+        if (!alternateScreen_) {
+            const char* cursorAddress = capability("cup");
+            if (cursorAddress == nullptr) return text;
+            if (cursorToItsColumn) {
+                return withoutPadding(
+                    tiparm(cursorAddress, std::min(cursorRow, terminalRows) - 1,
+                           std::clamp(screen_.cursor.column, 1, terminalColumns) - 1));
+            }
+            if (cursorRow < terminalRows) {
+                return withoutPadding(tiparm(cursorAddress, cursorRow, 0));
+            }
+            text = withoutPadding(tiparm(cursorAddress, terminalRows - 1, 0));
+            return text + "\r\n";
+        }
+        const int shownRows = std::min(terminalRows, ScreenRows);
+        const int shownColumns = std::min(terminalColumns, screen_.width);
+        auto blank = [](const Cell& cell) {
+            return (cell.code == ' ' || cell.code == 0 || cell.code == 255) &&
+                   (cell.color & 0x70) == 0;
+        };
+        int lastRow = std::min(cursorRow - 1, shownRows);
+        for (int row = lastRow + 1; row <= shownRows; ++row) {
+            const ScreenRow& cells = screen_.cells[row - 1];
+            if (!std::all_of(cells.begin(), cells.begin() + shownColumns, blank)) lastRow = row;
+        }
+        const std::string reset = withoutPadding(capability("sgr0"));
+        for (int row = 1; row <= lastRow; ++row) {
+            const ScreenRow& cells = screen_.cells[row - 1];
+            int length = shownColumns;
+            while (length > 0 && blank(cells[length - 1])) --length;
+            int color = -1;
+            for (int column = 0; column < length; ++column) {
+                if (cells[column].color != color) {
+                    color = cells[column].color;
+                    text += colorSequence(static_cast<CellColor>(color));
+                }
+                text += utf8_ ? std::string(cp437Utf8(cells[column].code))
+                              : std::string(1, cp437Ascii(cells[column].code));
+            }
+            if (color != -1) text += reset;
+            text += "\r\n";
+        }
+        if (cursorToItsColumn && screen_.cursor.column > 1) {
+            if (const char* right = capability("cuf")) {
+                text += withoutPadding(
+                    tiparm(right, std::min(screen_.cursor.column, terminalColumns) - 1));
+            }
+        }
+        return text;
+    }
+
+    // The escape sequence that gives later text a cell colour, from plain attributes.
+    std::string colorSequence(CellColor color) {
+        const TerminalColor shown = terminalColorOf(color, colorMode_);
+        std::string sequence;
+        appendCapability(sequence, "sgr0");
+        if (shown.blink) appendCapability(sequence, "blink");
+        if (shown.reverse) appendCapability(sequence, "rev");
+        if (shown.bold) appendCapability(sequence, "bold");
+        if (colorMode_ == ColorMode::Monochrome) return sequence;
+        if (const char* setForeground = capability("setaf")) {
+            sequence += withoutPadding(tiparm(setForeground, shown.foreground));
+        }
+        if (const char* setBackground = capability("setab")) {
+            sequence += withoutPadding(tiparm(setBackground, shown.background));
+        }
+        return sequence;
+    }
+
+    void publishLastScreen() {
+        std::string text = lastScreenText(false);
+        int index = 1 - signalState.lastScreenIndex.load();
+        TerminalSignalState::LastScreen& last = signalState.lastScreen[index];
+        if (text.size() > last.bytes.size()) text.resize(last.bytes.size());
+        std::memcpy(last.bytes.data(), text.data(), text.size());
+        last.length = text.size();
+        signalState.lastScreenIndex.store(index);
+    }
+
+    // The terminal's modes back as they were, the last screen left standing above the
+    // cursor, the signals as they were.
+    void handBack() {
+        ended_ = true;
+        speakerOff();
+        const std::string lastScreen = lastScreenText(true);
+        {
+            CursesOutput output;
+            if (cursorStyle_ != nullptr && shape_ != 0) writeCapability(signalState.ttyFd, cursorStyleReset_);
+            endwin();
+            // endwin leaves the alternate screen, or the cursor at the bottom of this one; the
+            // last screen belongs above the prompt.
+            writeAll(signalState.ttyFd, lastScreen.data(), lastScreen.size());
+            tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.savedTermios);
+            signalState.handedBack.store(true);
+        }
+        restoreSignals(oldActions_);
+        delscreen(cursesScreen_);
+        cursesScreen_ = nullptr;
+        ::close(signalState.wakeRead);
+        ::close(signalState.wakeWrite);
+        signalState.wakeRead = signalState.wakeWrite = -1;
+        signalState.pendingBreak = nullptr;
+    }
+
+    SCREEN* cursesScreen_;
+    SavedSignalActions oldActions_;
+    Screen screen_;
+    ModifiedKeyCodes modified_;
+    bool utf8_ = false;
+    bool alternateScreen_ = false;
+    ColorMode colorMode_ = ColorMode::Monochrome;
+    int colorPairs_ = 0;
+    int nextPair_ = 1;
+    std::array<short, 16 * 8> pairs_{};
+    int normalForeground_ = -2;  // the colours of pair 0; -2 before the first update
+    int normalBackground_ = -2;
+    std::array<ScreenRow, ScreenRows> drawn_{};  // the cells as last handed to ncurses
+    bool drawnValid_ = false;
+    const char* cursorStyle_ = nullptr;
+    const char* cursorStyleReset_ = nullptr;
+    int shape_ = 0;     // the cursor style set: 0 the terminal's own, 1 underline, 2 block
+    int visible_ = -1;  // the cursor as last shown: 0 hidden, 1 normal, 2 insert; -1 unknown
+    std::optional<Key> keyAhead_;
+    bool inputEnded_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> hostOverStartedTerminal(SCREEN* cursesScreen,
+                                              const SavedSignalActions& oldActions) {
+    return std::make_unique<TerminalHost>(cursesScreen, oldActions);
+}
+
+}  // namespace brisalven

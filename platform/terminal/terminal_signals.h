@@ -1,0 +1,88 @@
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+#include "console/host.h"
+
+namespace brisalven {
+
+// What the signal handlers share with the terminal host. Handlers only read the fixed parts and
+// store atomics, and write() to the terminal or the wake pipe.
+struct TerminalSignalState {
+    PendingBreak* pendingBreak = nullptr;
+    int ttyFd = STDOUT_FILENO;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    bool realTones = false;
+
+    termios savedTermios{};
+
+    // The terminal's own modes again: attributes off, cursor normal and of its own shape,
+    // keypad off. Fixed at the start.
+    std::array<char, 256> handBack{};
+    std::size_t handBackLength = 0;
+
+    // What a signal that ends the run writes after the hand-back, so that the last screen stays
+    // above the shell's prompt: the screen's rows again, after leaving the alternate screen; or,
+    // without one, the move to the row below the cursor. Two buffers, so that a handler always
+    // reads a whole one.
+    struct LastScreen {
+        std::array<char, 32768> bytes{};
+        std::size_t length = 0;
+    };
+    std::array<LastScreen, 2> lastScreen{};
+    std::atomic<int> lastScreenIndex{0};
+
+    // The terminal is the shell's again: from a suspension to the first update after it, and
+    // after the hand-back at the end. A signal that ends the run then leaves it alone.
+    std::atomic<bool> handedBack{false};
+
+    std::atomic<bool> resized{false};
+    std::atomic<bool> continued{false};
+    std::atomic<bool> suspendRequested{false};
+
+    // Who writes to the terminal: nobody, the main thread (ncurses), or a bell. A bell that
+    // finds ncurses writing stays pending and is written when ncurses is done, never in the
+    // middle of an escape sequence.
+    enum Writer { Nobody, Curses, Bell };
+    std::atomic<int> writer{Nobody};
+    std::atomic<bool> bellPending{false};
+};
+
+extern TerminalSignalState signalState;
+
+// Only one terminal host may exist at a time.
+extern std::atomic<bool> terminalHostExists;
+
+// The signals the terminal host takes over: SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGTERM,
+// SIGHUP and SIGQUIT.
+inline constexpr std::size_t TakenSignalCount = 7;
+using SavedSignalActions = std::array<struct sigaction, TakenSignalCount>;
+
+// Puts in the host's handlers; returns the actions they replace.
+SavedSignalActions takeOverTerminalSignals();
+void restoreSignals(const SavedSignalActions& old);
+
+// Writes all of the bytes, retrying after a signal; safe in a signal handler.
+void writeAll(int fd, const char* bytes, std::size_t length);
+
+// The terminal bell, written at once or, while ncurses writes, as soon as it is done.
+void ringBell();
+void speakerOff();
+
+// Holds the terminal for ncurses while it writes.
+class CursesOutput {
+  public:
+    CursesOutput();
+    ~CursesOutput();
+    CursesOutput(const CursesOutput&) = delete;
+    CursesOutput& operator=(const CursesOutput&) = delete;
+};
+
+}  // namespace brisalven

@@ -1,0 +1,73 @@
+#include "platform/terminal/terminfo.h"
+
+#include <curses.h>
+
+#include <cctype>
+#include <string_view>
+
+#include "platform/terminal/terminal_signals.h"
+
+namespace brisalven {
+
+std::string withoutPadding(const char* value) {
+    std::string bytes;
+    if (value == nullptr) return bytes;
+    const std::string_view text(value);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "$<") == 0) {
+            std::size_t end = i + 2;
+            bool digits = false;
+            while (end < text.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) {
+                digits = true;
+                ++end;
+            }
+            while (end < text.size() && (text[end] == '*' || text[end] == '/')) ++end;
+            if (digits && end < text.size() && text[end] == '>') {
+                i = end;
+                continue;
+            }
+        }
+        bytes += text[i];
+    }
+    return bytes;
+}
+
+const char* capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+    return value;
+}
+
+int keyCodeOf(const char* name) {
+    const char* sequence = capability(name);
+    if (sequence == nullptr) return -1;
+    int code = key_defined(sequence);
+    return code > 0 ? code : -1;
+}
+
+void appendCapability(std::string& bytes, const char* name) {
+    bytes += withoutPadding(capability(name));
+}
+
+void writeCapability(int fd, const char* value) {
+    const std::string bytes = withoutPadding(value);
+    writeAll(fd, bytes.data(), bytes.size());
+}
+
+void defineAlternateKeys() {
+    static constexpr struct {
+        const char* sequence;
+        int keyCode;
+    } alternates[] = {
+        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+        {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+        {"\033[H", KEY_HOME},  {"\033[F", KEY_END},  {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
+        {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
+    };
+    for (const auto& alternate : alternates) {
+        if (key_defined(alternate.sequence) == 0) define_key(alternate.sequence, alternate.keyCode);
+    }
+}
+
+}  // namespace brisalven
