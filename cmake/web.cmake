@@ -8,7 +8,7 @@ file(GLOB WEB_ESTIMATOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/estimato
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/browser/*.cpp)
 # The terminal's tone queue plays from a thread of its own; the page drives its own.
 list(FILTER WEB_CONSOLE_SOURCES EXCLUDE REGEX "/tone_queue\\.cpp$")
-set(WEB_SHARED_SOURCES ${PROJECT_SOURCE_DIR}/platform/cp437.cpp)
+file(GLOB WEB_SHARED_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/common/*.cpp)
 
 # The run's ends are exceptions; Asyncify lets the key wait and the beep wait yield to the page.
 add_compile_options(-fexceptions)
@@ -23,7 +23,7 @@ set_target_properties(brisalven_web PROPERTIES
   LINK_DEPENDS ${WEB_PAGE_DIR}/page.js)
 target_link_options(brisalven_web PRIVATE
   -sASYNCIFY -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0
-  -sINITIAL_MEMORY=4MB -sSTACK_SIZE=256KB -sALLOW_MEMORY_GROWTH=0
+  -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0
   -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
   --post-js ${WEB_PAGE_DIR}/page.js)

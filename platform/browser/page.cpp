@@ -19,7 +19,12 @@ EM_JS(void, page_present,
 
 EM_JS(void, page_announce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
 
-EM_ASYNC_JS(void, page_await_input, (), { await Module.page.nextInput(); });
+// An awaiting import carries its own import name, so the run calls it through a plain function.
+EM_ASYNC_JS(void, page_next_input, (), { await Module.page.nextInput(); });
+
+void page_await_input() {
+    page_next_input();
+}
 
 EM_JS(void, page_tone_on, (int frequencyHz), { Module.page.audio.toneOn(frequencyHz); });
 EM_JS(void, page_tone_off, (), { Module.page.audio.toneOff(); });

@@ -49,10 +49,10 @@ constexpr std::array<NamedKey, 24> NamedKeys{{
 // control codes 1 to 29, as on the PC.
 constexpr std::string_view ControlLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]";
 
-// The physical keys of the letter rows, from Q, A and Z on, and the digit row: Alt with them
-// gives their PC scan code whatever the layout types.
-constexpr std::string_view AltLetterRows = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-static_assert(AltLetterRows[AltXScanCode - AltQScanCode] == 'X');
+// The letter keys in the order of their scan codes, rows from Q, A and Z on; blanks where other
+// keys lie between.
+constexpr std::string_view LetterRows = "QWERTYUIOP    ASDFGHJKL     ZXCVBNM";
+static_assert(LetterRows[AltXScanCode - AltQScanCode] == 'X');
 
 constexpr char32_t upper(char32_t c) {
     return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
@@ -70,19 +70,13 @@ KeyPressMeaning pcKey(Key key) {
     return {KeyPressMeaning::Kind::PcKey, key};
 }
 
+// Alt with a key: what the key is, whatever the layout types on it.
 KeyPressMeaning altCombination(const NamedKeyPress& press) {
-    if (const char letter = letterOfPlace(press.place)) {
-        const auto row = AltLetterRows.find(letter);
-        if (row != std::string_view::npos) {
-            return pcKey(extendedKey(static_cast<std::uint8_t>(AltQScanCode + row)));
-        }
-    }
     const std::string_view place = press.place;
-    if (place.size() == 6 && place.starts_with("Digit") && place[5] >= '1' && place[5] <= '9') {
-        return pcKey(extendedKey(static_cast<std::uint8_t>(Alt1ScanCode + place[5] - '1')));
-    }
-    if (place == "Digit0") return pcKey(extendedKey(Alt0ScanCode));
-    return pcKey(UnknownKey);
+    char32_t key = 0;
+    if (const char letter = letterOfPlace(place)) key = static_cast<char32_t>(letter);
+    if (place.size() == 6 && place.starts_with("Digit")) key = static_cast<char32_t>(place[5]);
+    return pcKey(altCombinationKey(key));
 }
 
 KeyPressMeaning ctrlCombination(const NamedKeyPress& press) {
@@ -99,6 +93,17 @@ KeyPressMeaning ctrlCombination(const NamedKeyPress& press) {
 }
 
 }  // namespace
+
+Key altCombinationKey(char32_t keyCharacter) {
+    const char32_t c = upper(keyCharacter);
+    if (c >= 'A' && c <= 'Z') {
+        const auto at = LetterRows.find(static_cast<char>(c));
+        return extendedKey(static_cast<std::uint8_t>(AltQScanCode + at));
+    }
+    if (c >= '1' && c <= '9') return extendedKey(static_cast<std::uint8_t>(Alt1ScanCode + c - '1'));
+    if (c == '0') return extendedKey(Alt0ScanCode);
+    return UnknownKey;
+}
 
 Key pcKeyOfCharacter(char32_t character) {
     if (auto code = cp437CodeOf(character)) return characterKey(*code);

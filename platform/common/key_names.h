@@ -37,6 +37,10 @@ struct KeyPressMeaning {
 
 KeyPressMeaning meaningOf(const NamedKeyPress& press);
 
+// Alt with the key of a letter or a digit (either case): that key's PC scan code; an unknown
+// extended key for any other.
+Key altCombinationKey(char32_t keyCharacter);
+
 // A typed character as a PC key: its code page 437 code, or an unknown extended key, which the
 // line editor refuses.
 Key pcKeyOfCharacter(char32_t character);
