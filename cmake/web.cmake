@@ -28,9 +28,11 @@ target_link_options(brisalven_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
   --post-js ${WEB_PAGE_DIR}/page.js)
 
-add_custom_command(TARGET brisalven_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_DIR}/index.html ${BRISALVEN_WEB_DIR}/index.html
+add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/index.html ${BRISALVEN_WEB_DIR}/index.html
+  DEPENDS ${WEB_PAGE_DIR}/index.html
   VERBATIM)
+add_custom_target(brisalven_web_page ALL DEPENDS ${BRISALVEN_WEB_DIR}/index.html)
 
 include(GNUInstallDirs)
 install(FILES ${BRISALVEN_WEB_DIR}/index.html ${BRISALVEN_WEB_DIR}/brisalven.js

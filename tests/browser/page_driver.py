@@ -26,6 +26,9 @@ EMPTY_PAGE = b"<!doctype html><html><head><meta charset=utf-8><title>empty</titl
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"  # one connection for the page and what it loads
+    disable_nagle_algorithm = True
+
     def log_message(self, *args):
         pass
 

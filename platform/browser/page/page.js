@@ -89,7 +89,10 @@
     page.shown = { rows, colors, width, cursor, border };
     frame.style.background = page.palette[border & 15] || "#000";
     placeCursor();
-    page.presentedAt = performance.now();
+    // The first question waiting for its key: the page is ready for its user.
+    if (cursor.visible && !performance.getEntriesByName("brisalven-first-wait").length) {
+      performance.mark("brisalven-first-wait");
+    }
   };
 
   // Cells in the PC's proportions, as large as the window allows, in whole pixels so that the
