@@ -273,6 +273,12 @@
     button.addEventListener("mousedown", (event) => event.preventDefault());
   }
   frame.addEventListener("click", focusScreen);
+  // Focus that leaves for nothing in particular comes back; a button keeps it.
+  keys.addEventListener("blur", () => setTimeout(() => {
+    if (document.activeElement === document.body || document.activeElement === null) {
+      focusScreen();
+    }
+  }));
 
   breakButton.addEventListener("click", () => {
     if (page.running) {
