@@ -252,6 +252,42 @@ def case_non_ascii_keys():
             "document.getElementById('keys').dispatchEvent(new InputEvent('beforeinput',"
             " {inputType: 'insertText', data: 'ü', bubbles: true, cancelable: true}))")
         screen = page.wait_for(lambda s: s["rows"][7].rstrip().endswith("? éü"), "ü typed")
+        # A dead key is the browser's; the character it composes comes at the composition's end.
+        check(not page.dispatch_key("Dead", "BracketLeft"), "the program took a dead key")
+        page.driver.execute_script(
+            "document.getElementById('keys').dispatchEvent(new CompositionEvent('compositionend',"
+            " {data: 'ñ', bubbles: true}))")
+        page.wait_for(lambda s: s["rows"][7].rstrip().endswith("? éüñ"), "ñ typed")
+    finally:
+        close(page)
+
+
+def case_ctrl_break():
+    """Ctrl+Break (Ctrl+Pause) makes the break pending; the entry takes it as Ctrl+C typed."""
+    page = open_page()
+    try:
+        page.type("3\n")
+        page.wait_for_key_wait()
+        page.dispatch_key("Cancel", "Pause", ctrlKey=True)
+        screen = page.wait_for_end()
+        check_final_rows(screen, "3\n\x03")
+    finally:
+        close(page)
+
+
+def case_keys_left_to_the_browser():
+    """The keys the program takes are kept from the browser; the others are the browser's."""
+    page = open_page()
+    try:
+        for key, code, modifiers in [("F12", "F12", {}), ("F11", "F11", {}),
+                                     ("1", "Digit1", {"ctrlKey": True}),
+                                     ("c", "KeyC", {"metaKey": True}),
+                                     ("I", "KeyI", {"ctrlKey": True, "shiftKey": True})]:
+            check(not page.dispatch_key(key, code, **modifiers), f"the program took {key}")
+        for key, code, modifiers in [("Insert", "Insert", {}), ("F1", "F1", {}),
+                                     ("ArrowLeft", "ArrowLeft", {"altKey": True}),
+                                     ("r", "KeyR", {"ctrlKey": True})]:
+            check(page.dispatch_key(key, code, **modifiers), f"the browser kept {key}")
     finally:
         close(page)
 

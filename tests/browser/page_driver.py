@@ -134,11 +134,12 @@ class Page:
             .key_up(Keys.CONTROL).perform()
 
     def dispatch_key(self, key, code="", **modifiers):
-        """A key as a keyboard event of the page's own: the way to type what send_keys drops."""
-        self.driver.execute_script(
+        """A key as a keyboard event of the page's own: the way to type what send_keys drops.
+        True when the page kept the key from the browser."""
+        return self.driver.execute_script(
             "const init = Object.assign({key: arguments[0], code: arguments[1], bubbles: true,"
             " cancelable: true}, arguments[2]);"
-            "document.getElementById('keys').dispatchEvent(new KeyboardEvent('keydown', init));",
+            "return !document.getElementById('keys').dispatchEvent(new KeyboardEvent('keydown', init));",
             key, code, modifiers)
 
     def click_break(self):
