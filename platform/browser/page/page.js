@@ -265,7 +265,8 @@
     if (page.running && event.data) typeText(event.data);
     keys.value = "";
   });
-  keys.addEventListener("input", () => { keys.value = ""; });
+  // The field stays empty; an input method's text stays until its composition ends.
+  keys.addEventListener("input", (event) => { if (!event.isComposing) keys.value = ""; });
 
   // The focus stays on the screen.
   const focusScreen = () => keys.focus({ preventScroll: true });
