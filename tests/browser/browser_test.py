@@ -229,6 +229,10 @@ def case_refused_key_tones():
         after = page.wait_for_key_wait()
         check(after["rows"] == before["rows"] and after["cursor"] == before["cursor"],
               "the refused key changed the screen", after)
+        # Ctrl+G types code 7, whose echo is the bell.
+        page.ctrl("g")
+        page.wait_for(lambda s: len(page.tones()) == 3, "the bell")
+        check(page.tones()[2] == {"hz": 800, "ticks": 4}, f"tones: {page.tones()}")
     finally:
         close(page)
 
