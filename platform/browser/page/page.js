@@ -63,7 +63,7 @@
 
   function placeCursor() {
     const c = page.shown.cursor;
-    cursorBox.hidden = !c.visible || page.end !== null && !c.visible;
+    cursorBox.hidden = !c.visible;
     if (!c.visible) return;
     const scale = page.shown.width === 40 ? 2 : 1;
     // An underline over the cell's two bottom scan lines of eight; the lower half in insert mode.
