@@ -8,6 +8,7 @@
 
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
+#include "platform/common/host_clock.h"
 
 namespace brisalven {
 
@@ -98,7 +99,8 @@ bool TextHost::fill(bool& atEnd) {
     return false;
 }
 
-std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
+std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak,
+                                     std::optional<HostTime> deadline) {
     for (;;) {
         if (pendingBreak.isPending()) return std::nullopt;
         std::size_t used = 0;
@@ -114,6 +116,12 @@ std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
             return key;
         }
         if (inputEnded_) return characterKey(BreakCode);
+        if (deadline) {
+            pollfd input{inputFd_, POLLIN, 0};
+            const int ready = ::poll(&input, 1, pollTimeoutUntil(deadline));
+            if (ready == 0) return std::nullopt;
+            if (ready < 0) continue;  // a signal: look at what it brought
+        }
         bool atEnd = false;
         fill(atEnd);
     }
@@ -123,6 +131,19 @@ bool TextHost::keyWaiting() {
     if (start_ < end_ || inputEnded_) return true;
     pollfd input{inputFd_, POLLIN, 0};
     return ::poll(&input, 1, 0) > 0;
+}
+
+HostTime TextHost::now() {
+    return steadyNow();
+}
+
+bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
+    for (;;) {
+        if (pendingBreak.isPending()) return false;
+        const int timeout = pollTimeoutUntil(deadline);
+        if (timeout == 0) return true;
+        ::poll(nullptr, 0, timeout);  // the break signal cuts it short
+    }
 }
 
 void TextHost::writeScrolledOffRows(Screen& screen) {

@@ -21,7 +21,7 @@ std::vector<Key> keysOf(const std::string& input) {
     PendingBreak noBreak;
     std::vector<Key> keys;
     for (;;) {
-        auto key = host.waitKey(noBreak);
+        auto key = host.waitKey(noBreak, std::nullopt);
         EXPECT_TRUE(key.has_value());
         if (!key || key->code == 3) break;
         keys.push_back(*key);
@@ -67,8 +67,8 @@ TEST(TextHostKeys, EndOfInputBreaksAgainAndAgain) {
     ::close(fds[1]);
     TextHost host(fds[0], stdout);
     PendingBreak noBreak;
-    EXPECT_EQ(host.waitKey(noBreak), (Key{3, 0}));
-    EXPECT_EQ(host.waitKey(noBreak), (Key{3, 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
     EXPECT_TRUE(host.keyWaiting());
     ::close(fds[0]);
 }
@@ -80,7 +80,7 @@ TEST(TextHostKeys, APendingBreakComesBeforeTypedKeys) {
     TextHost host(fds[0], stdout);
     PendingBreak pending;
     pending.raise();
-    EXPECT_EQ(host.waitKey(pending), std::nullopt);
+    EXPECT_EQ(host.waitKey(pending, std::nullopt), std::nullopt);
     EXPECT_TRUE(pending.isPending());  // left for the key wait to take
     ::close(fds[0]);
     ::close(fds[1]);
