@@ -6,8 +6,6 @@ file(GLOB WEB_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*.
 file(GLOB WEB_CONSOLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/console/*.cpp)
 file(GLOB WEB_ESTIMATOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/estimator/*.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/browser/*.cpp)
-# The terminal's tone queue plays from a thread of its own; the page drives its own.
-list(FILTER WEB_CONSOLE_SOURCES EXCLUDE REGEX "/tone_queue\\.cpp$")
 file(GLOB WEB_SHARED_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/common/*.cpp)
 
 # The run's ends are exceptions; Asyncify lets the key wait and the beep wait yield to the page.

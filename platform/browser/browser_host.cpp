@@ -2,9 +2,11 @@
 
 #include <emscripten.h>
 
+#include <chrono>
 #include <string>
 
 #include "console/palette.h"
+#include "console/tone_queue.h"
 #include "platform/common/cp437.h"
 #include "platform/browser/page.h"
 
@@ -13,6 +15,23 @@ namespace brisalven {
 namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
+
+// The page's clock counts seconds since it was opened.
+using Seconds = std::chrono::duration<double>;
+constexpr double NoDeadline = -1;
+
+double secondsOf(HostTime time) {
+    return std::chrono::duration_cast<Seconds>(time).count();
+}
+
+// The length of a tone the run plays, which the page schedules on the audio clock with its start
+// and reports with it; each of the run's tones has a frequency of its own.
+int ticksOf(int frequencyHz) {
+    for (const Tone& tone : {BellTone, RefusalHighTone, RefusalLowTone}) {
+        if (tone.frequencyHz == frequencyHz) return tone.ticks;
+    }
+    return 0;  // until toneOff
+}
 
 // The page's picture of the screen: every row's glyphs as UTF-8 and its colours as two hex
 // digits a cell, rows ended by a line feed.
@@ -42,12 +61,25 @@ BrowserHost::BrowserHost(PendingBreak& pendingBreak) : pendingBreak_(pendingBrea
     page_set_palette(PcPalette.data(), static_cast<int>(PcPalette.size()));
 }
 
-std::optional<Key> BrowserHost::waitKey(const PendingBreak& pendingBreak) {
-    while (typed_.empty() && !pendingBreak.isPending()) page_await_input();
+std::optional<Key> BrowserHost::waitKey(const PendingBreak& pendingBreak,
+                                        std::optional<HostTime> deadline) {
+    while (typed_.empty() && !pendingBreak.isPending()) {
+        if (deadline && now() >= *deadline) return std::nullopt;
+        page_await_input(deadline ? secondsOf(*deadline) : NoDeadline);
+    }
     if (pendingBreak.isPending()) return std::nullopt;
     const Key key = typed_.front();
     typed_.pop_front();
     return key;
+}
+
+HostTime BrowserHost::now() {
+    return std::chrono::duration_cast<HostTime>(Seconds{page_now()});
+}
+
+bool BrowserHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
+    while (!pendingBreak.isPending() && now() < deadline) page_await_input(secondsOf(deadline));
+    return !pendingBreak.isPending();
 }
 
 bool BrowserHost::keyWaiting() {
@@ -72,7 +104,7 @@ void BrowserHost::endRun(Screen& screen) {
 }
 
 void BrowserHost::toneOn(int frequencyHz) {
-    page_tone_on(frequencyHz);
+    page_tone_on(frequencyHz, ticksOf(frequencyHz));
 }
 
 void BrowserHost::toneOff() {

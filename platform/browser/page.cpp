@@ -20,12 +20,15 @@ EM_JS(void, page_present,
 EM_JS(void, page_announce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
 
 // An awaiting import carries its own import name, so the run calls it through a plain function.
-EM_ASYNC_JS(void, page_next_input, (), { await Module.page.nextInput(); });
+EM_ASYNC_JS(void, page_next_input, (double deadline), { await Module.page.nextInput(deadline); });
 
-void page_await_input() {
-    page_next_input();
+void page_await_input(double deadline) {
+    page_next_input(deadline);
 }
 
-EM_JS(void, page_tone_on, (int frequencyHz), { Module.page.audio.toneOn(frequencyHz); });
+EM_JS(double, page_now, (), { return Module.page.audio.clock(); });
+
+EM_JS(void, page_tone_on, (int frequencyHz, int ticks),
+      { Module.page.audio.toneOn(frequencyHz, ticks); });
 EM_JS(void, page_tone_off, (), { Module.page.audio.toneOff(); });
 EM_JS(void, page_silence, (), { Module.page.audio.silence(); });

@@ -13,10 +13,14 @@ void page_present(const char* glyphs, const char* colors, int width, int cursorR
                   int cursorColumn, bool cursorVisible, bool insertCursor, int border);
 void page_announce(const char* text);
 
-// Returns once the page has handled an event that may concern the run (a key, a break).
-void page_await_input();
+// Seconds on the page's clock.
+double page_now();
+// Returns once the page has handled an event that may concern the run (a key, a break), or
+// once the page's clock reaches `deadline` (when not negative).
+void page_await_input(double deadline);
 
-void page_tone_on(int frequencyHz);
+// Sounds a tone from now on, for `ticks` of the PC clock (until page_tone_off when 0).
+void page_tone_on(int frequencyHz, int ticks);
 void page_tone_off();
 void page_silence();
 }

@@ -136,23 +136,38 @@
 
   // Events reach the run while it waits for one.
 
-  page.nextInput = () => new Promise((resolve) => page.waiters.push(resolve));
+  // Resolves on the next event for the run, or once the page's clock reaches `deadline`
+  // (seconds; none when negative).
+  page.nextInput = (deadline) => new Promise((resolve) => {
+    let timer = null;
+    const waiter = () => { clearTimeout(timer); resolve(0); };
+    if (deadline >= 0) {
+      timer = setTimeout(() => {
+        page.waiters = page.waiters.filter((w) => w !== waiter);
+        resolve(0);
+      }, Math.max(0, (deadline - audio.clock()) * 1000));
+    }
+    page.waiters.push(waiter);
+  });
   page.wake = () => {
     const waiters = page.waiters;
     page.waiters = [];
-    for (const resolve of waiters) resolve(0);
+    for (const waiter of waiters) waiter();
   };
 
-  // The tones: each one on the audio clock, after the one before it.
+  // The tones, as the run's tone queue starts and ends them: each is scheduled on the audio
+  // clock for its whole length when it starts, so that timers that fire late do not stretch it.
 
   const audio = {
     context: null,
-    played: [],    // every tone queued in this run: {hz, ticks, start, stop, oscillator}
-    queueEnd: 0,   // on the page's clock, in seconds
-    waiters: [],
+    started: [],      // the tones started in this run: {hz, ticks}
+    oscillator: null, // the one sounding
+    soundingEnds: 0,  // on the page's clock
   };
   page.audio = audio;
 
+  // Seconds since the page was opened. The audio context's own clock stands still until the
+  // page may play sound, and the run's time must not.
   audio.clock = () => performance.now() / 1000;
 
   audio.wake = () => {
@@ -162,60 +177,43 @@
     if (audio.context && audio.context.state === "suspended") audio.context.resume();
   };
 
-  function sound(hz, start, stop) {
+  audio.toneOn = (hz, ticks) => {
+    audio.toneOff();
+    audio.started.push({ hz, ticks });
     const context = audio.context;
-    if (!context || context.state !== "running") return null;
-    const now = audio.clock();
+    if (!context || context.state !== "running") return;
     const oscillator = context.createOscillator();
     const gain = context.createGain();
     oscillator.type = "square";
     oscillator.frequency.value = hz;
     gain.gain.value = Volume;
     oscillator.connect(gain).connect(context.destination);
-    const at = context.currentTime + Math.max(0, start - now);
-    oscillator.start(at);
-    oscillator.stop(at + (stop - start));
-    return oscillator;
-  }
-
-  audio.queue = (hz, ticks) => {
-    const start = Math.max(audio.clock(), audio.queueEnd);
-    const stop = start + ticks / TicksPerSecond;
-    audio.played.push({ hz, ticks, start, stop, oscillator: sound(hz, start, stop) });
-    audio.queueEnd = stop;
-  };
-
-  // Resolves 1 once the last queued tone has started, 0 when the tones were silenced first.
-  audio.lastStarted = () => new Promise((resolve) => {
-    const last = audio.played[audio.played.length - 1];
-    const wait = last ? (last.start - audio.clock()) * 1000 : 0;
-    if (wait <= 0) { resolve(1); return; }
-    const timer = setTimeout(() => {
-      audio.waiters = audio.waiters.filter((w) => w !== waiter);
-      resolve(1);
-    }, wait);
-    const waiter = () => { clearTimeout(timer); resolve(0); };
-    audio.waiters.push(waiter);
-  });
-
-  audio.silence = () => {
     const now = audio.clock();
-    for (const tone of audio.played) {
-      if (tone.stop > now && tone.oscillator) {
-        try { tone.oscillator.stop(); } catch (e) { /* not started yet */ }
-        tone.oscillator.disconnect();
-      }
+    const start = context.currentTime;
+    oscillator.start(start);
+    audio.soundingEnds = Infinity;
+    if (ticks > 0) {
+      oscillator.stop(start + ticks / TicksPerSecond);
+      audio.soundingEnds = now + ticks / TicksPerSecond;
     }
-    // Tones that had not started yet never sound.
-    audio.played = audio.played.filter((tone) => tone.start <= now);
-    audio.queueEnd = now;
-    const waiters = audio.waiters;
-    audio.waiters = [];
-    for (const waiter of waiters) waiter();
+    audio.oscillator = oscillator;
   };
 
-  audio.toneOn = (hz) => { audio.silence(); audio.queue(hz, Infinity); };
-  audio.toneOff = () => audio.silence();
+  // Ends the sounding tone now, unless its scheduled end has come (a timer that fires late).
+  const stopSounding = (early) => {
+    const oscillator = audio.oscillator;
+    audio.oscillator = null;
+    if (!oscillator) return;
+    if (audio.clock() < audio.soundingEnds - early) {
+      try { oscillator.stop(); } catch (e) { /* not started */ }
+      audio.soundingEnds = audio.clock();
+    }
+    oscillator.onended = () => oscillator.disconnect();
+  };
+  audio.toneOff = () => stopSounding(0.002);
+
+  // The break: the speaker falls silent at once, before the run takes the break.
+  audio.silence = () => stopSounding(-Infinity);
 
   // The keyboard.
 
@@ -294,8 +292,7 @@
   function start() {
     page.end = null;
     page.running = true;
-    audio.played = [];
-    audio.queueEnd = 0;
+    audio.started = [];
     againButton.hidden = true;
     breakButton.disabled = false;
     statusLine.textContent = "Running";
@@ -321,11 +318,7 @@
       cursor: Object.assign({}, page.shown.cursor),
       end: page.end && { status: page.end.status },
     }),
-    tones: () => {
-      const now = audio.clock();
-      return audio.played.filter((tone) => tone.start <= now)
-                         .map((tone) => ({ hz: tone.hz, ticks: tone.ticks }));
-    },
+    tones: () => audio.started.map((tone) => ({ hz: tone.hz, ticks: tone.ticks })),
   };
 
   Module.onRuntimeInitialized = () => {
