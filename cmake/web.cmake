@@ -1,6 +1,9 @@
 # The web build (emcmake cmake): the core and the browser host compiled to WebAssembly, and the
 # page around them. Only plain code goes in: no ncurses, no threads, no native tests.
 set(BRISALVEN_WEB_DIR ${PROJECT_BINARY_DIR}/site)
+if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL RelWithDebInfo)
+  set(CMAKE_BUILD_TYPE Release)  # debug information would weigh more than the program
+endif()
 
 file(GLOB WEB_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*.cpp)
 file(GLOB WEB_CONSOLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/console/*.cpp)
@@ -19,7 +22,8 @@ set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set_target_properties(brisalven_web PROPERTIES
   OUTPUT_NAME brisalven SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${BRISALVEN_WEB_DIR}
   LINK_DEPENDS ${WEB_PAGE_DIR}/page.js)
-target_link_options(brisalven_web PRIVATE
+# The code compiles for speed; the link (wasm-opt) shrinks what it sends, which loads faster.
+target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sASYNCIFY -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0
   -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0
   -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break
