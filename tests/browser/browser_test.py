@@ -109,13 +109,11 @@ def case_entry_overflow_and_redo():
     page = open_page()
     try:
         page.type("1E39\n")
-        screen = page.wait_for_key_wait()
-        rows = final_rows(screen)
-        check(rows[-3:] == ["WIDTH IN FT. OF DOORS AND ARCHES BETWEEN COOLED & UNCOOLED ROOM? 1E39",
-                            "Overflow", "?Redo from start"] or
-              rows[-4:-1] == ["WIDTH IN FT. OF DOORS AND ARCHES BETWEEN COOLED & UNCOOLED ROOM? 1E39",
-                              "Overflow", "?Redo from start"],
-              "no overflow and redo below the entry", screen)
+        question = "WIDTH IN FT. OF DOORS AND ARCHES BETWEEN COOLED & UNCOOLED ROOM?"
+        # The question was printed before its entry, whose own prompt is empty: only "? " again.
+        redo = [question + " 1E39", "Overflow", "?Redo from start", "?"]
+        page.wait_for(lambda s: final_rows(s)[-4:] == redo and s["cursor"]["visible"],
+                      "the overflow and the redo below the entry, and the entry again")
         page.type(keys[len("1E39\n"):])
         screen = page.wait_for_end()
         check(screen["end"] == {"status": 0}, "not a normal end", screen)
@@ -134,7 +132,7 @@ def case_ctrl_c():
         check(screen["end"] == {"status": 3}, "not an error end", screen)
         check_final_rows(screen, "3\n12\x03")
         check(final_rows(screen)[-1] == "*Break*", "no *Break* on the last row", screen)
-        check(screen["cursor"] == {"row": final_rows(screen).__len__() + 1, "col": 1,
+        check(screen["cursor"] == {"row": len(final_rows(screen)) + 1, "col": 1,
                                    "visible": True, "insert": False},
               "the cursor is not shown at the start of the row below", screen)
         page.click_run_again()
