@@ -152,18 +152,17 @@ def case_break_button_during_refusal_beep():
         page.type("3\n7")
         page.wait_for(lambda s: s["rows"][7].rstrip().endswith("? 3") and
                       s["rows"][12].rstrip().endswith("? 7"), "the second answer typed")
+        # The key is handled as soon as this script ends; the run then waits for the first tone
+        # to end, and a timer queued now fires before that wait's own.
         started = page.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
-            const keys = document.getElementById('keys');
-            keys.dispatchEvent(new KeyboardEvent('keydown',
+            document.getElementById('keys').dispatchEvent(new KeyboardEvent('keydown',
                 {key: 'Home', code: 'Home', bubbles: true, cancelable: true}));
-            const look = () => {
+            setTimeout(() => {
               const tones = window.brisalven.tones();
-              if (tones.length === 0) { setTimeout(look, 1); return; }
               document.getElementById('break').click();
               done(tones);
-            };
-            look();""")
+            }, 0);""")
         screen = page.wait_for_end()
         check(started == [{"hz": 1000, "ticks": 1}], f"tones before the break: {started}", screen)
         check(page.tones() == [{"hz": 1000, "ticks": 1}], f"tones after it: {page.tones()}",
