@@ -98,6 +98,7 @@ class TerminalHost final : public Host {
         remember(screen);
         serviceSignals();
         draw();
+        endIfUnwritable();
     }
 
     void endRun(Screen& screen) override {
@@ -105,6 +106,7 @@ class TerminalHost final : public Host {
         remember(screen);
         draw();
         handBack();
+        endIfUnwritable();
     }
 
     HostTime now() override { return steadyNow(); }
@@ -150,6 +152,16 @@ class TerminalHost final : public Host {
         screen_.cursorVisible = screen.cursorVisible;
         screen_.insertCursor = screen.insertCursor;
         screen_.textColor = screen.textColor;
+    }
+
+    // ncurses drops the errors of its own writes, so the terminal is asked after each update:
+    // a write of nothing fails too on a terminal that can no longer be written (EIO once it
+    // has gone away).
+    void endIfUnwritable() {
+        if (::write(signalState.ttyFd, "", 0) == 0 || errno == EINTR || errno == EAGAIN) return;
+        const int errorNumber = errno;
+        if (!ended_) handBack();
+        throw OutputFailed{errorNumber};
     }
 
     // Suspension, resizing and continuing, which the handlers only note.
