@@ -40,12 +40,22 @@ struct Entry {
     EntryLine& line = editor.line;
 };
 
+void refuse(Entry& entry) {
+    RefusalBurst& burst = entry.editor.burst;
+    if (!burst.keyWasWaiting) {
+        refusalBeep(entry.devices);
+    } else if (!burst.beeped) {
+        playTones(entry.devices.tones, RefusalTones);
+    }
+    burst.beeped = true;
+}
+
 // Typing in insert mode with the cursor inside the line.
 void insertCharacter(Entry& entry, char character) {
     EditState& state = entry.state;
     Screen& screen = entry.screen;
     if (state.length == MaxEntryLength) {
-        refusalBeep(entry.devices);
+        refuse(entry);
         return;
     }
     screen.editSaved = screen.cursor;
@@ -70,7 +80,7 @@ inline void typeCharacter(Entry& entry, char character) {
         return;
     }
     if (state.index == MaxEntryLength) {
-        refusalBeep(entry.devices);
+        refuse(entry);
         return;
     }
     entry.line[state.index] = character;
@@ -117,7 +127,7 @@ void eraseLine(Entry& entry) {
 void typeTab(Entry& entry) {
     const int blanks = TabSpacing - entry.screen.cursor.column % TabSpacing;
     if (entry.state.length + blanks >= MaxEntryLength) {
-        refusalBeep(entry.devices);
+        refuse(entry);
         return;
     }
     for (int i = 0; i < blanks; ++i) typeCharacter(entry, ' ');
@@ -171,6 +181,11 @@ Key nextKeyAhead(EntryDevices& devices) {
     return characterKey(devices.keysAhead.codes[devices.keysAhead.next++]);
 }
 
+// A key typed ahead, at hand or with the host.
+bool keyWaiting(EntryDevices& devices) {
+    return keyAtHand(devices) || devices.host.keyWaiting();
+}
+
 }  // namespace
 
 Key waitForKey(EntryDevices& devices, bool insertMode) {
@@ -179,7 +194,7 @@ Key waitForKey(EntryDevices& devices, bool insertMode) {
     // Keys typed ahead (a pipe, a paste) are taken without showing the screen before each one;
     // it is shown once the program really waits, and the rows that scroll off meanwhile are
     // handed over before they pile up.
-    if (!(keyAtHand(devices) || devices.host.keyWaiting()) ||
+    if (!keyWaiting(devices) ||
         devices.screen.scrolledOffRows.size() >= MostRowsHeldBack)
         devices.host.present(devices.screen);
     Key key;
@@ -216,12 +231,10 @@ Key waitForKey(EntryDevices& devices, bool insertMode) {
 }
 
 void refusalBeep(EntryDevices& devices) {
-    static constexpr std::array<Tone, 2> Refusal{RefusalHighTone, RefusalLowTone};
-    if (!playUntilLastStarts(devices.tones, Refusal)) {
+    if (!playUntilLastStarts(devices.tones, RefusalTones)) {
         devices.pendingBreak.take();
         throw BreakTaken{};
     }
-    devices.host.present(devices.screen);
 }
 
 namespace {
@@ -238,6 +251,7 @@ void typeKeysAhead(Entry& entry) {
         const std::uint8_t code = ahead.codes[ahead.next];
         if (ruleOf(code).action != EditAction::Type) return;
         ++ahead.next;
+        entry.editor.burst.keyWasWaiting = true;
         typeCharacter(entry, static_cast<char>(code));
     }
 }
@@ -254,9 +268,11 @@ std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
 
     while (true) {
         typeKeysAhead(entry);
+        editor.burst.keyWasWaiting = keyWaiting(devices);
+        if (!editor.burst.keyWasWaiting) editor.burst.beeped = false;
         const std::optional<std::uint8_t> code = codeOf(waitForKey(devices, editor.insertMode));
         if (!code) {
-            refusalBeep(devices);
+            refuse(entry);
             continue;
         }
         const CodeRule rule = ruleOf(*code);
@@ -306,7 +322,7 @@ std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
             case EditAction::Break:
                 throw BreakTaken{};
             case EditAction::Refuse:
-                refusalBeep(devices);
+                refuse(entry);
                 break;
             case EditAction::Type:
                 typeCharacter(entry, static_cast<char>(*code));

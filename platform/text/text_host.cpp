@@ -10,7 +10,6 @@
 
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
-#include "platform/common/host_clock.h"
 
 namespace brisalven {
 
@@ -168,10 +167,8 @@ std::optional<Key> TextHost::decodeKey(const PendingBreak& pendingBreak,
         }
         if (inputEnded_) return characterKey(BreakCode);
         if (deadline) {
-            pollfd input{inputFd_, POLLIN, 0};
-            const int ready = ::poll(&input, 1, pollTimeoutUntil(deadline));
-            if (ready == 0) return std::nullopt;
-            if (ready < 0) continue;  // a signal: look at what it brought
+            now_ = std::max(now_, *deadline);
+            return std::nullopt;
         }
         bool atEnd = false;
         fill(atEnd);
@@ -199,17 +196,10 @@ bool TextHost::keyWaiting() {
     return ::poll(&input, 1, 0) > 0;
 }
 
-HostTime TextHost::now() {
-    return steadyNow();
-}
-
 bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
-    for (;;) {
-        if (pendingBreak.isPending()) return false;
-        const int timeout = pollTimeoutUntil(deadline);
-        if (timeout == 0) return true;
-        ::poll(nullptr, 0, timeout);  // the break signal cuts it short
-    }
+    if (pendingBreak.isPending()) return false;
+    now_ = std::max(now_, deadline);
+    return true;
 }
 
 void TextHost::writeRow(const Screen& screen, const ScreenRow& row) {

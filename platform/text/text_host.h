@@ -29,8 +29,9 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row);
 
 // The host for pipes: answers from an input file descriptor, and on the output a transcript of
 // the screen: every row of the text area as it scrolls off the top, then at the end the rows of
-// the final screen down to its last non-blank one. The speaker is silent; the tones keep their
-// time on the steady clock. A write that fails ends the run (OutputFailed).
+// the final screen down to its last non-blank one. The speaker is silent, and tones that nobody
+// hears cost no time: the clock is stepped, standing still while keys are read and jumping to
+// each deadline that the run waits for. A write that fails ends the run (OutputFailed).
 class TextHost final : public Host {
   public:
     TextHost(int inputFd, std::FILE* output);
@@ -41,7 +42,7 @@ class TextHost final : public Host {
     std::size_t takeCodesAhead(std::span<std::uint8_t> codes) override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
-    HostTime now() override;
+    HostTime now() override { return now_; }
     bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
     void toneOn(int) override {}
     void toneOff() override {}
@@ -64,6 +65,7 @@ class TextHost final : public Host {
     std::size_t end_ = 0;
     bool inputEnded_ = false;
     Utf8KeyDecoder decoder_;
+    HostTime now_{};
 };
 
 }  // namespace brisalven

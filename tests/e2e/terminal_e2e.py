@@ -469,6 +469,30 @@ PROBE_KEYS = [
 ]
 
 
+def case_paste_past_the_limit():
+    # A paste is one burst: the keys past the 255th are refused with one beep (two tones, two
+    # bells) that nothing waits for, where each would otherwise cost the beep's 110 ms. The
+    # Enter behind them is taken at once; so is Ctrl+C behind a second paste.
+    with start([ARGS.brisalven], name="paste") as pane:
+        pane.wait_for_key_wait()
+        prompt = pane.cursor()[0]
+        bells = pane.output_bytes().count(b"\x07")
+        pane.type("0" * 1200)
+        pane.send("Enter")
+        pane.wait_for(lambda: any(row.endswith("FACING N.E.?") for row in pane.text()),
+                      "the next question")
+        pane.wait_for_key_wait()
+        pane.wait_for(lambda: pane.output_bytes().count(b"\x07") >= bells + 2, "the refusal beep")
+        text = pane.text()
+        check("ROOM? 0" in text[prompt - 1], "the entry's first row", pane)
+        check(sum(row.count("0") for row in text) == 255, "not 255 characters taken", pane)
+        pane.type("x" * 600)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+        check("*Break*" in pane.text(), "no *Break*", pane)
+        check(pane.output_bytes().count(b"\x07") <= bells + 4, "more than one beep a paste")
+
+
 def case_probe_keys():
     with start([ARGS.probe], name="keys") as pane:
         for keys, expected in PROBE_KEYS:

@@ -22,6 +22,17 @@ ScriptedHost& ScriptedHost::pressExtended(std::uint8_t scanCode) {
     return press(extendedKey(scanCode));
 }
 
+ScriptedHost& ScriptedHost::paste(const std::vector<Key>& keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == 0) {
+            script_.emplace_back(keys[i]);
+        } else {
+            script_.emplace_back(WaitingKey{keys[i]});
+        }
+    }
+    return *this;
+}
+
 ScriptedHost& ScriptedHost::pressBreak() {
     script_.emplace_back(BreakPress{});
     return *this;
@@ -43,6 +54,7 @@ std::optional<Key> ScriptedHost::waitKey(const PendingBreak& pendingBreak,
         toneOff();
         return std::nullopt;
     }
+    if (const auto* waiting = std::get_if<WaitingKey>(&item)) return waiting->key;
     return std::get<Key>(item);
 }
 
@@ -59,16 +71,20 @@ bool ScriptedHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak
 
 std::size_t ScriptedHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     std::size_t taken = 0;
-    while (typedAhead_ && taken < codes.size() && keyWaiting() &&
-           std::get<Key>(script_.front()).code != 0) {
-        codes[taken++] = std::get<Key>(script_.front()).code;
+    while (taken < codes.size() && keyWaiting()) {
+        const auto* waiting = std::get_if<WaitingKey>(&script_.front());
+        const Key key = waiting != nullptr ? waiting->key : std::get<Key>(script_.front());
+        if (key.code == 0) break;
+        codes[taken++] = key.code;
         script_.pop_front();
     }
     return taken;
 }
 
 bool ScriptedHost::keyWaiting() {
-    return typedAhead_ && !script_.empty() && std::holds_alternative<Key>(script_.front());
+    if (script_.empty()) return false;
+    if (std::holds_alternative<WaitingKey>(script_.front())) return true;
+    return typedAhead_ && std::holds_alternative<Key>(script_.front());
 }
 
 void ScriptedHost::takeScrolledOffRows(Screen& screen) {
