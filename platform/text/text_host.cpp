@@ -184,9 +184,10 @@ std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     while (taken < room && from[taken] != 0 && from[taken] < 0x80 && from[taken] != '\r' &&
            from[taken] != '\n')
         ++taken;
+    if (taken == 0) return 0;  // codes may have no storage at all
     std::memcpy(codes.data(), from, taken);
     start_ += taken;
-    if (taken > 0) decoder_.afterCarriageReturn = false;
+    decoder_.afterCarriageReturn = false;
     return taken;
 }
 
