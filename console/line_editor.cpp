@@ -243,16 +243,63 @@ namespace {
 // with keys waiting, a wait shows nothing and only hands the next one over, so the run skips it
 // for as long as no break is pending, no tone sounds and the rows that scrolled off do not
 // pile up. Any other key ends the run and comes through the key wait.
+bool canTypeAhead(const Entry& entry) {
+    return !entry.devices.pendingBreak.isPending() && isIdle(entry.devices.tones.queue) &&
+           entry.screen.scrolledOffRows.size() < MostRowsHeldBack;
+}
+
+// The bulk of such a run, printable characters at the end of the line, in a tighter loop: each
+// appended as typeCharacter and putGlyph do it, with the cursor and the index held in locals
+// until the run ends or the cursor wraps. A store into the line or the cells may change any
+// field as far as the compiler knows, so held in memory they would be loaded anew per key.
+void appendKeysAhead(Entry& entry) {
+    KeysAhead& ahead = entry.devices.keysAhead;
+    EditState& state = entry.state;
+    Screen& screen = entry.screen;
+    const PendingBreak& pendingBreak = entry.devices.pendingBreak;
+    if (state.index != state.length || !canTypeAhead(entry)) return;
+    const std::size_t first = ahead.next;
+    std::size_t next = first;
+    int index = state.index;
+    Position cursor = screen.cursor;
+    const int width = screen.width;
+    const CellColor color = screen.textColor;
+    const bool rowInGrid = cursor.row >= 1 && cursor.row <= ScreenRows;
+    ScreenRow* row = rowInGrid ? &screen.cells[static_cast<std::size_t>(cursor.row - 1)] : nullptr;
+    while (next < ahead.count && index < MaxEntryLength) {
+        const std::uint8_t code = ahead.codes[next];
+        if (code < ' ' || ruleOf(code).action != EditAction::Type || pendingBreak.isPending())
+            break;
+        entry.line[static_cast<std::size_t>(index++)] = static_cast<char>(code);
+        if (row != nullptr && cursor.column >= 1 && cursor.column <= MaxColumns)
+            (*row)[static_cast<std::size_t>(cursor.column - 1)] = Cell{code, color};
+        ++next;
+        if (++cursor.column > width) {
+            screen.cursor = cursor;
+            newLine(screen);  // and the rest of the run, if any, through the loop below
+            cursor = screen.cursor;
+            break;
+        }
+    }
+    if (next == first) return;
+    ahead.next = next;
+    entry.editor.burst.keyWasWaiting = true;
+    screen.cursor = cursor;
+    state.index = index;
+    state.length = index;
+    state.end = cursor;
+}
+
 void typeKeysAhead(Entry& entry) {
     KeysAhead& ahead = entry.devices.keysAhead;
-    while (ahead.next < ahead.count && !entry.devices.pendingBreak.isPending() &&
-           isIdle(entry.devices.tones.queue) &&
-           entry.screen.scrolledOffRows.size() < MostRowsHeldBack) {
+    appendKeysAhead(entry);
+    while (ahead.next < ahead.count && canTypeAhead(entry)) {
         const std::uint8_t code = ahead.codes[ahead.next];
         if (ruleOf(code).action != EditAction::Type) return;
         ++ahead.next;
         entry.editor.burst.keyWasWaiting = true;
         typeCharacter(entry, static_cast<char>(code));
+        appendKeysAhead(entry);
     }
 }
 
