@@ -95,7 +95,6 @@ struct StormOutcome {
     ScreenCells cells;
     Position cursor;
     std::vector<ScreenRow> scrolledOff;
-    friend bool operator==(const StormOutcome&, const StormOutcome&) = default;
 };
 
 StormOutcome runEntries(const std::vector<Key>& keys, bool typedAhead) {
