@@ -28,8 +28,6 @@ namespace {
 
 constexpr int MinimumRows = 24;
 constexpr int MinimumColumns = 80;
-constexpr std::string_view SmallTerminalNotice =
-    "Please make the terminal at least 80 columns wide and 24 rows high.";
 
 class TerminalHost final : public Host {
   public:
@@ -274,11 +272,13 @@ class TerminalHost final : public Host {
         const int terminalRows = LINES;
         const int terminalColumns = COLS;
         const bool small = terminalRows < MinimumRows || terminalColumns < MinimumColumns;
+        // The top left of the screen, and on a small terminal its last row for the notice.
         const int shownRows =
-            small ? std::max(terminalRows - 1, 0) : std::min(terminalRows, ScreenRows);
-        const int shownColumns = std::min(terminalColumns, screen_.width);
+            std::clamp(small ? terminalRows - 1 : terminalRows, 0, ScreenRows);
+        const int shownColumns = std::clamp(terminalColumns, 0, screen_.width);
         const int cursorRow = std::clamp(screen_.cursor.row - 1, 0, std::max(shownRows - 1, 0));
-        const int cursorColumn = std::clamp(screen_.cursor.column - 1, 0, shownColumns - 1);
+        const int cursorColumn =
+            std::clamp(screen_.cursor.column - 1, 0, std::max(shownColumns - 1, 0));
         const int visible = screen_.cursorVisible ? (screen_.insertCursor ? 2 : 1) : 0;
         {
             CursesOutput output;
@@ -294,10 +294,12 @@ class TerminalHost final : public Host {
                 }
             }
             drawnValid_ = true;
-            if (small && terminalRows > 0) {
+            if (small && terminalRows > 0 && terminalColumns > 0) {
+                // Short of the last column: a character there would scroll some terminals.
+                const std::string_view notice = smallTerminalNotice(terminalColumns - 1);
                 wattrset(stdscr, A_REVERSE);
-                mvwaddnstr(stdscr, terminalRows - 1, 0, SmallTerminalNotice.data(),
-                           std::min<int>(terminalColumns - 1, SmallTerminalNotice.size()));
+                mvwaddnstr(stdscr, terminalRows - 1, 0, notice.data(),
+                           static_cast<int>(notice.size()));
                 wattrset(stdscr, A_NORMAL);
                 wclrtoeol(stdscr);
             }
@@ -454,6 +456,21 @@ class TerminalHost final : public Host {
 };
 
 }  // namespace
+
+std::string_view smallTerminalNotice(int columns) {
+    static constexpr std::string_view Notices[] = {
+        "Please make the terminal at least 80 columns wide and 24 rows high.",
+        "Please make the terminal at least 80x24.",
+        "Make the terminal at least 80x24.",
+        "Needs at least 80x24.",
+        "At least 80x24",
+        "80x24",
+    };
+    for (std::string_view notice : Notices) {
+        if (static_cast<int>(notice.size()) <= columns) return notice;
+    }
+    return {};
+}
 
 std::unique_ptr<Host> hostOverStartedTerminal(SCREEN* cursesScreen,
                                               const SavedSignalActions& oldActions) {

@@ -8,11 +8,15 @@ with capture-pane (colours included) and checks that the terminal's modes are ha
 """
 
 import argparse
+import fcntl
 import os
 import random
+import select
 import signal
+import struct
 import subprocess
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -437,6 +441,95 @@ def case_key_storm():
         check(status in (0, 3), f"exit status {status}", pane)
         check(pane.stty("before") == pane.stty("after"), "termios modes not restored")
         check(pane.modes() == pane.modes_before, f"modes {pane.modes()}", pane)
+
+
+class RawPty:
+    """The program in a pseudo-terminal of its own, without tmux: for sizes tmux cannot make."""
+
+    def __init__(self, program, columns, rows, env=None):
+        import pty
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            here = os.path.dirname(os.path.abspath(__file__))
+            os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                              LSAN_OPTIONS=f"suppressions={here}/lsan.supp:print_suppressions=0")
+            os.environ.update(env or {})
+            os.execv(program, [program])
+        self.modes_before = termios.tcgetattr(self.fd)
+        self.output = bytearray()
+        self.resize(columns, rows)
+
+    def resize(self, columns, rows):
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+    def drain(self, seconds=0.0):
+        deadline = time.monotonic() + seconds
+        while True:
+            ready, _, _ = select.select([self.fd], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                return
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.output += data
+
+    def write(self, data):
+        os.write(self.fd, data)
+
+    def wait_for(self, pattern, what, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while pattern not in self.output:
+            check(time.monotonic() < deadline, f"timed out waiting for {what}")
+            self.drain(0.05)
+
+    def wait_for_end(self, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.drain(0.05)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid != 0:
+                self.drain()
+                return os.waitstatus_to_exitcode(status)
+        os.kill(self.pid, signal.SIGKILL)
+        raise AssertionError("the program did not end")
+
+    def close(self):
+        os.close(self.fd)
+
+
+def case_resize_storm():
+    # Every size, 0 and 1 included, at start and on each resize: the top left and the notice,
+    # never a cell beyond the screen's 25 rows and 80 columns.
+    rng = random.Random(20261224)
+    crash_prone = [(40, 30), (79, 27), (79, 200), (0, 30), (30, 0), (0, 0), (1, 1), (1, 40),
+                   (80, 24), (80, 25), (81, 26), (200, 60)]
+    keys = [b"1", b"2", b"0", b"\x1b[D", b"\x1b[C", b"\x7f", b"\x1b[2~", b"\x1b[1;5F", b"\r",
+            b"\x1b[H", b"\x1b[200~"]
+    for columns, rows in [(40, 30), (0, 0), (79, 200)]:
+        term = RawPty(ARGS.brisalven, columns, rows)
+        try:
+            term.drain(0.3)
+            for step in range(1500):
+                if rng.random() < 0.3:
+                    columns, rows = rng.choice(crash_prone)
+                else:
+                    columns, rows = rng.randrange(0, 120), rng.randrange(0, 60)
+                term.resize(columns, rows)
+                if rng.random() < 0.3:
+                    term.write(rng.choice(keys))
+                term.drain(0.001)
+            term.resize(80, 25)
+            term.drain(0.3)
+            term.write(b"\x03")
+            status = term.wait_for_end()
+            check(status == 3, f"exit status {status}; last output {bytes(term.output[-400:])!r}")
+            check(termios.tcgetattr(term.fd) == term.modes_before, "termios modes not restored")
+            check(b"*Break*" in term.output, "no *Break* at the end")
+        finally:
+            term.close()
 
 
 # The key probe: what each key arrives as.
