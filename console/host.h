@@ -47,6 +47,10 @@ class Host {
     // The last screen of the run, on every end; hands the display back.
     virtual void endRun(Screen& screen) = 0;
 
+    // Called before endRun after a break or an error: what was typed ahead was meant for this
+    // run, and must not reach whoever reads the input next (a shell would run it).
+    virtual void dropTypeahead() {}
+
     // The speaker, driven by the tone queue from its own thread: sound one frequency until the
     // next call, or fall silent. Both must be safe to call from a signal handler too.
     virtual void toneOn(int frequencyHz) = 0;

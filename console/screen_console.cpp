@@ -84,6 +84,7 @@ void ScreenConsole::close(int status) {
     tones_.silence();
     screen_.cursorVisible = true;
     screen_.insertCursor = false;
+    if (status != NormalEndStatus) host_.dropTypeahead();
     host_.endRun(screen_);
     throw RunEnded{status};
 }

@@ -119,6 +119,10 @@ class TerminalHost final : public Host {
         speakerOff();
     }
 
+    void dropTypeahead() override {
+        dropTypeahead_ = true;
+    }
+
   private:
     // A copy of what to show; the rows that scrolled off are taken and dropped, as a terminal
     // keeps no transcript.
@@ -420,6 +424,7 @@ class TerminalHost final : public Host {
             // endwin leaves the alternate screen, or the cursor at the bottom of this one; the
             // last screen belongs above the prompt.
             writeAll(signalState.ttyFd, lastScreen.data(), lastScreen.size());
+            if (dropTypeahead_) tcflush(STDIN_FILENO, TCIFLUSH);
             tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.savedTermios);
             signalState.handedBack.store(true);
         }
@@ -452,6 +457,7 @@ class TerminalHost final : public Host {
     int visible_ = -1;  // the cursor as last shown: 0 hidden, 1 normal, 2 insert; -1 unknown
     std::optional<Key> keyAhead_;
     bool inputEnded_ = false;
+    bool dropTypeahead_ = false;
     bool ended_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/text/text_host.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,6 +124,10 @@ bool TextHost::keyWaiting() {
     if (start_ < end_ || inputEnded_) return true;
     pollfd input{inputFd_, POLLIN, 0};
     return ::poll(&input, 1, 0) > 0;
+}
+
+void TextHost::dropTypeahead() {
+    if (::isatty(inputFd_)) tcflush(inputFd_, TCIFLUSH);
 }
 
 void TextHost::writeScrolledOffRows(Screen& screen) {

@@ -38,6 +38,7 @@ class TextHost final : public Host {
     bool keyWaiting() override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
+    void dropTypeahead() override;
     void toneOn(int) override {}
     void toneOff() override {}
 

@@ -223,6 +223,42 @@ def case_break_signal_from_outside():
               pane)
 
 
+# After the run, what a shell would read next, and what it would run.
+THEN_SHELL = r"""#!/bin/sh
+trap : INT
+"$1"
+echo $? > "$2/run-status"
+stty -icanon min 0 time 5
+dd bs=65536 count=1 2>/dev/null > "$2/leftover"
+stty icanon
+tr '\r' '\n' < "$2/leftover" | sh
+: > "$2/done"
+"""
+
+
+def case_typeahead_dropped_after_break():
+    import tempfile
+    folder = tempfile.mkdtemp(prefix="brisalven-typeahead-")
+    script = os.path.join(folder, "then_shell.sh")
+    with open(script, "w") as f:
+        f.write(THEN_SHELL)
+    somefile = os.path.join(folder, "SOMEFILE")
+    with start(["sh", script, ARGS.brisalven, folder], name="typeahead") as pane:
+        pane.wait_for_key_wait()
+        pane.send_hex(b"x" * 600 + b"\r" + f"touch {somefile}".encode() + b"\r")
+        # Ctrl+C while the refusals of the characters past the 255th beep.
+        pane.wait_for(lambda: "x" * 20 in "".join(pane.text()), "the echo")
+        pane.send("C-c")
+        pane.wait_for(lambda: os.path.exists(os.path.join(folder, "done")), "the shell's turn")
+        with open(os.path.join(folder, "run-status")) as f:
+            check(f.read().strip() == "3", "exit status", pane)
+        check(row_of(pane, "*Break*") > 0, "no *Break*", pane)
+        with open(os.path.join(folder, "leftover"), "rb") as f:
+            leftover = f.read()
+        check(leftover == b"", f"the shell got {len(leftover)} bytes: {leftover[-40:]!r}", pane)
+        check(not os.path.exists(somefile), "the shell ran the rest of the paste", pane)
+
+
 def case_overflow():
     with start([ARGS.brisalven], name="overflow") as pane:
         pane.wait_for_key_wait()
