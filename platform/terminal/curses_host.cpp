@@ -189,9 +189,10 @@ class TerminalHost final : public Host {
         }
     }
 
-    std::optional<TerminalInput> readInput() {
+    // The next input, waiting at most `timeoutMs` for it.
+    std::optional<TerminalInput> readInput(int timeoutMs = 0) {
         CursesOutput output;
-        wtimeout(stdscr, 0);
+        wtimeout(stdscr, timeoutMs);
         wint_t value = 0;
         int status = wget_wch(stdscr, &value);
         if (status == ERR) return std::nullopt;
@@ -208,9 +209,13 @@ class TerminalHost final : public Host {
         }
     }
 
-    // Esc alone, or Alt with the key that came with it at once.
+    // Esc alone, an escape sequence that terminfo does not name, or Alt with the key that
+    // came with it at once.
     Key keyAfterEsc() {
         std::optional<TerminalInput> next = readInput();
+        if (next && !next->isKeyCode && (next->value == '[' || next->value == 'O')) {
+            return escapeSequenceKey(next->value);
+        }
         if (next && (next->isKeyCode || (next->value >= 32 && next->value != DeleteCode))) {
             if (std::optional<Key> key = pcKeyOf(*next, modified_, true)) return *key;
         } else if (next) {
@@ -218,6 +223,34 @@ class TerminalHost final : public Host {
             unget_wch(static_cast<wchar_t>(next->value));
         }
         return characterKey(EscCode);
+    }
+
+    // The whole sequence as one key, its bytes arriving at most the Esc delay apart; cut short,
+    // it is refused once, and what cut it short is a key of its own.
+    Key escapeSequenceKey(int introducer) {
+        EscapeSequenceReader reader;
+        reader.add(introducer);
+        for (;;) {
+            std::optional<TerminalInput> next = readInput(get_escdelay());
+            if (!next) return extendedKey(UnknownScanCode);
+            if (next->isKeyCode) {
+                CursesOutput output;
+                ungetch(next->value);
+                return extendedKey(UnknownScanCode);
+            }
+            switch (reader.add(next->value)) {
+                case EscapeSequenceReader::Step::More:
+                    continue;
+                case EscapeSequenceReader::Step::Complete:
+                    if (reader.tooLong) return extendedKey(UnknownScanCode);
+                    return keyOfEscapeSequence(reader.bytes);
+                case EscapeSequenceReader::Step::Broken: {
+                    CursesOutput output;
+                    unget_wch(static_cast<wchar_t>(next->value));
+                    return extendedKey(UnknownScanCode);
+                }
+            }
+        }
     }
 
     short pairOf(int foreground, int background) {

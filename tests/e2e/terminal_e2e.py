@@ -190,6 +190,61 @@ def case_editing():
         check_handed_back(pane, 3)
 
 
+# Keys through tmux, and the line they leave: the same under every TERM, whether its terminfo
+# entry names their sequences or not.
+SEQUENCE_KEYS = [["-l", "123"], ["Left"], ["Left"], ["C-End"], ["-l", "9"], ["IC"], ["Left"],
+                 ["-l", "8"], ["DC"], ["End"], ["-l", "4"], ["C-Left"], ["Home"], ["-l", "5"]]
+
+
+def case_sequences_under_other_terms():
+    for term in ("xterm-256color", "screen-256color", "vt100", "linux"):
+        with start([ARGS.brisalven], env={"TERM": term}, name="sequences") as pane:
+            pane.wait_for_key_wait()
+            prompt = pane.cursor()[0]
+            question = pane.text()[prompt - 1]
+            for keys in SEQUENCE_KEYS:
+                pane.send(*keys)
+                time.sleep(0.05)
+            pane.wait_for(lambda: pane.text()[prompt - 1] == question + " 1845",
+                          f"TERM={term}: the line {question} 1845", timeout=10)
+            pane.wait_for_key_wait()
+            # Sequences no key of the PC has, or of a key the editor refuses: one beep each, and
+            # nothing of them in the line.
+            for sequence in (b"\x1b[200~", b"\x1b[1;7Q", b"\x1b[15~", b"\x1bO5D"):
+                bells = pane.output_bytes().count(b"\x07")
+                pane.send_hex(sequence)
+                pane.wait_for(lambda: pane.output_bytes().count(b"\x07") >= bells + 2,
+                              f"TERM={term}: the beep for {sequence!r}")
+                pane.wait_for_key_wait()
+                time.sleep(0.3)
+                check(pane.output_bytes().count(b"\x07") == bells + 2,
+                      f"TERM={term}: {sequence!r} beeped more than once", pane)
+                check(pane.text()[prompt - 1] == question + " 1845",
+                      f"TERM={term}: {sequence!r} changed the line", pane)
+            # Esc alone still erases at once.
+            pane.send("Escape")
+            pane.wait_for(lambda: pane.text()[prompt - 1] == question, f"TERM={term}: Esc")
+            pane.send("C-c")
+            check_handed_back(pane, 3)
+
+
+def case_slow_escape_sequence():
+    # Over a slow link an arrow's bytes come apart; ESCDELAY gives them the time.
+    with start([ARGS.brisalven], env={"ESCDELAY": "300"}, name="escdelay") as pane:
+        pane.wait_for_key_wait()
+        prompt = pane.cursor()[0]
+        question = pane.text()[prompt - 1]
+        pane.type("12")
+        pane.wait_for_key_wait()
+        for byte in b"\x1b[D":
+            pane.send_hex(bytes([byte]))
+            time.sleep(0.06)
+        pane.type("9")
+        pane.wait_for(lambda: pane.text()[prompt - 1] == question + " 19", "the line", timeout=10)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+
+
 def break_at_first_question(rows):
     with start([ARGS.brisalven], rows=rows, name=f"break{rows}") as pane:
         pane.wait_for_key_wait()
