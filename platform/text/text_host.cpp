@@ -80,7 +80,9 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
     return line;
 }
 
-TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {}
+TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {
+    if (::isatty(inputFd) && ::isatty(::fileno(output))) lines_.emplace();
+}
 
 bool TextHost::fill(bool& atEnd) {
     if (start_ > 0) {
@@ -110,8 +112,9 @@ std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
                 decoder_.afterCarriageReturn && key->code == '\n' && key->scanCode == 0;
             decoder_.afterCarriageReturn = key->code == '\r' && key->scanCode == 0;
             if (pairedLineFeed) continue;
-            if (key->scanCode == 0 && (key->code == '\r' || key->code == '\n'))
-                key->code = EnterCode;
+            const bool lineEnd = key->scanCode == 0 && (key->code == '\r' || key->code == '\n');
+            if (lineEnd) key->code = EnterCode;
+            if (lines_) lines_->typed(lineEnd);
             return key;
         }
         if (inputEnded_) return characterKey(BreakCode);
@@ -140,11 +143,17 @@ void TextHost::writeScrolledOffRows(Screen& screen) {
 }
 
 void TextHost::present(Screen& screen) {
+    if (lines_) {
+        std::fputs(lines_->take(screen).c_str(), output_);
+        std::fflush(output_);
+        return;
+    }
     writeScrolledOffRows(screen);
     std::fflush(output_);
 }
 
 void TextHost::endRun(Screen& screen) {
+    if (lines_) return present(screen);
     writeScrolledOffRows(screen);
     int lastRow = ScreenRows;
     while (lastRow > 0 && transcriptLine(screen, screen.cells[lastRow - 1]).empty()) --lastRow;

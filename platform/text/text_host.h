@@ -8,6 +8,7 @@
 
 #include "console/host.h"
 #include "console/screen.h"
+#include "platform/text/line_mode.h"
 
 namespace brisalven {
 
@@ -29,7 +30,9 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row);
 
 // The host for pipes: answers from an input file descriptor, and on the output a transcript of
 // the screen: every row of the text area as it scrolls off the top, then at the end the rows of
-// the final screen down to its last non-blank one. The speaker is silent.
+// the final screen down to its last non-blank one. The speaker is silent. When both are a
+// terminal (one without a usable TERM), it writes lines instead (LineModeWriter), so that each
+// question shows before its answer is typed.
 class TextHost final : public Host {
   public:
     TextHost(int inputFd, std::FILE* output);
@@ -54,6 +57,7 @@ class TextHost final : public Host {
     std::size_t end_ = 0;
     bool inputEnded_ = false;
     Utf8KeyDecoder decoder_;
+    std::optional<LineModeWriter> lines_;
 };
 
 }  // namespace brisalven

@@ -704,6 +704,31 @@ def case_unknown_and_dumb_terminal():
                   f"TERM={term}: notice {notice}", pane)
 
 
+def case_line_mode_without_term():
+    # Without a usable TERM the plain text host writes lines; at a terminal each question stands
+    # there before its answer is typed, and the answers follow in order.
+    for command in (["env", "-u", "TERM", ARGS.brisalven], ["env", "TERM=dumb", ARGS.brisalven]):
+        with start(command, name="lines") as pane:
+            pane.wait_for(lambda: any(row.endswith("UNCOOLED ROOM?") for row in pane.text()),
+                          f"{command[1]}: the first question before any key")
+            text = pane.text()
+            check(row_of(pane, "BRISALVEN") < row_of(pane, "UNCOOLED ROOM?"), "the title", pane)
+            check(text.count("") < len(text), "blank screen", pane)
+            for answer, next_question in (("3", "FACING N.E.?"), ("x", "?Redo from start"),
+                                          ("10", "ENTER (1-2-3)?")):
+                pane.type(answer)
+                pane.send("Enter")
+                pane.wait_for(lambda: next_question in "\n".join(pane.text()), next_question)
+            text = "\n".join(pane.text())
+            check(text.index("ROOM? 3") < text.index("FACING N.E.?") < text.index("? x")
+                  < text.index("?Redo from start"), "the order of questions and answers", pane)
+            check(text.count("ROOM? 3") == 1 and text.count("? x\n") == 1,
+                  "an answer written twice", pane)
+            pane.send("C-c")
+            check_handed_back(pane, 3)
+            check("*Break*" in pane.text(), "no *Break*", pane)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
