@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "console/pc_keys.h"
@@ -96,6 +97,14 @@ bool TextHost::fill(bool& atEnd) {
         return true;
     }
     if (got < 0 && errno == EINTR) return false;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Left non-blocking by another process: not the end, only nothing yet. A signal (the
+        // break) ends the wait too.
+        pollfd input{inputFd_, POLLIN, 0};
+        ::poll(&input, 1, -1);
+        return false;
+    }
+    if (got < 0) std::fprintf(stderr, "brisalven: cannot read the input: %s\n", std::strerror(errno));
     inputEnded_ = true;  // the end of the input, or an input that cannot be read
     atEnd = true;
     return false;
