@@ -19,6 +19,7 @@
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "platform/common/cp437.h"
+#include "platform/common/utf8.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminfo.h"
@@ -189,14 +190,49 @@ class TerminalHost final : public Host {
         }
     }
 
-    // The next input, waiting at most `timeoutMs` for it.
-    std::optional<TerminalInput> readInput(int timeoutMs = 0) {
+    // One byte or key code, waiting at most `timeoutMs` for it; ERR for none.
+    int readByte(int timeoutMs) {
         CursesOutput output;
         wtimeout(stdscr, timeoutMs);
-        wint_t value = 0;
-        int status = wget_wch(stdscr, &value);
-        if (status == ERR) return std::nullopt;
-        return TerminalInput{status == KEY_CODE_YES, static_cast<int>(value)};
+        return wgetch(stdscr);
+    }
+
+    void pushBack(int byteOrKeyCode) {
+        CursesOutput output;
+        ungetch(byteOrKeyCode);
+    }
+
+    // The next input, waiting at most `timeoutMs` for it. The characters are decoded here, not
+    // by ncurses, which drops what it cannot decode without a word: a byte beyond ASCII in a
+    // locale that is not UTF-8, and bytes that are not valid UTF-8, come as NotACharacter.
+    std::optional<TerminalInput> readInput(int timeoutMs = 0) {
+        const int first = readByte(timeoutMs);
+        if (first == ERR) return std::nullopt;
+        if (first >= KEY_MIN) return TerminalInput{true, first};
+        if (first < 0x80) return TerminalInput{false, first};
+        if (!utf8_) return TerminalInput{false, NotACharacter};
+        std::uint8_t bytes[4] = {static_cast<std::uint8_t>(first)};
+        std::size_t size = 1;
+        for (;;) {
+            const Utf8Character character = decodeUtf8(bytes, size);
+            if (character.kind == Utf8Character::Kind::Complete) {
+                return TerminalInput{false, static_cast<int>(character.codePoint)};
+            }
+            if (character.kind == Utf8Character::Kind::Invalid) {
+                // Refused as one; what did not fit is read again as keys of its own.
+                for (std::size_t i = size; i-- > std::max<std::size_t>(character.length, 1);) {
+                    pushBack(bytes[i]);
+                }
+                return TerminalInput{false, NotACharacter};
+            }
+            const int next = readByte(get_escdelay());
+            if (next == ERR) return TerminalInput{false, NotACharacter};
+            if (next >= KEY_MIN) {
+                pushBack(next);
+                return TerminalInput{false, NotACharacter};
+            }
+            bytes[size++] = static_cast<std::uint8_t>(next);
+        }
     }
 
     // The next key if one was typed; waits only for the rest of an escape sequence.
@@ -219,8 +255,7 @@ class TerminalHost final : public Host {
         if (next && (next->isKeyCode || (next->value >= 32 && next->value != DeleteCode))) {
             if (std::optional<Key> key = pcKeyOf(*next, modified_, true)) return *key;
         } else if (next) {
-            CursesOutput output;
-            unget_wch(static_cast<wchar_t>(next->value));
+            pushBack(next->value);
         }
         return characterKey(EscCode);
     }
@@ -231,24 +266,19 @@ class TerminalHost final : public Host {
         EscapeSequenceReader reader;
         reader.add(introducer);
         for (;;) {
-            std::optional<TerminalInput> next = readInput(get_escdelay());
-            if (!next) return extendedKey(UnknownScanCode);
-            if (next->isKeyCode) {
-                CursesOutput output;
-                ungetch(next->value);
-                return extendedKey(UnknownScanCode);
-            }
-            switch (reader.add(next->value)) {
+            const int next = readByte(get_escdelay());
+            if (next == ERR) return extendedKey(UnknownScanCode);
+            const EscapeSequenceReader::Step step =
+                next >= 0x80 ? EscapeSequenceReader::Step::Broken : reader.add(next);
+            switch (step) {
                 case EscapeSequenceReader::Step::More:
                     continue;
                 case EscapeSequenceReader::Step::Complete:
                     if (reader.tooLong) return extendedKey(UnknownScanCode);
                     return keyOfEscapeSequence(reader.bytes);
-                case EscapeSequenceReader::Step::Broken: {
-                    CursesOutput output;
-                    unget_wch(static_cast<wchar_t>(next->value));
+                case EscapeSequenceReader::Step::Broken:
+                    pushBack(next);
                     return extendedKey(UnknownScanCode);
-                }
             }
         }
     }

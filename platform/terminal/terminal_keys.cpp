@@ -94,7 +94,7 @@ std::optional<Key> pcKeyOf(TerminalInput input, const ModifiedKeyCodes& modified
     if (afterEsc) return altKeyOf(character);
     // The Backspace key sends ^H or ^?, and either is Backspace; Del comes as a key code.
     if (character == DeleteCode) return characterKey(BackspaceCode);
-    if (character == 0) return UnknownKey;  // Ctrl+Space, Ctrl+@
+    if (character == 0 || character == NotACharacter) return UnknownKey;  // also Ctrl+Space
     if (character < 32) return Key{static_cast<std::uint8_t>(character), 0};
     if (auto code = cp437CodeOf(static_cast<char32_t>(character))) return Key{*code, 0};
     return UnknownKey;

@@ -27,6 +27,9 @@ struct TerminalInput {
     int value = 0;
 };
 
+// Input that was read but is no character: refused like any key the editor does not know.
+inline constexpr int NotACharacter = 0xFFFD;
+
 // The PC key for a terminal input; nothing for an input that is no key (a resize, the mouse).
 // `afterEsc` is set when the input came at once after an Esc: the Alt combination of it.
 std::optional<Key> pcKeyOf(TerminalInput input, const ModifiedKeyCodes& modified,

@@ -10,66 +10,23 @@
 
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
+#include "platform/common/utf8.h"
 
 namespace brisalven {
-
-namespace {
-
-bool isContinuation(std::uint8_t b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// The length of the UTF-8 sequence a lead byte starts, and the range its second byte must lie
-// in (which rules out overlong forms, surrogates and code points above U+10FFFF); 0 when the
-// byte cannot start one.
-struct LeadByte {
-    std::size_t length;
-    std::uint8_t secondLow, secondHigh;
-};
-
-LeadByte classify(std::uint8_t b) {
-    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
-    if (b == 0xE0) return {3, 0xA0, 0xBF};
-    if (b == 0xED) return {3, 0x80, 0x9F};
-    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
-    if (b == 0xF0) return {4, 0x90, 0xBF};
-    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
-    if (b == 0xF4) return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
-
-}  // namespace
 
 std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t size, bool atEnd,
                                           std::size_t& used) {
     used = 0;
     if (size == 0) return std::nullopt;
-    const std::uint8_t lead = bytes[0];
-    if (lead < 0x80) {
+    const Utf8Character character = decodeUtf8(bytes, size);
+    if (character.kind == Utf8Character::Kind::Incomplete && !atEnd) return std::nullopt;
+    if (character.kind != Utf8Character::Kind::Complete) {
         used = 1;
-        return Key{lead, 0};
+        return Key{bytes[0], 0};
     }
-    const LeadByte form = classify(lead);
-    std::size_t valid = 0;  // bytes of the sequence seen so far that fit its form
-    if (form.length != 0) {
-        valid = 1;
-        while (valid < form.length && valid < size) {
-            const std::uint8_t b = bytes[valid];
-            const bool fits =
-                valid == 1 ? (b >= form.secondLow && b <= form.secondHigh) : isContinuation(b);
-            if (!fits) break;
-            ++valid;
-        }
-        if (valid < form.length && valid == size && !atEnd) return std::nullopt;
-    }
-    if (form.length == 0 || valid < form.length) {
-        used = 1;
-        return Key{lead, 0};
-    }
-    char32_t codePoint = lead & (0x7F >> form.length);
-    for (std::size_t i = 1; i < form.length; ++i) codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
-    used = form.length;
-    if (auto code = cp437CodeOf(codePoint)) return Key{*code, 0};
+    used = character.length;
+    if (character.codePoint < 0x80) return Key{static_cast<std::uint8_t>(character.codePoint), 0};
+    if (auto code = cp437CodeOf(character.codePoint)) return Key{*code, 0};
     return extendedKey(UnknownScanCode);
 }
 

@@ -694,6 +694,23 @@ def case_probe_ascii_locale():
         check_handed_back(pane, 0)
 
 
+def case_probe_input_not_accepted():
+    # Read but no character: refused (the unknown key), never dropped without a word; what cut
+    # a character short is a key of its own.
+    for env, data, expected in (({"LANG": "C", "LC_ALL": "C"}, b"\xe9", ["K 0 FF"]),
+                                ({}, b"\xff", ["K 0 FF"]),
+                                ({}, b"\xc3A", ["K 0 FF", "K 65 0"]),
+                                ({}, b"\xc3\xa9\x1b[1;5F", ["K 130 0", "K 0 75"])):
+        with start([ARGS.probe], env=env, name="notaccepted") as pane:
+            pane.wait_for_key_wait()
+            pane.send_hex(data + b"7")
+            pane.wait_for(lambda: "K 55 0" in pane.text(), f"{data!r}: the key after it")
+            shown = [row for row in pane.text() if row.startswith("K ")]
+            check(shown == expected + ["K 55 0"], f"{data!r} arrived as {shown}", pane)
+            pane.type("q")
+            check_handed_back(pane, 0)
+
+
 def case_unknown_and_dumb_terminal():
     for term, words in (("no-such-terminal", "unknown to terminfo"), ("dumb", "cannot place")):
         with start([ARGS.probe], env={"TERM": term}, name="unknown") as pane:

@@ -55,7 +55,7 @@ TEST(TerminalKeys, OtherExtendedKeysGiveScanCodesTheEditorRefuses) {
         {keyCode(KEY_SLEFT), extended(0xFF)}, {keyCode(KEY_B2), extended(0xFF)},
         {keyCode(-1), extended(0xFF)},        {character(0), extended(0xFF)},
         {character(U'€'), extended(0xFF)},    {character(0x85), extended(0xFF)},
-        {character(0x1F600), extended(0xFF)},
+        {character(0x1F600), extended(0xFF)}, {character(NotACharacter), extended(0xFF)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pcKeyOf(c.input, Modified), c.key) << c.input.value;
