@@ -18,7 +18,7 @@ int main() {
 
     if (!host) {
         host = std::make_unique<TextHost>(STDIN_FILENO, stdout);
-        takeOverBreakSignal(pendingBreak, *host);
+        takeOverBreakSignal(pendingBreak);
     }
     ScreenConsole console(*host, pendingBreak);
     return runEstimate(console);

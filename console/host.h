@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/tone_queue.h"
+
 namespace brisalven {
 
 struct Screen;
@@ -30,14 +32,16 @@ class PendingBreak {
 };
 
 // The one place where the platform differs: the terminal, the text host for pipes, and the
-// scripted host of the tests.
+// scripted host of the tests. Everything here is called from the run's one thread.
 class Host {
   public:
     virtual ~Host() = default;
 
-    // Blocks until a key is typed, or until `pendingBreak` is pending: then returns nothing and
-    // leaves the break pending for the caller to take. The end of the input gives code 3.
-    virtual std::optional<Key> waitKey(const PendingBreak& pendingBreak) = 0;
+    // Blocks until a key is typed, until `pendingBreak` is pending, or until `deadline` (when
+    // given) has come: for those two it returns nothing, and leaves the break pending for the
+    // caller to take. The end of the input gives code 3.
+    virtual std::optional<Key> waitKey(const PendingBreak& pendingBreak,
+                                       std::optional<HostTime> deadline) = 0;
     virtual bool keyWaiting() = 0;
 
     // Shows the screen model and its cursor; called when the program is about to wait for a
@@ -51,8 +55,13 @@ class Host {
     // run, and must not reach whoever reads the input next (a shell would run it).
     virtual void dropTypeahead() {}
 
-    // The speaker, driven by the tone queue from its own thread: sound one frequency until the
-    // next call, or fall silent. Both must be safe to call from a signal handler too.
+    // The clock the tone queue is told, and a wait on it: returns true once `deadline` has
+    // come, false as soon as `pendingBreak` is pending.
+    virtual HostTime now() = 0;
+    virtual bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) = 0;
+
+    // The speaker, as the tone queue starts and ends its tones: sound one frequency until the
+    // next call, or fall silent.
     virtual void toneOn(int frequencyHz) = 0;
     virtual void toneOff() = 0;
 };

@@ -142,11 +142,12 @@ Key waitForKey(EntryDevices& devices, bool insertMode) {
     devices.host.present(devices.screen);
     Key key;
     while (true) {
+        const std::optional<HostTime> nextLook = serviceTones(devices.tones);
         if (devices.pendingBreak.take()) {
             key = characterKey(BreakCode);
             break;
         }
-        if (const auto typed = devices.host.waitKey(devices.pendingBreak)) {
+        if (const auto typed = devices.host.waitKey(devices.pendingBreak, nextLook)) {
             key = *typed;
             break;
         }
@@ -157,7 +158,7 @@ Key waitForKey(EntryDevices& devices, bool insertMode) {
 
 void refusalBeep(EntryDevices& devices) {
     static constexpr std::array<Tone, 2> Refusal{RefusalHighTone, RefusalLowTone};
-    if (!devices.tones.playUntilLastStarts(Refusal)) {
+    if (!playUntilLastStarts(devices.tones, Refusal)) {
         devices.pendingBreak.take();
         throw BreakTaken{};
     }

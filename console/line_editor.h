@@ -8,7 +8,7 @@
 #include "console/host.h"
 #include "console/pc_keys.h"
 #include "console/screen.h"
-#include "console/tone_queue.h"
+#include "console/tone_player.h"
 
 namespace brisalven {
 
@@ -38,7 +38,7 @@ struct EntryDevices {
     Screen& screen;
     Host& host;
     PendingBreak& pendingBreak;
-    ToneQueue& tones;
+    TonePlayer& tones;
 };
 
 // Thrown when the entry takes a break (Ctrl+Break pending, or Ctrl+C typed); whoever owns the
@@ -117,7 +117,7 @@ CodeRule ruleOf(std::uint8_t code);
 std::optional<std::uint8_t> extendedKeyCode(std::uint8_t scanCode);
 
 // Shows the cursor (in the shape of the mode), presents the screen and waits for one key,
-// then hides the cursor. A pending break comes first, as code 3.
+// then hides the cursor; the tones go on meanwhile. A pending break comes first, as code 3.
 Key waitForKey(EntryDevices& devices, bool insertMode);
 
 // Edits one line starting at the cursor and returns it on Enter, with the cursor where the

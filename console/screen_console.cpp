@@ -7,12 +7,12 @@ namespace brisalven {
 
 ScreenConsole::ScreenConsole(Host& host, PendingBreak& pendingBreak, ConsoleOptions options)
     : host_(host),
-      tones_(host, pendingBreak, options.toneClock),
+      tones_{host, pendingBreak, {}},
       devices_{screen_, host, pendingBreak, tones_},
       startWidth_(options.startWidth) {
     screen_.width = options.startWidth;
     screen_.bell = [this] {
-        tones_.play(BellTone);
+        playTone(tones_, BellTone);
         host_.present(screen_);
     };
 }
@@ -81,7 +81,7 @@ void ScreenConsole::close(int status) {
     if (status == NormalEndStatus && screen_.width != startWidth_) {
         brisalven::setWidth(screen_, static_cast<std::int16_t>(startWidth_));
     }
-    tones_.silence();
+    silenceTones(tones_);
     screen_.cursorVisible = true;
     screen_.insertCursor = false;
     if (status != NormalEndStatus) host_.dropTypeahead();

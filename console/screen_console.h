@@ -7,7 +7,7 @@
 #include "console/host.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
-#include "console/tone_queue.h"
+#include "console/tone_player.h"
 #include "runtime/run_end.h"
 #include "runtime/run_time_error.h"
 #include "runtime/single.h"
@@ -16,7 +16,6 @@ namespace brisalven {
 
 struct ConsoleOptions {
     int startWidth = 80;  // the display's width at the start; a normal end restores it
-    ToneClock toneClock;
 };
 
 // The one Console of a run: the screen, the line editor and the tones, on a host. Each of the
@@ -54,7 +53,7 @@ class ScreenConsole {
     Host& host_;
     Screen screen_;
     LineEditor editor_;
-    ToneQueue tones_;
+    TonePlayer tones_;
     EntryDevices devices_;
     int startWidth_;
 };

@@ -19,6 +19,7 @@
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "platform/common/cp437.h"
+#include "platform/common/host_clock.h"
 #include "platform/common/utf8.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_keys.h"
@@ -59,7 +60,8 @@ class TerminalHost final : public Host {
         terminalHostExists.store(false);
     }
 
-    std::optional<Key> waitKey(const PendingBreak& pendingBreak) override {
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak,
+                               std::optional<HostTime> deadline) override {
         for (;;) {
             if (pendingBreak.isPending()) return std::nullopt;
             if (ended_) return characterKey(BreakCode);
@@ -71,8 +73,10 @@ class TerminalHost final : public Host {
             }
             if (std::optional<Key> key = readKey()) return key;
             if (inputEnded_) return characterKey(BreakCode);
+            const int timeout = pollTimeoutUntil(deadline);
+            if (timeout == 0) return std::nullopt;
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalState.wakeRead, POLLIN, 0}};
-            int ready = ::poll(fds, 2, -1);
+            int ready = ::poll(fds, 2, timeout);
             if (ready < 0) continue;  // a signal: look at what it brought
             if (fds[1].revents & POLLIN) drainWakePipe();
             // A terminal that has gone away stays readable, with nothing to read; what was typed
@@ -100,6 +104,20 @@ class TerminalHost final : public Host {
         remember(screen);
         draw();
         handBack();
+    }
+
+    HostTime now() override { return steadyNow(); }
+
+    // Sleeps until the deadline; the break's handler writes to the wake pipe. Resizes and the
+    // like wait for the next key wait.
+    bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override {
+        for (;;) {
+            if (pendingBreak.isPending()) return false;
+            const int timeout = pollTimeoutUntil(deadline);
+            if (timeout == 0) return true;
+            pollfd wake{signalState.wakeRead, POLLIN, 0};
+            if (::poll(&wake, 1, timeout) > 0) drainWakePipe();
+        }
     }
 
     void toneOn(int frequencyHz) override {

@@ -7,18 +7,15 @@ namespace brisalven {
 namespace {
 
 PendingBreak* breakToRaise = nullptr;
-Host* speakerHost = nullptr;
 
 extern "C" void onBreakSignal(int) {
-    if (speakerHost != nullptr) speakerHost->toneOff();
     if (breakToRaise != nullptr) breakToRaise->raise();
 }
 
 }  // namespace
 
-void takeOverBreakSignal(PendingBreak& pendingBreak, Host& host) {
+void takeOverBreakSignal(PendingBreak& pendingBreak) {
     breakToRaise = &pendingBreak;
-    speakerHost = &host;
     struct sigaction action {};
     action.sa_handler = onBreakSignal;
     sigemptyset(&action.sa_mask);

@@ -4,8 +4,8 @@
 
 namespace brisalven {
 
-// From now on SIGINT only silences the host's speaker and makes the break pending; a blocked
-// key wait is interrupted (no SA_RESTART) so that it sees the break at once.
-void takeOverBreakSignal(PendingBreak& pendingBreak, Host& host);
+// From now on SIGINT only makes the break pending (the text host's speaker is silent); a
+// blocked wait is interrupted (no SA_RESTART) so that it sees the break at once.
+void takeOverBreakSignal(PendingBreak& pendingBreak);
 
 }  // namespace brisalven

@@ -10,6 +10,7 @@
 
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
+#include "platform/common/host_clock.h"
 #include "platform/common/utf8.h"
 
 namespace brisalven {
@@ -67,7 +68,8 @@ bool TextHost::fill(bool& atEnd) {
     return false;
 }
 
-std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
+std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak,
+                                     std::optional<HostTime> deadline) {
     for (;;) {
         if (pendingBreak.isPending()) return std::nullopt;
         std::size_t used = 0;
@@ -84,6 +86,12 @@ std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak) {
             return key;
         }
         if (inputEnded_) return characterKey(BreakCode);
+        if (deadline) {
+            pollfd input{inputFd_, POLLIN, 0};
+            const int ready = ::poll(&input, 1, pollTimeoutUntil(deadline));
+            if (ready == 0) return std::nullopt;
+            if (ready < 0) continue;  // a signal: look at what it brought
+        }
         bool atEnd = false;
         fill(atEnd);
     }
@@ -97,6 +105,19 @@ bool TextHost::keyWaiting() {
 
 void TextHost::dropTypeahead() {
     if (::isatty(inputFd_)) tcflush(inputFd_, TCIFLUSH);
+}
+
+HostTime TextHost::now() {
+    return steadyNow();
+}
+
+bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
+    for (;;) {
+        if (pendingBreak.isPending()) return false;
+        const int timeout = pollTimeoutUntil(deadline);
+        if (timeout == 0) return true;
+        ::poll(nullptr, 0, timeout);  // the break signal cuts it short
+    }
 }
 
 void TextHost::writeScrolledOffRows(Screen& screen) {

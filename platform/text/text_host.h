@@ -30,18 +30,21 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row);
 
 // The host for pipes: answers from an input file descriptor, and on the output a transcript of
 // the screen: every row of the text area as it scrolls off the top, then at the end the rows of
-// the final screen down to its last non-blank one. The speaker is silent. When both are a
-// terminal (one without a usable TERM), it writes lines instead (LineModeWriter), so that each
-// question shows before its answer is typed.
+// the final screen down to its last non-blank one. The speaker is silent; the tones keep their
+// time on the steady clock. When both are a terminal (one without a usable TERM), it writes
+// lines instead (LineModeWriter), so that each question shows before its answer is typed.
 class TextHost final : public Host {
   public:
     TextHost(int inputFd, std::FILE* output);
 
-    std::optional<Key> waitKey(const PendingBreak& pendingBreak) override;
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak,
+                               std::optional<HostTime> deadline) override;
     bool keyWaiting() override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
     void dropTypeahead() override;
+    HostTime now() override;
+    bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
     void toneOn(int) override {}
     void toneOff() override {}
 

@@ -15,12 +15,10 @@ namespace {
 using namespace testing;
 using Lines = std::vector<std::string>;
 
-constexpr ConsoleOptions InstantTones{80, ToneClock{std::chrono::nanoseconds{0}, false}};
-
 struct ConsoleFixture {
     PendingBreak pendingBreak;
     ScriptedHost host{pendingBreak};
-    ScreenConsole console{host, pendingBreak, InstantTones};
+    ScreenConsole console{host, pendingBreak};
 };
 
 // Runs the steps of a run and returns the end status it threw.
@@ -69,7 +67,7 @@ TEST(ScreenConsole, TheNormalEndWritesALineEndAndShowsTheCursor) {
 TEST(ScreenConsole, TheNormalEndRestoresTheStartWidth) {
     PendingBreak pendingBreak;
     ScriptedHost host{pendingBreak};
-    ScreenConsole console{host, pendingBreak, ConsoleOptions{40, InstantTones.toneClock}};
+    ScreenConsole console{host, pendingBreak, ConsoleOptions{40}};
     EXPECT_EQ(console.screen().width, 40);
     console.setWidth(80);
     console.printText("TONNAGE SIZE = 1", PrintEnd::NewLine);
@@ -82,7 +80,7 @@ TEST(ScreenConsole, TheNormalEndRestoresTheStartWidth) {
 TEST(ScreenConsole, AnErrorEndKeepsTheWidthAndTheScreen) {
     PendingBreak pendingBreak;
     ScriptedHost host{pendingBreak};
-    ScreenConsole console{host, pendingBreak, ConsoleOptions{40, InstantTones.toneClock}};
+    ScreenConsole console{host, pendingBreak, ConsoleOptions{40}};
     console.setWidth(80);
     console.printText("DOOR", PrintEnd::NewLine);
     const RunTimeError overflow{6, ErrorPlace{0x11, 0x1}};
@@ -165,12 +163,16 @@ TEST(ScreenConsole, ABreakAfterTheLastAnswerIsNeverTaken) {
               (Lines{"WATTS? 500", "TOTAL B.T.U. PER HOUR ARE  1700"}));
 }
 
+// The bell sounds at once and goes on while the run does; the next key wait ends it on time.
 TEST(ScreenConsole, Code7SoundsTheBell) {
     ConsoleFixture fixture;
     fixture.console.printText("\a", PrintEnd::Stay);
-    fixture.host.awaitToneEvents(2);
-    EXPECT_EQ(fixture.host.toneEvents(), (std::vector<int>{800, 0}));
+    EXPECT_EQ(fixture.host.speakerEvents(), (std::vector<SpeakerEvent>{{HostTime{0}, 800}}));
     EXPECT_EQ(fixture.console.screen().cursor, (Position{1, 1}));
+    EXPECT_EQ(endStatusOf([&] { fixture.console.readNumber("N", 0); }), ErrorEndStatus);
+    EXPECT_EQ(fixture.host.speakerEvents(),
+              (std::vector<SpeakerEvent>{
+                  {HostTime{0}, 800}, {durationOf(BellTone), 0}, {durationOf(BellTone), 0}}));
 }
 
 TEST(ScreenConsole, TheQuestionnaireOperationsReachTheScreen) {

@@ -2,32 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <array>
+#include <string>
 #include <vector>
 
 #include "console/line_editor.h"
+#include "console/tone_player.h"
 #include "entry_fixture.h"
 
 namespace brisalven {
 namespace {
 
-using testing::ScriptedHost;
+using testing::EntryFixture;
+using testing::SpeakerEvent;
+using Events = std::vector<SpeakerEvent>;
 
-constexpr ToneClock Stepped{PcClockTick, true};
-
-TEST(ToneQueue, PlaysTonesOneAfterAnotherWithTheirDurations) {
-    PendingBreak pendingBreak;
-    ScriptedHost host(pendingBreak);
-    ToneQueue tones(host, pendingBreak, Stepped);
-    tones.play(BellTone);
-    tones.play(Tone{440, 2});
-    EXPECT_EQ(tones.endCurrentTone(), BellTone);
-    EXPECT_EQ(tones.endCurrentTone(), (Tone{440, 2}));
-    host.awaitToneEvents(3);
-    // The speaker goes off once, when the queue runs dry.
-    EXPECT_EQ(host.toneEvents(), (std::vector<int>{800, 440, 0}));
+constexpr HostTime ticks(int n) {
+    return PcClockTick * n;
 }
+constexpr HostTime Late{std::chrono::milliseconds{7}};
 
 TEST(ToneQueue, TheToneDurationsInClockTicks) {
     EXPECT_EQ(BellTone, (Tone{800, 4}));
@@ -35,111 +28,194 @@ TEST(ToneQueue, TheToneDurationsInClockTicks) {
     EXPECT_EQ(RefusalLowTone, (Tone{500, 1}));
     // 18.2 ticks a second.
     EXPECT_NEAR(std::chrono::duration<double>(PcClockTick).count() * 18.2, 1.0, 1e-9);
+    EXPECT_EQ(durationOf(BellTone), ticks(4));
 }
 
-TEST(ToneQueue, RefusalBeepReturnsOnlyAfterTheSecondToneStarted) {
-    PendingBreak pendingBreak;
-    ScriptedHost host(pendingBreak);
-    ToneQueue tones(host, pendingBreak, Stepped);
-    Screen screen;
-    EntryDevices devices{screen, host, pendingBreak, tones};
+// One call on the plain queue at a time on the clock, with what it must answer.
+struct Call {
+    enum Kind { Queue, Look, Drop } kind;
+    HostTime at;
+    Tone tone{};               // Queue: the tone
+    ToneStep step{};           // Look: what the speaker does and when the next look is due
+    bool wasSounding = false;  // Drop: whether a tone was cut off
+};
 
-    std::atomic<bool> returned{false};
-    std::thread beeping([&] {
-        refusalBeep(devices);
-        returned = true;
-    });
-    host.awaitToneEvents(1);
-    EXPECT_EQ(host.toneEvents(), (std::vector<int>{1000}));
-    // The second tone cannot start before the first is ended, so the beep is still waiting.
-    EXPECT_FALSE(returned);
-    EXPECT_EQ(tones.endCurrentTone(), RefusalHighTone);
-    beeping.join();
-    EXPECT_TRUE(returned);
-    EXPECT_EQ(host.toneEvents(), (std::vector<int>{1000, 500}));
-    EXPECT_EQ(tones.endCurrentTone(), RefusalLowTone);
-    host.awaitToneEvents(3);
-    EXPECT_EQ(host.toneEvents(), (std::vector<int>{1000, 500, 0}));
+Call queue(HostTime at, Tone tone) {
+    return {Call::Queue, at, tone};
+}
+Call look(HostTime at, std::optional<Tone> started, std::optional<HostTime> next,
+          bool fallsSilent = false) {
+    return {Call::Look, at, {}, ToneStep{started, fallsSilent, next}};
+}
+Call lookSilent(HostTime at) {
+    return look(at, std::nullopt, std::nullopt, true);
+}
+Call drop(HostTime at, bool wasSounding) {
+    return {Call::Drop, at, {}, {}, wasSounding};
+}
+
+struct QueueCase {
+    std::string name;
+    std::vector<Call> calls;
+};
+
+const Tone A440{440, 2};
+const Tone Short300{300, 1};
+const Tone NoTicks{440, 0};
+const auto None = std::nullopt;
+
+std::vector<QueueCase> queueCases() {
+    return {
+        {"OneAfterAnotherEachForItsTicks",
+         {queue(ticks(0), BellTone), queue(ticks(0), A440), look(ticks(0), BellTone, ticks(4)),
+          look(ticks(4), A440, ticks(6)), lookSilent(ticks(6)), look(ticks(9), None, None)}},
+        {"ALookBeforeTheDeadlineChangesNothing",
+         {queue(ticks(0), BellTone), look(ticks(0), BellTone, ticks(4)),
+          look(ticks(2), None, ticks(4)), look(ticks(4) - HostTime{1}, None, ticks(4)),
+          lookSilent(ticks(4))}},
+        // A late look cuts nothing short: the next tone starts then, for its whole length.
+        {"ALateLookStartsTheNextToneLateAndWhole",
+         {queue(ticks(0), RefusalHighTone), queue(ticks(0), RefusalLowTone),
+          look(ticks(0), RefusalHighTone, ticks(1)),
+          look(ticks(1) + Late, RefusalLowTone, ticks(2) + Late), lookSilent(ticks(2) + Late)}},
+        {"AToneQueuedWhileOneSoundsFollowsWithoutASilence",
+         {queue(ticks(0), BellTone), look(ticks(0), BellTone, ticks(4)), queue(ticks(1), Short300),
+          look(ticks(1), None, ticks(4)), look(ticks(4), Short300, ticks(5)),
+          lookSilent(ticks(5))}},
+        {"AnIdleQueueStartsANewToneAtOnce",
+         {queue(ticks(0), Short300), look(ticks(0), Short300, ticks(1)), lookSilent(ticks(1)),
+          queue(ticks(10), BellTone), look(ticks(10), BellTone, ticks(14))}},
+        {"AToneQueuedUnlookedStartsAtTheFirstLook",
+         {queue(ticks(0), BellTone), look(ticks(3), BellTone, ticks(7))}},
+        {"DropCutsTheSoundingToneAndWhatWaits",
+         {queue(ticks(0), BellTone), queue(ticks(0), A440), look(ticks(0), BellTone, ticks(4)),
+          drop(ticks(1), true), look(ticks(1), None, None), look(ticks(4), None, None),
+          queue(ticks(5), Short300), look(ticks(5), Short300, ticks(6))}},
+        {"DropBeforeAnyToneStarted",
+         {queue(ticks(0), BellTone), drop(ticks(0), false), look(ticks(0), None, None)}},
+        {"AToneOfNoTicksIsOverAtOnce",
+         {queue(ticks(0), NoTicks), queue(ticks(0), BellTone), look(ticks(0), NoTicks, ticks(0)),
+          look(ticks(0), BellTone, ticks(4))}},
+    };
+}
+
+TEST(ToneQueue, TimedCases) {
+    for (const QueueCase& c : queueCases()) {
+        SCOPED_TRACE(c.name);
+        ToneQueue tones;
+        for (std::size_t i = 0; i < c.calls.size(); ++i) {
+            SCOPED_TRACE("call " + std::to_string(i));
+            const Call& call = c.calls[i];
+            switch (call.kind) {
+                case Call::Queue:
+                    queueTone(tones, call.tone);
+                    break;
+                case Call::Look:
+                    EXPECT_EQ(advanceTones(tones, call.at), call.step);
+                    break;
+                case Call::Drop:
+                    EXPECT_EQ(dropTones(tones), call.wasSounding);
+                    break;
+            }
+        }
+    }
+}
+
+// "Has the last tone started?" counts in queue order; a dropped tone counts as passed.
+TEST(ToneQueue, TonesPassInQueueOrder) {
+    ToneQueue tones;
+    queueTone(tones, BellTone);
+    queueTone(tones, A440);
+    const std::uint64_t second = tones.queued;
+    queueTone(tones, Short300);
+    advanceTones(tones, ticks(0));
+    EXPECT_FALSE(hasPassed(tones, second));
+    advanceTones(tones, ticks(4));
+    EXPECT_TRUE(hasPassed(tones, second));
+    EXPECT_FALSE(hasPassed(tones, tones.queued));
+    dropTones(tones);
+    EXPECT_TRUE(hasPassed(tones, tones.queued));
+}
+
+// The queue on a host: the scripted host's clock is stepped, so the times below are exact.
+struct PlayerCase {
+    std::string name;
+    std::vector<Tone> before;  // played and left to run before the tones waited for
+    std::vector<Tone> waitedFor;
+    HostTime returnsAt;
+    Events events;  // up to the return
+};
+
+TEST(TonePlayer, ReturnsOnceTheLastToneHasStarted) {
+    const std::vector<PlayerCase> cases{
+        {"Refusal",
+         {},
+         {RefusalHighTone, RefusalLowTone},
+         ticks(1),
+         {{ticks(0), 1000}, {ticks(1), 500}}},
+        {"BehindABell",
+         {BellTone},
+         {RefusalHighTone, RefusalLowTone},
+         ticks(5),
+         {{ticks(0), 800}, {ticks(4), 1000}, {ticks(5), 500}}},
+        {"OneToneStartsAtOnce", {}, {BellTone}, ticks(0), {{ticks(0), 800}}},
+    };
+    for (const PlayerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryFixture fixture;
+        for (const Tone& tone : c.before) playTone(fixture.tones, tone);
+        EXPECT_TRUE(playUntilLastStarts(fixture.tones, c.waitedFor));
+        EXPECT_EQ(fixture.host.now(), c.returnsAt);
+        EXPECT_EQ(fixture.host.speakerEvents(), c.events);
+    }
+}
+
+// The second tone of the refusal beep still sounds at the next key wait, which wakes to end
+// it; the speaker goes off once, when the queue runs dry.
+TEST(TonePlayer, TheKeyWaitEndsTheToneOnTime) {
+    EntryFixture fixture;
+    refusalBeep(fixture.devices);
+    EXPECT_EQ(waitForKey(fixture.devices, false), characterKey(BreakCode));  // the input's end
+    EXPECT_EQ(fixture.host.speakerEvents(),
+              (Events{{ticks(0), 1000}, {ticks(1), 500}, {ticks(2), 0}}));
 }
 
 // The break silences the speaker from its signal handler; the beep that waits for its first
 // tone takes the break at once, and the second tone never sounds.
-TEST(ToneQueue, ABreakWhileRefusalBeepWaitsIsTakenAtOnce) {
-    PendingBreak pendingBreak;
-    ScriptedHost host(pendingBreak);
-    ToneQueue tones(host, pendingBreak, Stepped);
-    Screen screen;
-    EntryDevices devices{screen, host, pendingBreak, tones};
-
-    std::atomic<bool> breakTaken{false};
-    std::thread beeping([&] {
-        try {
-            refusalBeep(devices);
-        } catch (const BreakTaken&) {
-            breakTaken = true;
-        }
-    });
-    host.awaitToneEvents(1);
-    pendingBreak.raise();
-    host.toneOff();
-    beeping.join();
-    EXPECT_TRUE(breakTaken);
-    EXPECT_FALSE(pendingBreak.isPending());
-    const std::vector<int> started = host.tonesStarted();
-    EXPECT_EQ(started, (std::vector<int>{1000}));
-
-    // The queue plays again afterwards.
-    tones.play(BellTone);
-    EXPECT_EQ(tones.endCurrentTone(), BellTone);
+TEST(TonePlayer, ABreakWhileTheRefusalBeepWaitsIsTakenAtOnce) {
+    EntryFixture fixture;
+    fixture.host.pressBreak();
+    EXPECT_THROW(refusalBeep(fixture.devices), BreakTaken);
+    EXPECT_FALSE(fixture.pendingBreak.isPending());
+    EXPECT_EQ(fixture.host.tonesStarted(), (std::vector<int>{1000}));
+    EXPECT_EQ(fixture.host.now(), ticks(0));
+    EXPECT_EQ(fixture.host.toneEvents().back(), 0);
+    EXPECT_TRUE(fixture.tones.queue.waiting.empty());
 }
 
-TEST(ToneQueue, APendingBreakDropsTheWaitingTones) {
-    PendingBreak pendingBreak;
-    ScriptedHost host(pendingBreak);
-    ToneQueue tones(host, pendingBreak, Stepped);
-    tones.play(BellTone);
-    tones.play(Tone{440, 1});
-    tones.play(Tone{220, 1});
-    EXPECT_EQ(tones.awaitSounding(), BellTone);
-    pendingBreak.raise();  // as the signal handler does
-    host.toneOff();
-    EXPECT_EQ(tones.endCurrentTone(), BellTone);
-    host.awaitToneEvents(3);
-    EXPECT_EQ(host.tonesStarted(), (std::vector<int>{800}));
-
-    EXPECT_TRUE(pendingBreak.take());
-    tones.play(Tone{300, 1});
-    EXPECT_EQ(tones.endCurrentTone(), (Tone{300, 1}));
-    host.awaitToneEvents(5);
-    EXPECT_EQ(host.tonesStarted(), (std::vector<int>{800, 300}));
+TEST(TonePlayer, APendingBreakDropsEveryToneUntilItIsTaken) {
+    EntryFixture fixture;
+    playTone(fixture.tones, BellTone);
+    playTone(fixture.tones, A440);
+    fixture.pendingBreak.raise();  // as the signal handler does
+    playTone(fixture.tones, Short300);
+    EXPECT_EQ(fixture.host.speakerEvents(), (Events{{ticks(0), 800}, {ticks(0), 0}}));
+    const std::array<Tone, 1> refusal{RefusalHighTone};
+    EXPECT_FALSE(playUntilLastStarts(fixture.tones, refusal));
+    EXPECT_TRUE(fixture.pendingBreak.take());
+    playTone(fixture.tones, Short300);
+    EXPECT_EQ(fixture.host.tonesStarted(), (std::vector<int>{800, 300}));
 }
 
-TEST(ToneQueue, SilenceStopsTheToneAndDropsWhatWaits) {
-    PendingBreak pendingBreak;
-    ScriptedHost host(pendingBreak);
-    ToneQueue tones(host, pendingBreak, Stepped);
-    tones.play(BellTone);
-    tones.play(Tone{440, 1});
-    EXPECT_EQ(tones.awaitSounding(), BellTone);
-    tones.silence();
-    EXPECT_EQ(host.toneEvents(), (std::vector<int>{800, 0}));
-    tones.play(Tone{300, 1});
-    EXPECT_EQ(tones.endCurrentTone(), (Tone{300, 1}));
-    EXPECT_EQ(host.tonesStarted(), (std::vector<int>{800, 300}));
-}
-
-// With a real clock (ticks of no length here) the queue runs by itself.
-TEST(ToneQueue, ARealClockPlaysTheQueueThrough) {
-    PendingBreak pendingBreak;
-    ScriptedHost host(pendingBreak);
-    ToneQueue tones(host, pendingBreak, ToneClock{std::chrono::nanoseconds{0}, false});
-    Screen screen;
-    EntryDevices devices{screen, host, pendingBreak, tones};
-    tones.play(BellTone);
-    refusalBeep(devices);
-    host.awaitToneEvents(4);
-    EXPECT_EQ(host.tonesStarted(), (std::vector<int>{800, 1000, 500}));
-    EXPECT_EQ(host.toneEvents().back(), 0);
+TEST(TonePlayer, SilenceStopsTheToneAndDropsWhatWaits) {
+    EntryFixture fixture;
+    playTone(fixture.tones, BellTone);
+    playTone(fixture.tones, A440);
+    silenceTones(fixture.tones);
+    EXPECT_EQ(fixture.host.toneEvents(), (std::vector<int>{800, 0}));
+    EXPECT_EQ(serviceTones(fixture.tones), std::nullopt);
+    playTone(fixture.tones, Short300);
+    EXPECT_EQ(fixture.host.tonesStarted(), (std::vector<int>{800, 300}));
 }
 
 }  // namespace

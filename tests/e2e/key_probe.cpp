@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         }
         setCursorVisible(screen, true);
         host->present(screen);
-        std::optional<Key> key = host->waitKey(pendingBreak);
+        std::optional<Key> key = host->waitKey(pendingBreak, std::nullopt);
         setCursorVisible(screen, false);
         if (!key || key->code == BreakCode) {
             pendingBreak.take();

@@ -27,10 +27,15 @@ ScriptedHost& ScriptedHost::pressBreak() {
     return *this;
 }
 
-std::optional<Key> ScriptedHost::waitKey(const PendingBreak& pendingBreak) {
+std::optional<Key> ScriptedHost::waitKey(const PendingBreak& pendingBreak,
+                                         std::optional<HostTime> deadline) {
     ++keyWaits_;
     if (pendingBreak.isPending()) return std::nullopt;
-    if (script_.empty()) return characterKey(BreakCode);
+    if (script_.empty()) {
+        if (!deadline) return characterKey(BreakCode);
+        now_ = std::max(now_, *deadline);
+        return std::nullopt;
+    }
     const ScriptItem item = script_.front();
     script_.pop_front();
     if (std::holds_alternative<BreakPress>(item)) {
@@ -39,6 +44,17 @@ std::optional<Key> ScriptedHost::waitKey(const PendingBreak& pendingBreak) {
         return std::nullopt;
     }
     return std::get<Key>(item);
+}
+
+bool ScriptedHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
+    if (!script_.empty() && std::holds_alternative<BreakPress>(script_.front())) {
+        script_.pop_front();
+        pendingBreak_.raise();
+        toneOff();
+    }
+    if (pendingBreak.isPending()) return false;
+    now_ = std::max(now_, deadline);
+    return true;
 }
 
 bool ScriptedHost::keyWaiting() {
@@ -65,29 +81,17 @@ void ScriptedHost::endRun(Screen& screen) {
 }
 
 void ScriptedHost::toneOn(int frequencyHz) {
-    {
-        std::lock_guard lock(speakerMutex_);
-        toneEvents_.push_back(frequencyHz);
-    }
-    speakerChanged_.notify_all();
+    speakerEvents_.push_back({now_, frequencyHz});
 }
 
 void ScriptedHost::toneOff() {
-    {
-        std::lock_guard lock(speakerMutex_);
-        toneEvents_.push_back(0);
-    }
-    speakerChanged_.notify_all();
+    speakerEvents_.push_back({now_, 0});
 }
 
 std::vector<int> ScriptedHost::toneEvents() const {
-    std::lock_guard lock(speakerMutex_);
-    return toneEvents_;
-}
-
-void ScriptedHost::awaitToneEvents(std::size_t count) const {
-    std::unique_lock lock(speakerMutex_);
-    speakerChanged_.wait(lock, [&] { return toneEvents_.size() >= count; });
+    std::vector<int> frequencies;
+    for (const SpeakerEvent& event : speakerEvents_) frequencies.push_back(event.frequencyHz);
+    return frequencies;
 }
 
 std::vector<int> ScriptedHost::tonesStarted() const {
@@ -102,8 +106,7 @@ int ScriptedHost::refusalsStarted() const {
 }
 
 void ScriptedHost::clearToneEvents() {
-    std::lock_guard lock(speakerMutex_);
-    toneEvents_.clear();
+    speakerEvents_.clear();
 }
 
 }  // namespace brisalven::testing

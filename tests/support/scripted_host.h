@@ -1,11 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +16,16 @@
 
 namespace brisalven::testing {
 
+// A speaker event: a tone's frequency from `at` on, or 0 where the speaker falls silent.
+struct SpeakerEvent {
+    HostTime at{};
+    int frequencyHz = 0;
+    friend bool operator==(const SpeakerEvent&, const SpeakerEvent&) = default;
+};
+
 // A Host for tests: types the keys of a script, records what the console shows and what the
-// speaker plays. Keys and screens belong to the test's thread; the speaker is thread-safe
-// (the tone queue drives it from its own thread).
+// speaker plays. Its clock is stepped: it stands still while keys are typed and jumps to each
+// deadline that the console waits for, so that tones take no time and every time is exact.
 class ScriptedHost : public Host {
   public:
     // The break of the script is raised on this PendingBreak, as the terminal's signal handler
@@ -32,16 +37,20 @@ class ScriptedHost : public Host {
     ScriptedHost& press(std::uint8_t code);
     ScriptedHost& press(Key key);
     ScriptedHost& pressExtended(std::uint8_t scanCode);  // code 0 with a scan code
-    // Ctrl+Break pressed while the console waits for the next key of the script.
+    // Ctrl+Break pressed while the console waits, for the next key of the script or for a tone.
     ScriptedHost& pressBreak();
 
     std::size_t itemsLeft() const { return script_.size(); }
 
-    // Host. waitKey gives code 3 once the script has run out, as the end of input does.
-    std::optional<Key> waitKey(const PendingBreak& pendingBreak) override;
+    // Host. Once the script has run out, waitKey lets the time run to each deadline it is given,
+    // and then gives code 3, as the end of input does.
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak,
+                               std::optional<HostTime> deadline) override;
     bool keyWaiting() override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
+    HostTime now() override { return now_; }
+    bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
     void toneOn(int frequencyHz) override;
     void toneOff() override;
 
@@ -56,10 +65,10 @@ class ScriptedHost : public Host {
     // Called at each present, right before the console waits or after a tone started.
     std::function<void(const Screen&)> onPresent;
 
-    // What the speaker did: the frequency of each toneOn, 0 for each toneOff, in order.
+    // What the speaker did, in order, with the time of each event.
+    const std::vector<SpeakerEvent>& speakerEvents() const { return speakerEvents_; }
+    // The same without the times: the frequency of each toneOn, 0 for each toneOff.
     std::vector<int> toneEvents() const;
-    // Waits until the speaker has recorded at least `count` events.
-    void awaitToneEvents(std::size_t count) const;
     // The toneOn events alone.
     std::vector<int> tonesStarted() const;
     // The refusal beeps begun: toneOn events of 1000 Hz.
@@ -79,10 +88,8 @@ class ScriptedHost : public Host {
     int endRunCount_ = 0;
     std::optional<Screen> endScreen_;
     std::vector<ScreenRow> scrolledOffRows_;
-
-    mutable std::mutex speakerMutex_;
-    mutable std::condition_variable speakerChanged_;
-    std::vector<int> toneEvents_;
+    HostTime now_{};
+    std::vector<SpeakerEvent> speakerEvents_;
 };
 
 // Keys by name: character codes, and extended keys as code 0 with their scan code.

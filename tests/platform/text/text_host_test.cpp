@@ -26,7 +26,7 @@ std::vector<Key> keysOf(const std::string& input) {
     PendingBreak noBreak;
     std::vector<Key> keys;
     for (;;) {
-        auto key = host.waitKey(noBreak);
+        auto key = host.waitKey(noBreak, std::nullopt);
         EXPECT_TRUE(key.has_value());
         if (!key || key->code == 3) break;
         keys.push_back(*key);
@@ -72,8 +72,8 @@ TEST(TextHostKeys, EndOfInputBreaksAgainAndAgain) {
     ::close(fds[1]);
     TextHost host(fds[0], stdout);
     PendingBreak noBreak;
-    EXPECT_EQ(host.waitKey(noBreak), (Key{3, 0}));
-    EXPECT_EQ(host.waitKey(noBreak), (Key{3, 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
     EXPECT_TRUE(host.keyWaiting());
     ::close(fds[0]);
 }
@@ -85,7 +85,7 @@ TEST(TextHostKeys, APendingBreakComesBeforeTypedKeys) {
     TextHost host(fds[0], stdout);
     PendingBreak pending;
     pending.raise();
-    EXPECT_EQ(host.waitKey(pending), std::nullopt);
+    EXPECT_EQ(host.waitKey(pending, std::nullopt), std::nullopt);
     EXPECT_TRUE(pending.isPending());  // left for the key wait to take
     ::close(fds[0]);
     ::close(fds[1]);
@@ -102,8 +102,8 @@ TEST(TextHostKeys, ANonBlockingInputIsWaitedFor) {
         ::close(fds[1]);
     });
     PendingBreak noBreak;
-    EXPECT_EQ(host.waitKey(noBreak), (Key{'7', 0}));
-    EXPECT_EQ(host.waitKey(noBreak), (Key{3, 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{'7', 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
     typist.join();
     ::close(fds[0]);
 }
@@ -114,8 +114,8 @@ TEST(TextHostKeys, AnInputThatCannotBeReadEndsWithItsErrorNamed) {
     TextHost host(directory, stdout);
     PendingBreak noBreak;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(host.waitKey(noBreak), (Key{3, 0}));
-    EXPECT_EQ(host.waitKey(noBreak), (Key{3, 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               std::string("brisalven: cannot read the input: ") + std::strerror(EISDIR) + "\n");
     ::close(directory);

@@ -1,0 +1,44 @@
+#include "console/tone_player.h"
+
+namespace brisalven {
+
+std::optional<HostTime> serviceTones(TonePlayer& player) {
+    if (player.pendingBreak.isPending()) {
+        if (dropTones(player.queue)) player.host.toneOff();
+        return std::nullopt;
+    }
+    const HostTime now = player.host.now();
+    for (;;) {
+        const ToneStep step = advanceTones(player.queue, now);
+        if (step.started) player.host.toneOn(step.started->frequencyHz);
+        if (step.fallsSilent) player.host.toneOff();
+        // A tone of no ticks is over at once; the next one starts now.
+        if (!step.nextLook || *step.nextLook > now) return step.nextLook;
+    }
+}
+
+void playTone(TonePlayer& player, Tone tone) {
+    queueTone(player.queue, tone);
+    serviceTones(player);
+}
+
+bool playUntilLastStarts(TonePlayer& player, std::span<const Tone> tones) {
+    for (const Tone& tone : tones) queueTone(player.queue, tone);
+    const std::uint64_t last = player.queue.queued;
+    for (;;) {
+        const std::optional<HostTime> nextLook = serviceTones(player);
+        if (player.pendingBreak.isPending()) return false;
+        if (hasPassed(player.queue, last)) return true;
+        if (!player.host.waitUntil(*nextLook, player.pendingBreak)) {
+            serviceTones(player);
+            return false;
+        }
+    }
+}
+
+void silenceTones(TonePlayer& player) {
+    dropTones(player.queue);
+    player.host.toneOff();
+}
+
+}  // namespace brisalven
