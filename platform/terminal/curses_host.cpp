@@ -94,6 +94,13 @@ class TerminalHost final : public Host {
 
     void present(Screen& screen) override {
         if (ended_) return;
+        if (onlyCursorHidden(screen)) {
+            // A refused key's update, or a bell's: hiding the cursor and showing it again at
+            // the next key wait would send bytes that change nothing.
+            screen.scrolledOffRows.clear();
+            serviceSignals();
+            return;
+        }
         remember(screen);
         serviceSignals();
         draw();
@@ -153,6 +160,12 @@ class TerminalHost final : public Host {
         screen_.cursorVisible = screen.cursorVisible;
         screen_.insertCursor = screen.insertCursor;
         screen_.textColor = screen.textColor;
+    }
+
+    bool onlyCursorHidden(const Screen& screen) const {
+        return !screen.cursorVisible && screen_.cursorVisible && screen.cells == screen_.cells &&
+               screen.width == screen_.width && screen.cursor == screen_.cursor &&
+               screen.textColor == screen_.textColor;
     }
 
     // Suspension, resizing and continuing, which the handlers only note.

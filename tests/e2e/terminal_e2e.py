@@ -174,9 +174,13 @@ def case_editing():
         pane.send("BSpace")
         expect("19", 5, "Backspace")
         bells = pane.output_bytes().count(b"\x07")
+        before_refusal = len(pane.output_bytes())
         pane.send("Home")
         expect("19", 5, "Home")
         pane.wait_for(lambda: pane.output_bytes().count(b"\x07") >= bells + 2, "the refusal beep")
+        time.sleep(0.2)
+        check(pane.output_bytes()[before_refusal:] == b"\x07\x07",
+              f"a refusal wrote {pane.output_bytes()[before_refusal:]!r}")
         pane.send("Left", "Left", "End")
         expect("19", 5, "End")
         pane.send("Escape")
