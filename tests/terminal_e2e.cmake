@@ -22,7 +22,7 @@ set(terminal_e2e_cases
   typeahead_dropped_after_break sequences_under_other_terms slow_escape_sequence
   line_mode_without_term
   probe_keys probe_bell_and_cursor_shapes probe_eight_colours probe_ascii_locale
-  probe_input_not_accepted unknown_and_dumb_terminal)
+  bright_colours_without_sixteen   probe_input_not_accepted unknown_and_dumb_terminal)
 foreach(case ${terminal_e2e_cases})
   add_test(NAME terminal_e2e.${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/terminal_e2e.py ${case}

@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -43,9 +44,14 @@ class TerminalHost final : public Host {
         modified_.ctrlPageDown = keyCodeOf("kNXT5");
         alternateScreen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
         cursorStyle_ = capability("Ss");
-        cursorStyleReset_ = capability("Se");
-        if (cursorStyleReset_ == nullptr) cursorStyle_ = nullptr;
-        if (has_colors()) {
+        cursorStyleReset_ = cursorShapeReset();
+        if (cursorStyleReset_.empty()) cursorStyle_ = nullptr;
+        // ncurses goes to pair 0 through the colour reset, after which a bright colour shown as
+        // bold would stay without its bold; such a terminal gets no pair 0 in its cells.
+        pairZeroFollowsText_ = !colorResetClearsAttributes();
+        // NO_COLOR, when set and not empty: the attributes of a monochrome terminal instead.
+        const char* noColor = std::getenv("NO_COLOR");
+        if (has_colors() && (noColor == nullptr || *noColor == '\0')) {
             start_color();
             colorPairs_ = COLOR_PAIRS;
             if (colorPairs_ != 0) {
@@ -162,6 +168,13 @@ class TerminalHost final : public Host {
         screen_.textColor = screen.textColor;
     }
 
+    void resetCursorShape() {
+        if (cursorStyle_ != nullptr && shape_ != 0) {
+            writeAll(signalState.ttyFd, cursorStyleReset_.data(), cursorStyleReset_.size());
+        }
+        shape_ = 0;
+    }
+
     bool onlyCursorHidden(const Screen& screen) const {
         return !screen.cursorVisible && screen_.cursorVisible && screen.cells == screen_.cells &&
                screen.width == screen_.width && screen.cursor == screen_.cursor &&
@@ -195,8 +208,7 @@ class TerminalHost final : public Host {
     void suspend() {
         {
             CursesOutput output;
-            if (cursorStyle_ != nullptr && shape_ != 0) writeCapability(signalState.ttyFd, cursorStyleReset_);
-            shape_ = 0;
+            resetCursorShape();
             endwin();
             signalState.handedBack.store(true);
         }
@@ -342,7 +354,7 @@ class TerminalHost final : public Host {
     // would switch colours twice around each typed character unless pair 0 is the colour of
     // the text being typed.
     void useNormalColor(CellColor color) {
-        if (colorMode_ == ColorMode::Monochrome) return;
+        if (colorMode_ == ColorMode::Monochrome || !pairZeroFollowsText_) return;
         const TerminalColor shown = terminalColorOf(color, colorMode_);
         if (shown.foreground == normalForeground_ && shown.background == normalBackground_) return;
         assume_default_colors(shown.foreground, shown.background);
@@ -513,7 +525,7 @@ class TerminalHost final : public Host {
         const std::string lastScreen = lastScreenText(true);
         {
             CursesOutput output;
-            if (cursorStyle_ != nullptr && shape_ != 0) writeCapability(signalState.ttyFd, cursorStyleReset_);
+            resetCursorShape();
             endwin();
             // endwin leaves the alternate screen, or the cursor at the bottom of this one; the
             // last screen belongs above the prompt.
@@ -539,6 +551,7 @@ class TerminalHost final : public Host {
     bool alternateScreen_ = false;
     ColorMode colorMode_ = ColorMode::Monochrome;
     int colorPairs_ = 0;
+    bool pairZeroFollowsText_ = true;
     int nextPair_ = 1;
     std::array<short, 16 * 8> pairs_{};
     int normalForeground_ = -2;  // the colours of pair 0; -2 before the first update
@@ -546,7 +559,7 @@ class TerminalHost final : public Host {
     std::array<ScreenRow, ScreenRows> drawn_{};  // the cells as last handed to ncurses
     bool drawnValid_ = false;
     const char* cursorStyle_ = nullptr;
-    const char* cursorStyleReset_ = nullptr;
+    std::string cursorStyleReset_;
     int shape_ = 0;     // the cursor style set: 0 the terminal's own, 1 underline, 2 block
     int visible_ = -1;  // the cursor as last shown: 0 hidden, 1 normal, 2 insert; -1 unknown
     std::optional<Key> keyAhead_;

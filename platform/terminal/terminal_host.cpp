@@ -99,7 +99,7 @@ void recordHandBack() {
     std::string handBack;
     appendCapability(handBack, "sgr0");
     appendCapability(handBack, "cnorm");
-    if (capability("Ss") != nullptr) appendCapability(handBack, "Se");
+    if (capability("Ss") != nullptr) handBack += cursorShapeReset();
     appendCapability(handBack, "rmkx");
     appendCapability(handBack, "rmcup");
     if (handBack.size() > signalState.handBack.size()) handBack.clear();

@@ -11,6 +11,7 @@ import argparse
 import fcntl
 import os
 import random
+import re
 import select
 import signal
 import struct
@@ -670,6 +671,9 @@ def case_probe_bell_and_cursor_shapes():
         pane.wait_for(lambda: b"\x1b[4 q" in pane.output_bytes(), "the overwrite cursor")
         pane.type("q")
         check_handed_back(pane, 0)
+        written = pane.output_bytes()
+        last_shape = written[written.rindex(b" q") - 3:written.rindex(b" q") + 2]
+        check(last_shape == b"\x1b[0 q", f"the cursor left as {last_shape!r}, not its own shape")
 
 
 def case_probe_eight_colours():
@@ -686,6 +690,43 @@ def case_probe_eight_colours():
         check(b"\x1b[9" not in pane.output_bytes(), "a colour beyond the eight was sent")
         pane.type("q")
         check_handed_back(pane, 0)
+
+
+def case_bright_colours_without_sixteen():
+    # Eight colours whose colour reset also resets the attributes (xterm-color): bright as bold
+    # from the first line on. NO_COLOR: the attributes of a monochrome terminal, no colour.
+    with start([ARGS.brisalven], env={"TERM": "xterm-color"}, name="xtermcolor") as pane:
+        pane.wait_for_key_wait()
+        pane.type("3")
+        pane.send("Enter")
+        pane.wait_for(lambda: "FACING N.E.?" in "".join(pane.text()), "the next question")
+        pane.wait_for_key_wait()
+        cells = pane.cells()
+        for row in (2, 3, 4):
+            for cell in cells[row - 1][24:58]:
+                if cell.char != " ":
+                    check((cell.fg, cell.bold, cell.bg) == (7, True, RED),
+                          f"title row {row}: {cell}", pane)
+        for row in (row_of(pane, "UNCOOLED ROOM?"), row_of(pane, "FACING N.E.?")):
+            for cell in cells[row - 1]:
+                if cell.char != " ":
+                    check((cell.fg, cell.bold, cell.bg) == (3, True, BLACK), f"row {row}: {cell}",
+                          pane)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+    with start([ARGS.brisalven], env={"NO_COLOR": "1"}, name="nocolor") as pane:
+        pane.wait_for_key_wait()
+        check("BRISALVEN" in pane.text()[1], "no title", pane)
+        for cell in pane.cells()[1][24:58]:
+            check(cell.fg is None and cell.bg is None, f"a colour in the title: {cell}", pane)
+            if cell.char != " ":
+                check(cell.bold, f"title cell {cell}", pane)
+        written = pane.output_bytes()
+        check(re.search(rb"\x1b\[(?:[0-9]+;)*7m", written), "no reverse for the title's background")
+        check(not any(f"\x1b[{n}".encode() in written for n in (31, 33, 37, 41, 93, 97, "38;5")),
+              "a colour was sent")
+        pane.send("C-c")
+        check_handed_back(pane, 3)
 
 
 def case_probe_ascii_locale():
