@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -87,7 +88,7 @@ class TerminalHost final : public Host {
             if (fds[1].revents & POLLIN) drainWakePipe();
             // A terminal that has gone away stays readable, with nothing to read; what was typed
             // before is still read first.
-            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) inputEnded_ = true;
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) endOfInput();
         }
     }
 
@@ -173,6 +174,20 @@ class TerminalHost final : public Host {
             writeAll(signalState.ttyFd, cursorStyleReset_.data(), cursorStyleReset_.size());
         }
         shape_ = 0;
+    }
+
+    // The input at its end, or an error reading it, which is named on standard error once the
+    // terminal is handed back. (After a hang-up or an error the read does not block.)
+    void endOfInput() {
+        char byte = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got == 1) {
+            pushBack(static_cast<unsigned char>(byte));
+            return;
+        }
+        if (got < 0 && errno == EINTR) return;
+        if (got < 0) readError_ = errno;
+        inputEnded_ = true;
     }
 
     bool onlyCursorHidden(const Screen& screen) const {
@@ -535,6 +550,9 @@ class TerminalHost final : public Host {
             signalState.handedBack.store(true);
         }
         restoreSignals(oldActions_);
+        if (readError_ != 0) {
+            std::fprintf(stderr, "brisalven: cannot read the terminal: %s\n", std::strerror(readError_));
+        }
         delscreen(cursesScreen_);
         cursesScreen_ = nullptr;
         ::close(signalState.wakeRead);
@@ -564,6 +582,7 @@ class TerminalHost final : public Host {
     int visible_ = -1;  // the cursor as last shown: 0 hidden, 1 normal, 2 insert; -1 unknown
     std::optional<Key> keyAhead_;
     bool inputEnded_ = false;
+    int readError_ = 0;
     bool dropTypeahead_ = false;
     bool ended_ = false;
 };
