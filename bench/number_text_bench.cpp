@@ -36,15 +36,19 @@ std::vector<std::string> typedLines() {
                                 std::to_string(random() % 100));
                 break;
             case 3:
-                lines.push_back("." + std::to_string(random() % 100000));
+                // Appended, not inserted at the front: string insertion trips a -Wrestrict
+                // false positive of g++ 12 at -O3.
+                lines.push_back(".");
+                lines.back() += std::to_string(random() % 100000);
                 break;
             case 4:
                 lines.push_back(std::to_string(random() % 10000) + "E" +
                                 std::to_string(random() % 30));
                 break;
             case 5:
-                lines.push_back("-" + std::to_string(random() % 100000) + "E-" +
-                                std::to_string(random() % 30));
+                lines.push_back("-");
+                lines.back() +=
+                    std::to_string(random() % 100000) + "E-" + std::to_string(random() % 30);
                 break;
             case 6:
                 lines.push_back(std::to_string(random() % 10000000) + "." +

@@ -31,6 +31,13 @@ class PendingBreak {
     std::atomic<bool> pending_{false};
 };
 
+// What the host could not show, because its output could not be written (a full disk, a closed
+// output, a terminal that has gone away): the run ends at once, and the process with a write
+// error. `errorNumber` is the system's error number of the failed write.
+struct OutputFailed {
+    int errorNumber = 0;
+};
+
 // The one place where the platform differs: the terminal, the text host for pipes, and the
 // scripted host of the tests. Everything here is called from the run's one thread.
 class Host {
@@ -45,10 +52,12 @@ class Host {
     virtual bool keyWaiting() = 0;
 
     // Shows the screen model and its cursor; called when the program is about to wait for a
-    // key and after a tone's start. May take the rows in screen.scrolledOffRows.
+    // key and after a tone's start. May take the rows in screen.scrolledOffRows. Throws
+    // OutputFailed, with the display handed back, when the output cannot be written.
     virtual void present(Screen& screen) = 0;
 
-    // The last screen of the run, on every end; hands the display back.
+    // The last screen of the run, on every end; hands the display back. Throws OutputFailed
+    // when the output cannot be written.
     virtual void endRun(Screen& screen) = 0;
 
     // Called before endRun after a break or an error: what was typed ahead was meant for this

@@ -111,6 +111,7 @@ class TerminalHost final : public Host {
         remember(screen);
         serviceSignals();
         draw();
+        endIfUnwritable();
     }
 
     void endRun(Screen& screen) override {
@@ -118,6 +119,7 @@ class TerminalHost final : public Host {
         remember(screen);
         draw();
         handBack();
+        endIfUnwritable();
     }
 
     HostTime now() override { return steadyNow(); }
@@ -194,6 +196,16 @@ class TerminalHost final : public Host {
         return !screen.cursorVisible && screen_.cursorVisible && screen.cells == screen_.cells &&
                screen.width == screen_.width && screen.cursor == screen_.cursor &&
                screen.textColor == screen_.textColor;
+    }
+
+    // ncurses drops the errors of its own writes, so the terminal is asked after each update:
+    // a write of nothing fails too on a terminal that can no longer be written (EIO once it
+    // has gone away).
+    void endIfUnwritable() {
+        if (::write(signalState.ttyFd, "", 0) == 0 || errno == EINTR || errno == EAGAIN) return;
+        const int errorNumber = errno;
+        if (!ended_) handBack();
+        throw OutputFailed{errorNumber};
     }
 
     // Suspension, resizing and continuing, which the handlers only note.

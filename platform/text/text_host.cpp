@@ -120,12 +120,18 @@ bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
     }
 }
 
-void TextHost::writeScrolledOffRows(Screen& screen) {
-    for (const auto& row : screen.scrolledOffRows) {
-        const std::string line = transcriptLine(screen, row);
-        std::fputs(line.c_str(), output_);
-        std::fputc('\n', output_);
+void TextHost::writeLine(const std::string& line) {
+    if (std::fputs(line.c_str(), output_) == EOF || std::fputc('\n', output_) == EOF) {
+        throw OutputFailed{errno};
     }
+}
+
+void TextHost::flush() {
+    if (std::fflush(output_) == EOF) throw OutputFailed{errno};
+}
+
+void TextHost::writeScrolledOffRows(Screen& screen) {
+    for (const auto& row : screen.scrolledOffRows) writeLine(transcriptLine(screen, row));
     screen.scrolledOffRows.clear();
 }
 
@@ -136,7 +142,7 @@ void TextHost::present(Screen& screen) {
         return;
     }
     writeScrolledOffRows(screen);
-    std::fflush(output_);
+    flush();
 }
 
 void TextHost::endRun(Screen& screen) {
@@ -144,12 +150,8 @@ void TextHost::endRun(Screen& screen) {
     writeScrolledOffRows(screen);
     int lastRow = ScreenRows;
     while (lastRow > 0 && transcriptLine(screen, screen.cells[lastRow - 1]).empty()) --lastRow;
-    for (int row = 0; row < lastRow; ++row) {
-        const std::string line = transcriptLine(screen, screen.cells[row]);
-        std::fputs(line.c_str(), output_);
-        std::fputc('\n', output_);
-    }
-    std::fflush(output_);
+    for (int row = 0; row < lastRow; ++row) writeLine(transcriptLine(screen, screen.cells[row]));
+    flush();
 }
 
 }  // namespace brisalven

@@ -31,8 +31,9 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row);
 // The host for pipes: answers from an input file descriptor, and on the output a transcript of
 // the screen: every row of the text area as it scrolls off the top, then at the end the rows of
 // the final screen down to its last non-blank one. The speaker is silent; the tones keep their
-// time on the steady clock. When both are a terminal (one without a usable TERM), it writes
-// lines instead (LineModeWriter), so that each question shows before its answer is typed.
+// time on the steady clock. A write that fails ends the run (OutputFailed). When both are a
+// terminal (one without a usable TERM), it writes lines instead (LineModeWriter), so that each
+// question shows before its answer is typed.
 class TextHost final : public Host {
   public:
     TextHost(int inputFd, std::FILE* output);
@@ -51,6 +52,9 @@ class TextHost final : public Host {
   private:
     // Reads more input; false at its end, or when a signal interrupted the read.
     bool fill(bool& atEnd);
+    // Throw OutputFailed when the output cannot be written.
+    void writeLine(const std::string& line);
+    void flush();
     void writeScrolledOffRows(Screen& screen);
 
     int inputFd_;

@@ -226,12 +226,18 @@ TEST(ParseNumber, AgreesWithStrtofForShortDecimals) {
         std::string text = std::to_string(digits);
         // Put the point somewhere in or before the digits and make up with the exponent.
         int after = static_cast<int>(random() % (text.size() + 1));
-        std::string line = text;
-        if (after > 0) line.insert(line.size() - static_cast<std::size_t>(after), ".");
+        // Built by appending: string insertion trips a -Wrestrict false positive of g++ 12
+        // at -O3.
+        std::string line = random() % 4 == 0 ? "-" : "";
+        const std::size_t pointAt = text.size() - static_cast<std::size_t>(after);
+        line += text.substr(0, pointAt);
+        if (after > 0) line += '.';
+        line += text.substr(pointAt);
         int exponent = power + after;
-        if (exponent != 0 || random() % 2 == 0)
-            line += (random() % 2 ? "E" : "d") + std::to_string(exponent);
-        if (random() % 4 == 0) line = "-" + line;
+        if (exponent != 0 || random() % 2 == 0) {
+            line += random() % 2 ? 'E' : 'd';
+            line += std::to_string(exponent);
+        }
         SCOPED_TRACE(line);
         std::string cLine = line;
         for (auto& ch : cLine)

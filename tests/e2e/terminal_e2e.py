@@ -13,11 +13,13 @@ import os
 import random
 import re
 import select
+import shlex
 import signal
 import struct
 import subprocess
 import sys
 import termios
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -297,7 +299,6 @@ tr '\r' '\n' < "$2/leftover" | sh
 
 
 def case_typeahead_dropped_after_break():
-    import tempfile
     folder = tempfile.mkdtemp(prefix="brisalven-typeahead-")
     script = os.path.join(folder, "then_shell.sh")
     with open(script, "w") as f:
@@ -429,12 +430,25 @@ def wait_for_process_end(pid, what, timeout=15.0):
 
 def case_terminal_gone_without_sighup():
     # In a session of its own the program gets no SIGHUP when the terminal closes: it reads
-    # the end of the input, and ends, instead of spinning on a terminal that stays readable.
-    with start(["setsid", ARGS.brisalven], name="gone") as pane:
-        pane.wait_for_key_wait()
-        pid = pane.program_pid()
-        pane.tmux("kill-server")
-        wait_for_process_end(pid, "the terminal closed")
+    # the end of the input, and ends, instead of spinning on a terminal that stays readable;
+    # as its last screen cannot be written, with a write error. A shell in the same session
+    # outlives the terminal and keeps the status and standard error.
+    with tempfile.TemporaryDirectory(prefix="brisalven-gone-") as kept:
+        stderr, status = os.path.join(kept, "stderr"), os.path.join(kept, "status")
+        script = f'{shlex.quote(ARGS.brisalven)} 2>"$1"; echo $? >"$2"'
+        command = ["setsid", "sh", "-c", shlex.quote(script), "sh", stderr, status]
+        with start(command, name="gone") as pane:
+            pane.wait_for_key_wait()
+            pid = pane.program_pid()
+            pane.tmux("kill-server")
+            wait_for_process_end(pid, "the terminal closed")
+        with open(status) as f:
+            code = int(f.read())
+        with open(stderr) as f:
+            message = f.read()
+        check(code == 4, f"exit status {code}, expected 4 (a write error)")
+        check(message == "brisalven: write error: Input/output error\n",
+              f"standard error {message!r}")
 
 
 def as_shell_job(program):

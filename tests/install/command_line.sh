@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The installed program's command line: what each argument list writes on which stream, and
+# the exit status. With no arguments the program runs as always (see piped_run.sh).
+# Usage: command_line.sh CMAKE BUILD_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/install_into_temporary_prefix.sh"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+usage_first_line="Usage: brisalven [OPTION]"
+hint="Try 'brisalven --help' for more information."
+
+# arguments | status | first line of standard output | standard error
+cases=(
+  "--help|0|$usage_first_line|"
+  "-h|0|$usage_first_line|"
+  "--version|0|brisalven $version|"
+  "--help --version|0|$usage_first_line|"
+  "--bogus|2||brisalven: unrecognized option '--bogus'
+$hint"
+  "--bogus extra|2||brisalven: unrecognized option '--bogus'
+$hint"
+  "-x|2||brisalven: unrecognized option '-x'
+$hint"
+  "--help --bogus|2||brisalven: unrecognized option '--bogus'
+$hint"
+  "extra|2||brisalven: unexpected argument 'extra'
+$hint"
+  "-- --help|2||brisalven: unexpected argument '--help'
+$hint"
+)
+
+for row in "${cases[@]}"; do
+  IFS='|' read -r -d '' arguments expected_status expected_first expected_stderr < <(printf '%s\0' "$row")
+  read -ra words <<<"$arguments"
+  status=0
+  # An empty input: a program that ran the questionnaire instead would end with *Break*.
+  "$prefix/bin/brisalven" "${words[@]}" </dev/null >"$prefix/stdout" 2>"$prefix/stderr" || status=$?
+  first=$(head -n 1 "$prefix/stdout")
+  stderr=$(cat "$prefix/stderr")
+  ((status == expected_status)) || fail "brisalven $arguments: exit status $status, expected $expected_status"
+  [[ "$first" == "$expected_first" ]] ||
+    fail "brisalven $arguments: standard output begins with '$first', expected '$expected_first'"
+  [[ "$stderr" == "$expected_stderr" ]] ||
+    fail "brisalven $arguments: standard error
+$stderr
+expected
+$expected_stderr"
+done
+
+# The usage names both options and the exit statuses the manual page gives.
+usage=$("$prefix/bin/brisalven" --help)
+for word in "--help" "--version" "brisalven(1)" "0 after" " 2 " " 3 " " 4 " "128"; do
+  [[ "$usage" == *"$word"* ]] || fail "the usage does not mention '$word'"
+done
+
+finish
