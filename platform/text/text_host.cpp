@@ -137,9 +137,8 @@ void TextHost::writeScrolledOffRows(Screen& screen) {
 
 void TextHost::present(Screen& screen) {
     if (lines_) {
-        std::fputs(lines_->take(screen).c_str(), output_);
-        std::fflush(output_);
-        return;
+        if (std::fputs(lines_->take(screen).c_str(), output_) == EOF) throw OutputFailed{errno};
+        return flush();
     }
     writeScrolledOffRows(screen);
     flush();
