@@ -124,8 +124,8 @@ class FuzzHost final : public Host {
             for (;;) {
                 const std::optional<int> next = byte();
                 if (!next) return extendedKey(UnknownScanCode);
-                const auto step = *next >= 0x80 ? EscapeSequenceReader::Step::Broken
-                                                : reader.add(*next);
+                const auto step =
+                    *next >= 0x80 ? EscapeSequenceReader::Step::Broken : reader.add(*next);
                 if (step == EscapeSequenceReader::Step::More) continue;
                 if (step == EscapeSequenceReader::Step::Broken) {
                     --at_;  // a key of its own
@@ -135,7 +135,8 @@ class FuzzHost final : public Host {
                 return keyOfEscapeSequence(reader.bytes);
             }
         }
-        if (at_ < size_ && data_[at_] >= 32 && data_[at_] != DeleteCode && data_[at_] != BreakByte) {
+        if (at_ < size_ && data_[at_] >= 32 && data_[at_] != DeleteCode &&
+            data_[at_] != BreakByte) {
             if (const std::optional<TerminalInput> alt = input()) {
                 if (std::optional<Key> key = pcKeyOf(*alt, ModifiedKeyCodes{}, true)) return key;
             }

@@ -21,8 +21,9 @@ set(terminal_e2e_cases
   continued_in_background padded_terminal resize_storm
   typeahead_dropped_after_break sequences_under_other_terms slow_escape_sequence
   line_mode_without_term
+  bright_colours_without_sixteen
   probe_keys probe_bell_and_cursor_shapes probe_eight_colours probe_ascii_locale
-  bright_colours_without_sixteen   probe_input_not_accepted unknown_and_dumb_terminal)
+  probe_input_not_accepted unknown_and_dumb_terminal)
 foreach(case ${terminal_e2e_cases})
   add_test(NAME terminal_e2e.${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/terminal_e2e.py ${case}

@@ -34,8 +34,9 @@ Utf8Character decodeUtf8(const std::uint8_t* bytes, std::size_t size) {
     std::size_t valid = 1;
     while (valid < form.length && valid < size) {
         const std::uint8_t b = bytes[valid];
-        const bool fits = valid == 1 && form.length > 1 ? (b >= form.secondLow && b <= form.secondHigh)
-                                                        : (b & 0xC0) == 0x80;
+        const bool fits = valid == 1 && form.length > 1
+                              ? (b >= form.secondLow && b <= form.secondHigh)
+                              : (b & 0xC0) == 0x80;
         if (!fits) return {Kind::Invalid, 0, valid};
         ++valid;
     }

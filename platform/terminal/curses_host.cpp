@@ -410,8 +410,7 @@ class TerminalHost final : public Host {
         const int terminalColumns = COLS;
         const bool small = terminalRows < MinimumRows || terminalColumns < MinimumColumns;
         // The top left of the screen, and on a small terminal its last row for the notice.
-        const int shownRows =
-            std::clamp(small ? terminalRows - 1 : terminalRows, 0, ScreenRows);
+        const int shownRows = std::clamp(small ? terminalRows - 1 : terminalRows, 0, ScreenRows);
         const int shownColumns = std::clamp(terminalColumns, 0, screen_.width);
         const int cursorRow = std::clamp(screen_.cursor.row - 1, 0, std::max(shownRows - 1, 0));
         const int cursorColumn =
@@ -563,7 +562,8 @@ class TerminalHost final : public Host {
         }
         restoreSignals(oldActions_);
         if (readError_ != 0) {
-            std::fprintf(stderr, "brisalven: cannot read the terminal: %s\n", std::strerror(readError_));
+            std::fprintf(stderr, "brisalven: cannot read the terminal: %s\n",
+                         std::strerror(readError_));
         }
         delscreen(cursesScreen_);
         cursesScreen_ = nullptr;

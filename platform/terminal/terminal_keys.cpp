@@ -142,24 +142,24 @@ struct SequenceKey {
 };
 
 constexpr SequenceKey LetterKeys[] = {
-    {'A', UpScanCode, UnknownScanCode},   {'B', DownScanCode, UnknownScanCode},
+    {'A', UpScanCode, UnknownScanCode},      {'B', DownScanCode, UnknownScanCode},
     {'C', RightScanCode, CtrlRightScanCode}, {'D', LeftScanCode, CtrlLeftScanCode},
-    {'H', HomeScanCode, CtrlHomeScanCode}, {'F', EndScanCode, CtrlEndScanCode},
-    {'P', F1ScanCode, UnknownScanCode},   {'Q', F1ScanCode + 1, UnknownScanCode},
-    {'R', F1ScanCode + 2, UnknownScanCode}, {'S', F1ScanCode + 3, UnknownScanCode},
+    {'H', HomeScanCode, CtrlHomeScanCode},   {'F', EndScanCode, CtrlEndScanCode},
+    {'P', F1ScanCode, UnknownScanCode},      {'Q', F1ScanCode + 1, UnknownScanCode},
+    {'R', F1ScanCode + 2, UnknownScanCode},  {'S', F1ScanCode + 3, UnknownScanCode},
 };
 
 constexpr SequenceKey TildeKeys[] = {
-    {1, HomeScanCode, CtrlHomeScanCode},     {2, InsertScanCode, UnknownScanCode},
-    {3, DeleteScanCode, UnknownScanCode},    {4, EndScanCode, CtrlEndScanCode},
-    {5, PageUpScanCode, UnknownScanCode},    {6, PageDownScanCode, CtrlPageDownScanCode},
-    {7, HomeScanCode, CtrlHomeScanCode},     {8, EndScanCode, CtrlEndScanCode},
-    {11, F1ScanCode, UnknownScanCode},       {12, F1ScanCode + 1, UnknownScanCode},
-    {13, F1ScanCode + 2, UnknownScanCode},   {14, F1ScanCode + 3, UnknownScanCode},
-    {15, F1ScanCode + 4, UnknownScanCode},   {17, F1ScanCode + 5, UnknownScanCode},
-    {18, F1ScanCode + 6, UnknownScanCode},   {19, F1ScanCode + 7, UnknownScanCode},
-    {20, F1ScanCode + 8, UnknownScanCode},   {21, F1ScanCode + 9, UnknownScanCode},
-    {23, F11ScanCode, UnknownScanCode},      {24, F12ScanCode, UnknownScanCode},
+    {1, HomeScanCode, CtrlHomeScanCode},   {2, InsertScanCode, UnknownScanCode},
+    {3, DeleteScanCode, UnknownScanCode},  {4, EndScanCode, CtrlEndScanCode},
+    {5, PageUpScanCode, UnknownScanCode},  {6, PageDownScanCode, CtrlPageDownScanCode},
+    {7, HomeScanCode, CtrlHomeScanCode},   {8, EndScanCode, CtrlEndScanCode},
+    {11, F1ScanCode, UnknownScanCode},     {12, F1ScanCode + 1, UnknownScanCode},
+    {13, F1ScanCode + 2, UnknownScanCode}, {14, F1ScanCode + 3, UnknownScanCode},
+    {15, F1ScanCode + 4, UnknownScanCode}, {17, F1ScanCode + 5, UnknownScanCode},
+    {18, F1ScanCode + 6, UnknownScanCode}, {19, F1ScanCode + 7, UnknownScanCode},
+    {20, F1ScanCode + 8, UnknownScanCode}, {21, F1ScanCode + 9, UnknownScanCode},
+    {23, F11ScanCode, UnknownScanCode},    {24, F12ScanCode, UnknownScanCode},
 };
 
 // The modifier parameter: 1 none, 5 Ctrl; Shift, Alt and the rest give keys the editor refuses,
@@ -204,7 +204,8 @@ Key keyOfSs3(char final) {
     if (final == 'M') return characterKey(EnterCode);
     if (final == 'c') return extendedKey(CtrlRightScanCode);
     if (final == 'd') return extendedKey(CtrlLeftScanCode);
-    if (final >= 'j' && final <= 'y') return characterKey(static_cast<std::uint8_t>(final - 'j' + '*'));
+    if (final >= 'j' && final <= 'y')
+        return characterKey(static_cast<std::uint8_t>(final - 'j' + '*'));
     if (final == 'X') return characterKey('=');
     for (const SequenceKey& key : LetterKeys) {
         if (key.selector == final) return extendedKey(key.scanCode);

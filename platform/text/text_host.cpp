@@ -62,7 +62,8 @@ bool TextHost::fill(bool& atEnd) {
         ::poll(&input, 1, -1);
         return false;
     }
-    if (got < 0) std::fprintf(stderr, "brisalven: cannot read the input: %s\n", std::strerror(errno));
+    if (got < 0)
+        std::fprintf(stderr, "brisalven: cannot read the input: %s\n", std::strerror(errno));
     inputEnded_ = true;  // the end of the input, or an input that cannot be read
     atEnd = true;
     return false;

@@ -25,12 +25,12 @@ TEST(DecodeUtf8, CompleteIncompleteAndInvalid) {
         {"\xe2\x82", Kind::Incomplete, 0, 2},
         {"\xff", Kind::Invalid, 0, 0},
         {"\x80", Kind::Invalid, 0, 0},
-        {"\xc0\xaf", Kind::Invalid, 0, 0},      // overlong
-        {"\xc3" "A", Kind::Invalid, 0, 1},
-        {"\xe0\x80\x80", Kind::Invalid, 0, 1},  // overlong
-        {"\xed\xa0\x80", Kind::Invalid, 0, 1},  // a surrogate
+        {"\xc0\xaf", Kind::Invalid, 0, 0},  // overlong
+        {"\xc3\x41", Kind::Invalid, 0, 1},
+        {"\xe0\x80\x80", Kind::Invalid, 0, 1},      // overlong
+        {"\xed\xa0\x80", Kind::Invalid, 0, 1},      // a surrogate
         {"\xf4\x90\x80\x80", Kind::Invalid, 0, 1},  // beyond U+10FFFF
-        {"\xe2\x82" "A", Kind::Invalid, 0, 2},
+        {"\xe2\x82\x41", Kind::Invalid, 0, 2},
     };
     for (const auto& c : cases) {
         const Utf8Character got =
