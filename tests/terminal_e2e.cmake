@@ -20,7 +20,7 @@ set(terminal_e2e_cases
   ctrl_backslash_quits key_storm terminal_gone_without_sighup sigterm_while_suspended
   continued_in_background padded_terminal resize_storm
   typeahead_dropped_after_break sequences_under_other_terms slow_escape_sequence
-  line_mode_without_term
+  line_mode_without_term non_blocking_input
   bright_colours_without_sixteen
   probe_keys probe_bell_and_cursor_shapes probe_eight_colours probe_ascii_locale
   probe_input_not_accepted unknown_and_dumb_terminal)

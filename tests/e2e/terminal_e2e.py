@@ -805,6 +805,28 @@ def case_line_mode_without_term():
             check("*Break*" in pane.text(), "no *Break*", pane)
 
 
+NON_BLOCKING = ("import fcntl, os, sys; "
+                "fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK); "
+                "os.execvp(sys.argv[1], sys.argv[1:])")
+
+
+def case_non_blocking_input():
+    # A terminal left non-blocking by another program: the run waits for its keys all the same,
+    # with the terminal host and in line mode.
+    for command in ([ARGS.brisalven], ["env", "-u", "TERM", ARGS.brisalven]):
+        with start([sys.executable, "-c", shlex.quote(NON_BLOCKING)] + command,
+                   name="nonblocking") as pane:
+            pane.wait_for(lambda: any(r.endswith("UNCOOLED ROOM?") for r in pane.text()),
+                          "the first question")
+            time.sleep(0.3)
+            check(pane.status() is None, f"{command}: the run ended by itself", pane)
+            pane.type("3")
+            pane.send("Enter")
+            pane.wait_for(lambda: "FACING N.E.?" in "".join(pane.text()), "the next question")
+            pane.send("C-c")
+            check_handed_back(pane, 3)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
