@@ -1,13 +1,13 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <compare>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
 
+#include "runtime/bit_cast.h"
 #include "runtime/run_time_error.h"
 
 namespace brisalven {
@@ -39,7 +39,7 @@ class Single {
         std::uint32_t field = exponent >= MinHardwareExponent
                                   ? static_cast<std::uint32_t>(exponent + ExponentFieldBias)
                                   : static_cast<std::uint32_t>(exponent + TinyExponentFieldBias);
-        return Single{std::bit_cast<float>((negative ? SignBit : 0u) | field << FractionBits |
+        return Single{bit_cast<float>((negative ? SignBit : 0u) | field << FractionBits |
                                            (significand & FractionMask))};
     }
 
@@ -63,7 +63,7 @@ class Single {
         std::uint64_t doubleBits = std::uint64_t{bits() & SignBit} << 32 |
                                    std::uint64_t(exponent() - 1 + 1023) << 52 |
                                    std::uint64_t{bits() & FractionMask} << 29;
-        return std::bit_cast<double>(doubleBits);
+        return bit_cast<double>(doubleBits);
     }
 
     // The four-byte storage form: bytes 0 to 2 the significand below its leading one, with the
@@ -85,7 +85,7 @@ class Single {
     static constexpr std::uint32_t TinyFieldsMask = 0x7F00'0000u;  // all set only in 254 and 255
 
     constexpr explicit Single(float value) noexcept : value_(value) {}
-    constexpr std::uint32_t bits() const noexcept { return std::bit_cast<std::uint32_t>(value_); }
+    constexpr std::uint32_t bits() const noexcept { return bit_cast<std::uint32_t>(value_); }
     constexpr bool isTiny() const noexcept { return (bits() & TinyFieldsMask) == TinyFieldsMask; }
 
     float value_ = 0.0f;
@@ -121,7 +121,7 @@ struct SingleHardware {
     // binary32 only gives zero below 2^-150), or strictly above 2^-126 and below 2^127. At
     // exactly 2^-126 binary32 may have rounded up a value that Single keeps below.
     static bool isResult(float r) noexcept {
-        std::uint32_t magnitude = std::bit_cast<std::uint32_t>(r) & ~Single::SignBit;
+        std::uint32_t magnitude = bit_cast<std::uint32_t>(r) & ~Single::SignBit;
         return magnitude - (MagnitudeTwoToMinus126 + 1) <
                    MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1) ||
                magnitude == 0;
@@ -131,7 +131,7 @@ struct SingleHardware {
     // it, whose fraction bits are all ones; any other such sum just takes the exact path.
     static bool isSum(float r) noexcept {
         return isResult(r) &&
-               (std::bit_cast<std::uint32_t>(r) & Single::FractionMask) != Single::FractionMask;
+               (bit_cast<std::uint32_t>(r) & Single::FractionMask) != Single::FractionMask;
     }
 
     static constexpr float TwoTo127 = 0x1p127f;

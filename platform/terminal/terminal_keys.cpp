@@ -4,28 +4,12 @@
 
 #include <charconv>
 
-#include "platform/common/cp437.h"
+#include "platform/common/key_names.h"
 
 namespace brisalven {
 namespace {
 
 constexpr Key UnknownKey = extendedKey(UnknownScanCode);
-
-// Alt with a letter or digit: the PC scan code of that key.
-Key altKeyOf(int character) {
-    constexpr const char* letterRows = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-    if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
-    if (character >= 'A' && character <= 'Z') {
-        for (int i = 0; i < 35; ++i) {
-            if (letterRows[i] == character) return extendedKey(static_cast<std::uint8_t>(AltQScanCode + i));
-        }
-    }
-    if (character >= '1' && character <= '9') {
-        return extendedKey(static_cast<std::uint8_t>(Alt1ScanCode + character - '1'));
-    }
-    if (character == '0') return extendedKey(Alt0ScanCode);
-    return UnknownKey;
-}
 
 std::optional<Key> keyOfKeyCode(int keyCode, const ModifiedKeyCodes& modified) {
     if (keyCode == modified.ctrlLeft) return extendedKey(CtrlLeftScanCode);
@@ -91,13 +75,12 @@ std::optional<Key> pcKeyOf(TerminalInput input, const ModifiedKeyCodes& modified
         return key;
     }
     const int character = input.value;
-    if (afterEsc) return altKeyOf(character);
+    if (afterEsc) return altCombinationKey(static_cast<char32_t>(character));
     // The Backspace key sends ^H or ^?, and either is Backspace; Del comes as a key code.
     if (character == DeleteCode) return characterKey(BackspaceCode);
     if (character == 0 || character == NotACharacter) return UnknownKey;  // also Ctrl+Space
     if (character < 32) return Key{static_cast<std::uint8_t>(character), 0};
-    if (auto code = cp437CodeOf(static_cast<char32_t>(character))) return Key{*code, 0};
-    return UnknownKey;
+    return pcKeyOfCharacter(static_cast<char32_t>(character));
 }
 
 EscapeSequenceReader::Step EscapeSequenceReader::add(int character) {

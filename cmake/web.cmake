@@ -1,0 +1,42 @@
+# The web build (emcmake cmake): the core and the browser host compiled to WebAssembly, and the
+# page around them. Only plain code goes in: no ncurses, no threads, no native tests.
+set(BRISALVEN_WEB_DIR ${PROJECT_BINARY_DIR}/site)
+if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL RelWithDebInfo)
+  set(CMAKE_BUILD_TYPE Release)  # debug information would weigh more than the program
+endif()
+
+file(GLOB WEB_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*.cpp)
+file(GLOB WEB_CONSOLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/console/*.cpp)
+file(GLOB WEB_ESTIMATOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/estimator/*.cpp)
+file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/browser/*.cpp)
+file(GLOB WEB_SHARED_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/common/*.cpp)
+
+# The run's ends are exceptions; Asyncify lets the key wait and the beep wait yield to the page.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+add_executable(brisalven_web ${WEB_RUNTIME_SOURCES} ${WEB_CONSOLE_SOURCES}
+               ${WEB_ESTIMATOR_SOURCES} ${WEB_SHARED_SOURCES} ${WEB_HOST_SOURCES})
+target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
+set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
+set_target_properties(brisalven_web PROPERTIES
+  OUTPUT_NAME brisalven SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${BRISALVEN_WEB_DIR}
+  LINK_DEPENDS ${WEB_PAGE_DIR}/page.js)
+# The code compiles for speed; the link (wasm-opt) shrinks what it sends, which loads faster.
+target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
+  -sASYNCIFY -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0
+  -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0
+  -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
+  --post-js ${WEB_PAGE_DIR}/page.js)
+
+add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/index.html ${BRISALVEN_WEB_DIR}/index.html
+  DEPENDS ${WEB_PAGE_DIR}/index.html
+  VERBATIM)
+add_custom_target(brisalven_web_page ALL DEPENDS ${BRISALVEN_WEB_DIR}/index.html)
+
+include(GNUInstallDirs)
+install(FILES ${BRISALVEN_WEB_DIR}/index.html ${BRISALVEN_WEB_DIR}/brisalven.js
+              ${BRISALVEN_WEB_DIR}/brisalven.wasm
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/brisalven/web)

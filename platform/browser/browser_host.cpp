@@ -1,0 +1,123 @@
+#include "platform/browser/browser_host.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <string>
+
+#include "console/palette.h"
+#include "console/tone_queue.h"
+#include "platform/common/cp437.h"
+#include "platform/browser/page.h"
+
+namespace brisalven {
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+// The page's clock counts seconds since it was opened.
+using Seconds = std::chrono::duration<double>;
+constexpr double NoDeadline = -1;
+
+double secondsOf(HostTime time) {
+    return std::chrono::duration_cast<Seconds>(time).count();
+}
+
+// The length of a tone the run plays, which the page schedules on the audio clock with its start
+// and reports with it; each of the run's tones has a frequency of its own.
+int ticksOf(int frequencyHz) {
+    for (const Tone& tone : {BellTone, RefusalHighTone, RefusalLowTone}) {
+        if (tone.frequencyHz == frequencyHz) return tone.ticks;
+    }
+    return 0;  // until toneOff
+}
+
+// The page's picture of the screen: every row's glyphs as UTF-8 and its colours as two hex
+// digits a cell, rows ended by a line feed.
+struct ScreenPicture {
+    std::string glyphs;
+    std::string colors;
+};
+
+ScreenPicture pictureOf(const Screen& screen) {
+    ScreenPicture picture;
+    for (const ScreenRow& row : screen.cells) {
+        for (int column = 0; column < screen.width; ++column) {
+            const Cell& cell = row[column];
+            picture.glyphs += cp437Utf8(cell.code);
+            picture.colors += HexDigits[cell.color >> 4];
+            picture.colors += HexDigits[cell.color & 0xF];
+        }
+        picture.glyphs += '\n';
+        picture.colors += '\n';
+    }
+    return picture;
+}
+
+}  // namespace
+
+BrowserHost::BrowserHost(PendingBreak& pendingBreak) : pendingBreak_(pendingBreak) {
+    page_set_palette(PcPalette.data(), static_cast<int>(PcPalette.size()));
+}
+
+std::optional<Key> BrowserHost::waitKey(const PendingBreak& pendingBreak,
+                                        std::optional<HostTime> deadline) {
+    while (typed_.empty() && !pendingBreak.isPending()) {
+        if (deadline && now() >= *deadline) return std::nullopt;
+        page_await_input(deadline ? secondsOf(*deadline) : NoDeadline);
+    }
+    if (pendingBreak.isPending()) return std::nullopt;
+    const Key key = typed_.front();
+    typed_.pop_front();
+    return key;
+}
+
+HostTime BrowserHost::now() {
+    return std::chrono::duration_cast<HostTime>(Seconds{page_now()});
+}
+
+bool BrowserHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
+    while (!pendingBreak.isPending() && now() < deadline) page_await_input(secondsOf(deadline));
+    return !pendingBreak.isPending();
+}
+
+bool BrowserHost::keyWaiting() {
+    return !typed_.empty();
+}
+
+void BrowserHost::draw(Screen& screen, bool waiting) {
+    const ScreenPicture picture = pictureOf(screen);
+    page_present(picture.glyphs.c_str(), picture.colors.c_str(), screen.width, screen.cursor.row,
+                  screen.cursor.column, screen.cursorVisible, screen.insertCursor, screen.displayBorder);
+    for (const std::string& text : textsToRead(reading_, screen, waiting)) {
+        page_announce(text.c_str());
+    }
+}
+
+void BrowserHost::present(Screen& screen) {
+    draw(screen, screen.cursorVisible);
+}
+
+void BrowserHost::endRun(Screen& screen) {
+    draw(screen, false);
+}
+
+void BrowserHost::toneOn(int frequencyHz) {
+    page_tone_on(frequencyHz, ticksOf(frequencyHz));
+}
+
+void BrowserHost::toneOff() {
+    page_tone_off();
+}
+
+void BrowserHost::type(Key key) {
+    typed_.push_back(key);
+}
+
+void BrowserHost::raiseBreak() {
+    page_silence();
+    pendingBreak_.raise();
+}
+
+}  // namespace brisalven

@@ -1,0 +1,67 @@
+// The entry points of the page: one run at a time, and the events that reach it.
+#include <emscripten.h>
+
+#include "console/screen_console.h"
+#include "estimator/questionnaire.h"
+#include "platform/browser/browser_host.h"
+#include "platform/common/key_names.h"
+
+using namespace brisalven;
+
+namespace {
+
+BrowserHost* runningHost = nullptr;
+
+// Where the page writes a key's name and the name of its place before brisalven_key.
+constexpr int KeyNameSize = 64;
+char keyNames[2][KeyNameSize];
+
+// The bits of brisalven_key's modifiers.
+enum ModifierBit { ShiftBit = 1, CtrlBit = 2, AltBit = 4, MetaBit = 8, AltGraphBit = 16 };
+
+}  // namespace
+
+extern "C" {
+
+// One whole run; returns its end status. The page starts it again for another run.
+EMSCRIPTEN_KEEPALIVE int brisalven_run() {
+    PendingBreak pendingBreak;
+    BrowserHost host(pendingBreak);
+    runningHost = &host;
+    ScreenConsole console(host, pendingBreak);
+    const int status = runEstimate(console);
+    runningHost = nullptr;
+    return status;
+}
+
+EMSCRIPTEN_KEEPALIVE char* brisalven_key_names() {
+    return &keyNames[0][0];
+}
+
+// A key pressed; true when it is the program's (the page then keeps it from the browser).
+EMSCRIPTEN_KEEPALIVE bool brisalven_key(int character, int modifiers) {
+    keyNames[0][KeyNameSize - 1] = keyNames[1][KeyNameSize - 1] = '\0';
+    const NamedKeyPress press{
+        keyNames[0], static_cast<char32_t>(character), keyNames[1],
+        {(modifiers & ShiftBit) != 0, (modifiers & CtrlBit) != 0, (modifiers & AltBit) != 0,
+         (modifiers & MetaBit) != 0, (modifiers & AltGraphBit) != 0}};
+    const KeyPressMeaning meaning = meaningOf(press);
+    if (meaning.kind == KeyPressMeaning::Kind::NotOurs || runningHost == nullptr) return false;
+    if (meaning.kind == KeyPressMeaning::Kind::Break) {
+        runningHost->raiseBreak();
+    } else {
+        runningHost->type(meaning.key);
+    }
+    return true;
+}
+
+// A character typed through the page's text input (a phone's keyboard, composed characters).
+EMSCRIPTEN_KEEPALIVE void brisalven_text(int character) {
+    if (runningHost != nullptr) runningHost->type(pcKeyOfCharacter(static_cast<char32_t>(character)));
+}
+
+// The Break button.
+EMSCRIPTEN_KEEPALIVE void brisalven_break() {
+    if (runningHost != nullptr) runningHost->raiseBreak();
+}
+}

@@ -1,0 +1,164 @@
+"""Brisalven's web page in headless Debian chromium, driven through chromedriver (selenium).
+
+The site is served from its folder by a server of this process on 127.0.0.1; each Page has a
+browser of its own with a fresh profile.
+"""
+
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+# A page with nothing on it, the baseline of the load-time figure.
+EMPTY_PAGE = b"<!doctype html><html><head><meta charset=utf-8><title>empty</title></head></html>"
+
+
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"  # one connection for the page and what it loads
+    disable_nagle_algorithm = True
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        if self.path == "/empty.html":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(EMPTY_PAGE)))
+            self.end_headers()
+            self.wfile.write(EMPTY_PAGE)
+            return
+        super().do_GET()
+
+
+class SiteServer:
+    """Serves the site's folder on 127.0.0.1, on `port` (0: any free one)."""
+
+    def __init__(self, site, port=0):
+        handler = functools.partial(_Handler, directory=site)
+        _Handler.extensions_map[".wasm"] = "application/wasm"
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.origin = f"http://127.0.0.1:{self.server.server_port}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def chromium_arguments(profile):
+    arguments = ["--headless=new", "--disable-gpu", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--no-first-run",
+                 "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={profile}",
+                 "--window-size=1024,768"]
+    if os.geteuid() == 0:
+        arguments.append("--no-sandbox")  # chromium's sandbox refuses to run as root
+    return arguments
+
+
+class Page:
+    def __init__(self, origin, path="/"):
+        self.profile = tempfile.mkdtemp(prefix="brisalven-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for argument in chromium_arguments(self.profile):
+            options.add_argument(argument)
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver.set_script_timeout(60)
+        self.origin = origin
+        if path is not None:
+            self.open(path)
+
+    def open(self, path="/"):
+        self.driver.get(self.origin + path)
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # The test interface of the page.
+
+    def screen(self):
+        return self.driver.execute_script("return window.brisalven && window.brisalven.screen()")
+
+    def tones(self):
+        return self.driver.execute_script("return window.brisalven.tones()")
+
+    def wait_for(self, predicate, what, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            if screen is not None and predicate(screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}\n" + describe(screen))
+            time.sleep(0.02)
+
+    def wait_for_key_wait(self, timeout=30.0):
+        """Waits until an entry waits for a key, with nothing typed ahead."""
+        return self.wait_for(lambda s: s["cursor"]["visible"] and s["end"] is None and
+                             self.driver.execute_script("return Module.page.waiters.length") > 0,
+                             "an entry waiting for a key", timeout)
+
+    def wait_for_end(self, timeout=60.0):
+        return self.wait_for(lambda s: s["end"] is not None, "the end of the run", timeout)
+
+    # Keys.
+
+    def type(self, text):
+        """Types ASCII text and keys of selenium's Keys through the browser's own input."""
+        self.driver.switch_to.active_element.send_keys(text)
+
+    def ctrl(self, letter):
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(letter) \
+            .key_up(Keys.CONTROL).perform()
+
+    def dispatch_key(self, key, code="", **modifiers):
+        """A key as a keyboard event of the page's own: the way to type what send_keys drops.
+        True when the page kept the key from the browser."""
+        return self.driver.execute_script(
+            "const init = Object.assign({key: arguments[0], code: arguments[1], bubbles: true,"
+            " cancelable: true}, arguments[2]);"
+            "return !document.getElementById('keys').dispatchEvent(new KeyboardEvent('keydown', init));",
+            key, code, modifiers)
+
+    def click_break(self):
+        self.driver.find_element(By.ID, "break").click()
+
+    def click_run_again(self):
+        self.driver.find_element(By.ID, "again").click()
+
+
+def describe(screen):
+    if not screen:
+        return "(no screen)"
+    rows = "\n".join(f"{i + 1:2} |{row.rstrip()}" for i, row in enumerate(screen["rows"]))
+    return f"{rows}\ncursor {screen['cursor']}, end {screen['end']}"
+
+
+def final_rows(screen):
+    """The screen's rows without trailing blanks, down to the last row that is not empty."""
+    rows = [row.rstrip() for row in screen["rows"]]
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
