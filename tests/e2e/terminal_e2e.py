@@ -199,8 +199,12 @@ def case_editing():
 
 # Keys through tmux, and the line they leave: the same under every TERM, whether its terminfo
 # entry names their sequences or not.
-SEQUENCE_KEYS = [["-l", "123"], ["Left"], ["Left"], ["C-End"], ["-l", "9"], ["IC"], ["Left"],
-                 ["-l", "8"], ["DC"], ["End"], ["-l", "4"], ["C-Left"], ["Home"], ["-l", "5"]]
+SEQUENCE_SCRIPTS = [
+    ([["-l", "1"], ["C-End"], ["-l", "9"]], "19"),
+    ([["-l", "1"], ["IC"], ["Left"], ["-l", "9"]], "9"),
+    ([["-l", "123"], ["Left"], ["Left"], ["C-End"], ["-l", "9"], ["IC"], ["Left"], ["-l", "8"],
+      ["DC"], ["End"], ["-l", "4"], ["C-Left"], ["Home"], ["-l", "5"]], "1845"),
+]
 
 
 def case_sequences_under_other_terms():
@@ -209,11 +213,15 @@ def case_sequences_under_other_terms():
             pane.wait_for_key_wait()
             prompt = pane.cursor()[0]
             question = pane.text()[prompt - 1]
-            for keys in SEQUENCE_KEYS:
-                pane.send(*keys)
-                time.sleep(0.05)
-            pane.wait_for(lambda: pane.text()[prompt - 1] == question + " 1845",
-                          f"TERM={term}: the line {question} 1845", timeout=10)
+            for script, line in SEQUENCE_SCRIPTS:
+                pane.send("Escape")
+                pane.wait_for(lambda: pane.text()[prompt - 1] == question, f"TERM={term}: Esc")
+                time.sleep(0.1)  # longer than the Esc delay: not Alt with the next key
+                for keys in script:
+                    pane.send(*keys)
+                    time.sleep(0.05)
+                pane.wait_for(lambda: pane.text()[prompt - 1] == f"{question} {line}",
+                              f"TERM={term}: the line {line!r} after {script}", timeout=10)
             pane.wait_for_key_wait()
             # Sequences no key of the PC has, or of a key the editor refuses: one beep each, and
             # nothing of them in the line.
@@ -226,7 +234,7 @@ def case_sequences_under_other_terms():
                 time.sleep(0.3)
                 check(pane.output_bytes().count(b"\x07") == bells + 2,
                       f"TERM={term}: {sequence!r} beeped more than once", pane)
-                check(pane.text()[prompt - 1] == question + " 1845",
+                check(pane.text()[prompt - 1] == f"{question} {SEQUENCE_SCRIPTS[-1][1]}",
                       f"TERM={term}: {sequence!r} changed the line", pane)
             # Esc alone still erases at once.
             pane.send("Escape")
