@@ -4,11 +4,11 @@
 1. bytes written to the terminal per typed character, over a 60-character answer (target <= 4);
 2. wakeups of the process (context switches of all its threads) over 5 s of waiting at a
    prompt (target 0);
-3. bytes written per refused key (target: its two bells alone);
-4. wakeups per refused key while one is held down, repeated 30 times a second (target: the key
-   itself and the edges of its two tones);
-5. time from start to the first prompt on the screen, as a ratio against a program that only
-   starts and ends ncurses, in the same run (target <= 1.5).
+3. time from start to the first prompt on the screen, as a ratio against a program that only
+   starts and ends ncurses, in the same run (target <= 1.5);
+4. bytes written to the terminal per refused key, each typed alone (target: its two bells);
+5. wakeups of the process while a refused key is held (its repeats 33 ms apart for 3 s), against
+   the bells rung (target: only at the keys and the tone edges, about three a beep).
 
     bench/terminal_figures.py [--build DIR] [--runs N]
 """
@@ -115,7 +115,7 @@ def wakeups(brisalven, seconds=5.0):
     return after - before, threads
 
 
-REFUSED_KEY = b"\x1b[H"  # Home: refused with the beep, two bells
+HOME = b"\x1b[H"  # refused with the beep
 
 
 def bytes_per_refused_key(brisalven, keys=20):
@@ -124,29 +124,30 @@ def bytes_per_refused_key(brisalven, keys=20):
     term.read(0.2)
     before = len(term.output)
     for _ in range(keys):
-        term.write(REFUSED_KEY)
-        term.read(0.2)
-    written = bytes(term.output[before:])
+        term.write(HOME)
+        term.read(0.3)  # past the beep's two tones: the next one is typed alone
+    written = term.output[before:]
     term.close()
-    return len(written) / keys, written.count(b"\x07") / keys
+    return len(written) / keys, written.count(b"\a") / keys
 
 
-def wakeups_per_held_refused_key(brisalven, seconds=3.0, repeat_rate=30):
-    """A refused key held down: the terminal repeats it `repeat_rate` times a second."""
+def held_refused_key(brisalven, seconds=3.0, repeat=0.033):
     term = Pty(brisalven)
     term.read_until(PROMPT)
     term.read(0.3)
     before = switches(term.pid)
+    output_before = len(term.output)
     keys = 0
-    start = time.perf_counter()
-    while time.perf_counter() - start < seconds:
-        term.write(REFUSED_KEY)
+    end = time.perf_counter() + seconds
+    while time.perf_counter() < end:
+        term.write(HOME)
         keys += 1
-        term.read_some(start + keys / repeat_rate)
+        term.read_some(time.perf_counter() + repeat)
     term.read(0.3)
-    after = switches(term.pid)
+    wakeups = switches(term.pid) - before
+    bells = term.output[output_before:].count(b"\a")
     term.close()
-    return (after - before) / keys, keys
+    return wakeups, keys, bells
 
 
 def start_ratio(brisalven, baseline, runs):
@@ -179,11 +180,11 @@ def main():
     count, threads = wakeups(brisalven)
     print(f"wakeups over 5 s at a prompt: {count} ({threads} threads)  (target 0)")
     per_refusal, bells = bytes_per_refused_key(brisalven)
-    print(f"bytes per refused key: {per_refusal:.2f}, of them bells {bells:.2f}  (target: the bells "
-          "alone)")
-    per_held, keys = wakeups_per_held_refused_key(brisalven)
-    print(f"wakeups per refused key, held down at 30 a second ({keys} keys): {per_held:.2f}  "
-          "(target: the key and the tone edges, 3)")
+    print(f"bytes per refused key, typed alone: {per_refusal:.2f}, of which bells {bells:.2f}  "
+          f"(target: the bells alone)")
+    wakeups_held, keys, bells = held_refused_key(brisalven)
+    print(f"wakeups while a refused key is held 3 s: {wakeups_held} for {keys} keys and {bells} "
+          f"bells  (target: about the keys plus the tone edges)")
     program, base, ratio = start_ratio(brisalven, baseline, args.runs)
     print(f"start to first prompt: {program * 1000:.2f} ms; ncurses start and end alone: "
           f"{base * 1000:.2f} ms; ratio {ratio:.2f}  (target <= 1.5)")

@@ -49,10 +49,12 @@ class Host {
     // caller to take. The end of the input gives code 3.
     virtual std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                        std::optional<HostTime> deadline) = 0;
+    // Whether a key has been typed that waitKey would give at once; never blocks. The line
+    // editor asks before each key, to tell a paste from keys typed one by one.
     virtual bool keyWaiting() = 0;
 
     // Shows the screen model and its cursor; called when the program is about to wait for a
-    // key and after a tone's start. May take the rows in screen.scrolledOffRows. Throws
+    // key and when the bell of code 7 starts. May take the rows in screen.scrolledOffRows. Throws
     // OutputFailed, with the display handed back, when the output cannot be written.
     virtual void present(Screen& screen) = 0;
 

@@ -40,12 +40,22 @@ struct Entry {
     EntryLine& line = editor.line;
 };
 
+void refuse(Entry& entry) {
+    RefusalBurst& burst = entry.editor.burst;
+    if (!burst.keyWasWaiting) {
+        refusalBeep(entry.devices);
+    } else if (!burst.beeped) {
+        playTones(entry.devices.tones, RefusalTones);
+    }
+    burst.beeped = true;
+}
+
 void typeCharacter(Entry& entry, char character) {
     EditState& state = entry.state;
     Screen& screen = entry.screen;
     if (!entry.editor.insertMode || state.index == state.length) {
         if (state.index == MaxEntryLength) {
-            refusalBeep(entry.devices);
+            refuse(entry);
             return;
         }
         entry.line[state.index] = character;
@@ -58,7 +68,7 @@ void typeCharacter(Entry& entry, char character) {
         return;
     }
     if (state.length == MaxEntryLength) {
-        refusalBeep(entry.devices);
+        refuse(entry);
         return;
     }
     screen.editSaved = screen.cursor;
@@ -108,7 +118,7 @@ void eraseLine(Entry& entry) {
 void typeTab(Entry& entry) {
     const int blanks = TabSpacing - entry.screen.cursor.column % TabSpacing;
     if (entry.state.length + blanks >= MaxEntryLength) {
-        refusalBeep(entry.devices);
+        refuse(entry);
         return;
     }
     for (int i = 0; i < blanks; ++i) typeCharacter(entry, ' ');
@@ -157,12 +167,10 @@ Key waitForKey(EntryDevices& devices, bool insertMode) {
 }
 
 void refusalBeep(EntryDevices& devices) {
-    static constexpr std::array<Tone, 2> Refusal{RefusalHighTone, RefusalLowTone};
-    if (!playUntilLastStarts(devices.tones, Refusal)) {
+    if (!playUntilLastStarts(devices.tones, RefusalTones)) {
         devices.pendingBreak.take();
         throw BreakTaken{};
     }
-    devices.host.present(devices.screen);
 }
 
 std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
@@ -174,9 +182,11 @@ std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
     state = EditState{screen.cursor, 0, 0};
 
     while (true) {
+        editor.burst.keyWasWaiting = devices.host.keyWaiting();
+        if (!editor.burst.keyWasWaiting) editor.burst.beeped = false;
         const std::optional<std::uint8_t> code = codeOf(waitForKey(devices, editor.insertMode));
         if (!code) {
-            refusalBeep(devices);
+            refuse(entry);
             continue;
         }
         const CodeRule rule = ruleOf(*code);
@@ -226,7 +236,7 @@ std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
             case EditAction::Break:
                 throw BreakTaken{};
             case EditAction::Refuse:
-                refusalBeep(devices);
+                refuse(entry);
                 break;
             case EditAction::Type:
                 typeCharacter(entry, static_cast<char>(*code));

@@ -26,10 +26,20 @@ struct EditState {
     int index = 0;   // the cursor's place in the line, 0 to length
 };
 
+// Keys that were already waiting when the editor came to read them (a paste, a held key's
+// repeats) form a burst. A burst's refusals beep once, and that beep is not waited for: a long
+// paste into a full line would otherwise cost a beep's time for every key. The refusal of a
+// key typed alone is the whole refusalBeep.
+struct RefusalBurst {
+    bool keyWasWaiting = false;  // the key being handled was waiting before the editor read it
+    bool beeped = false;         // a refusal has beeped in this burst
+};
+
 struct LineEditor {
     EntryLine line{};
     EditState state;
     bool insertMode = false;  // kept from entry to entry; Enter switches it off
+    RefusalBurst burst;
 };
 
 // What an entry works with: the screen it echoes on, the keyboard and the pending break, and
@@ -123,6 +133,8 @@ Key waitForKey(EntryDevices& devices, bool insertMode);
 // Edits one line starting at the cursor and returns it on Enter, with the cursor where the
 // user left it. Throws BreakTaken for a break.
 std::string_view editLine(LineEditor& editor, EntryDevices& devices);
+
+inline constexpr std::array<Tone, 2> RefusalTones{RefusalHighTone, RefusalLowTone};
 
 // 1000 Hz for one clock tick, then 500 Hz for one; returns once the second has started.
 // Throws BreakTaken when a break arrives while it waits.

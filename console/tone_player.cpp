@@ -17,13 +17,17 @@ std::optional<HostTime> serviceTones(TonePlayer& player) {
     }
 }
 
-void playTone(TonePlayer& player, Tone tone) {
-    queueTone(player.queue, tone);
+void playTones(TonePlayer& player, std::span<const Tone> tones) {
+    queueTones(player.queue, tones);
     serviceTones(player);
 }
 
 bool playUntilLastStarts(TonePlayer& player, std::span<const Tone> tones) {
-    for (const Tone& tone : tones) queueTone(player.queue, tone);
+    if (!queueTones(player.queue, tones)) {
+        // Turned away by the backlog: they never sound, so there is nothing to wait for.
+        serviceTones(player);
+        return !player.pendingBreak.isPending();
+    }
     const std::uint64_t last = player.queue.queued;
     for (;;) {
         const std::optional<HostTime> nextLook = serviceTones(player);

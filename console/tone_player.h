@@ -21,11 +21,15 @@ struct TonePlayer {
 // Returns when the queue next needs a look; nothing while it is idle.
 std::optional<HostTime> serviceTones(TonePlayer& player);
 
-// Queues a tone and returns at once.
-void playTone(TonePlayer& player, Tone tone);
+// Queues tones and returns at once.
+void playTones(TonePlayer& player, std::span<const Tone> tones);
+inline void playTone(TonePlayer& player, Tone tone) {
+    playTones(player, std::span<const Tone>(&tone, 1));
+}
 
-// Queues the tones and returns as soon as the last of them has started: true then; false as
-// soon as a break is pending instead (the tones are dropped).
+// Queues the tones and returns as soon as the last of them has started, or at once when the
+// backlog turned them away: true then; false as soon as a break is pending instead (the tones
+// are dropped).
 bool playUntilLastStarts(TonePlayer& player, std::span<const Tone> tones);
 
 // Silences the speaker and drops every waiting tone.

@@ -2,9 +2,14 @@
 
 namespace brisalven {
 
-void queueTone(ToneQueue& queue, Tone tone) {
-    queue.waiting.push_back(tone);
-    ++queue.queued;
+bool queueTones(ToneQueue& queue, std::span<const Tone> tones) {
+    int ticks = 0;
+    for (const Tone& tone : tones) ticks += tone.ticks;
+    if (!queue.waiting.empty() && queue.waitingTicks + ticks > ToneBacklogTicks) return false;
+    queue.waiting.insert(queue.waiting.end(), tones.begin(), tones.end());
+    queue.waitingTicks += ticks;
+    queue.queued += tones.size();
+    return true;
 }
 
 ToneStep advanceTones(ToneQueue& queue, HostTime now) {
@@ -17,6 +22,7 @@ ToneStep advanceTones(ToneQueue& queue, HostTime now) {
     if (!queue.sounding && !queue.waiting.empty()) {
         queue.sounding = queue.waiting.front();
         queue.waiting.pop_front();
+        queue.waitingTicks -= queue.sounding->ticks;
         ++queue.passed;
         queue.soundingEnds = now + durationOf(*queue.sounding);
         step.started = queue.sounding;
@@ -31,6 +37,7 @@ bool dropTones(ToneQueue& queue) {
     const bool wasSounding = queue.sounding.has_value();
     queue.passed += queue.waiting.size();
     queue.waiting.clear();
+    queue.waitingTicks = 0;
     queue.sounding.reset();
     return wasSounding;
 }

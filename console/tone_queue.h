@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 
 namespace brisalven {
 
@@ -27,13 +28,18 @@ constexpr HostTime durationOf(Tone tone) {
     return PcClockTick * tone.ticks;
 }
 
+// How far ahead the queue holds tones: about 3 s. Tones queued behind that much are dropped,
+// so that a flood of bells neither rings on for minutes nor fills the memory.
+inline constexpr int ToneBacklogTicks = 55;
+
 // The tones waiting to be played, one after another, and the one sounding. Plain code told the
 // time: whoever owns the clock calls advanceTones at the deadline it gives, or later.
 struct ToneQueue {
     std::deque<Tone> waiting;
+    int waitingTicks = 0;  // the length of the waiting tones together
     std::optional<Tone> sounding;
     HostTime soundingEnds{};
-    std::uint64_t queued = 0;  // tones ever queued
+    std::uint64_t queued = 0;  // tones ever queued (not counting those the backlog turned away)
     std::uint64_t passed = 0;  // tones ever started or dropped, in queue order
 };
 
@@ -45,7 +51,12 @@ struct ToneStep {
     friend bool operator==(const ToneStep&, const ToneStep&) = default;
 };
 
-void queueTone(ToneQueue& queue, Tone tone);
+// Queues the tones behind the others: all of them, or none when the backlog has no room for
+// them all (false then). An idle queue takes any.
+bool queueTones(ToneQueue& queue, std::span<const Tone> tones);
+inline bool queueTone(ToneQueue& queue, Tone tone) {
+    return queueTones(queue, std::span<const Tone>(&tone, 1));
+}
 
 // Ends the sounding tone once its time is up and starts the next one then. A look taken late
 // starts the next tone late rather than cutting it short: each tone sounds its whole duration.

@@ -124,15 +124,18 @@ class TerminalHost final : public Host {
 
     HostTime now() override { return steadyNow(); }
 
-    // Sleeps until the deadline; the break's handler writes to the wake pipe. Resizes and the
-    // like wait for the next key wait.
+    // Sleeps until the deadline; the signal handlers write to the wake pipe, and a suspension
+    // or a resize is seen to at once, as in the key wait.
     bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override {
         for (;;) {
             if (pendingBreak.isPending()) return false;
             const int timeout = pollTimeoutUntil(deadline);
             if (timeout == 0) return true;
             pollfd wake{signalState.wakeRead, POLLIN, 0};
-            if (::poll(&wake, 1, timeout) > 0) drainWakePipe();
+            if (::poll(&wake, 1, timeout) > 0) {
+                drainWakePipe();
+                serviceSignals();
+            }
         }
     }
 

@@ -4,13 +4,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
-#include "platform/common/host_clock.h"
 #include "platform/common/utf8.h"
 
 namespace brisalven {
@@ -88,10 +88,8 @@ std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak,
         }
         if (inputEnded_) return characterKey(BreakCode);
         if (deadline) {
-            pollfd input{inputFd_, POLLIN, 0};
-            const int ready = ::poll(&input, 1, pollTimeoutUntil(deadline));
-            if (ready == 0) return std::nullopt;
-            if (ready < 0) continue;  // a signal: look at what it brought
+            now_ = std::max(now_, *deadline);
+            return std::nullopt;
         }
         bool atEnd = false;
         fill(atEnd);
@@ -108,17 +106,10 @@ void TextHost::dropTypeahead() {
     if (::isatty(inputFd_)) tcflush(inputFd_, TCIFLUSH);
 }
 
-HostTime TextHost::now() {
-    return steadyNow();
-}
-
 bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
-    for (;;) {
-        if (pendingBreak.isPending()) return false;
-        const int timeout = pollTimeoutUntil(deadline);
-        if (timeout == 0) return true;
-        ::poll(nullptr, 0, timeout);  // the break signal cuts it short
-    }
+    if (pendingBreak.isPending()) return false;
+    now_ = std::max(now_, deadline);
+    return true;
 }
 
 void TextHost::writeLine(const std::string& line) {

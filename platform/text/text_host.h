@@ -30,10 +30,11 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row);
 
 // The host for pipes: answers from an input file descriptor, and on the output a transcript of
 // the screen: every row of the text area as it scrolls off the top, then at the end the rows of
-// the final screen down to its last non-blank one. The speaker is silent; the tones keep their
-// time on the steady clock. A write that fails ends the run (OutputFailed). When both are a
-// terminal (one without a usable TERM), it writes lines instead (LineModeWriter), so that each
-// question shows before its answer is typed.
+// the final screen down to its last non-blank one. The speaker is silent, and tones that nobody
+// hears cost no time: the clock is stepped, standing still while keys are read and jumping to
+// each deadline that the run waits for. A write that fails ends the run (OutputFailed). When
+// both are a terminal (one without a usable TERM), it writes lines instead (LineModeWriter), so
+// that each question shows before its answer is typed.
 class TextHost final : public Host {
   public:
     TextHost(int inputFd, std::FILE* output);
@@ -44,7 +45,7 @@ class TextHost final : public Host {
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
     void dropTypeahead() override;
-    HostTime now() override;
+    HostTime now() override { return now_; }
     bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
     void toneOn(int) override {}
     void toneOff() override {}
@@ -65,6 +66,7 @@ class TextHost final : public Host {
     bool inputEnded_ = false;
     Utf8KeyDecoder decoder_;
     std::optional<LineModeWriter> lines_;
+    HostTime now_{};
 };
 
 }  // namespace brisalven

@@ -260,6 +260,58 @@ TEST(EditLine, The255thCharacterIsAcceptedAndThe256thRefused) {
     EXPECT_EQ(fixture.editor.state.length, MaxEntryLength);
 }
 
+// Keys that were already waiting when the editor read them (a paste) beep once for their
+// burst, and that beep is not waited for; a key typed alone beeps in full and waits for the
+// second tone. The scripted clock tells the waits: each full beep's, to the tick.
+TEST(EditLine, RefusalsOfKeysAlreadyWaitingBeepOncePerBurst) {
+    struct Group {
+        bool pasted;
+        Keys keys;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Group> groups;
+        std::string line;
+        int beeps;
+        HostTime waited;
+    };
+    const std::string overLimit(300, '7');
+    const std::vector<Case> cases{
+        {"TypedAloneEachBeepsInFull",
+         {{false, {HomeKey, HomeKey, Enter}}},
+         "",
+         2,
+         PcClockTick * 3},  // the second waits for the first's low tone, then its own high one
+        {"APasteOverTheLimit", {{true, {overLimit, Enter}}}, std::string(255, '7'), 1, {}},
+        {"APasteWhoseFirstKeyIsRefused",
+         {{true, {HomeKey, "12", UpArrow, F1, Enter}}},
+         "12",
+         1,
+         PcClockTick * 1},  // the first key of a paste was typed alone
+        {"EachBurstBeepsOnce",
+         {{true, {"1", HomeKey, HomeKey}}, {true, {"2", UpArrow, UpArrow, Enter}}},
+         "12",
+         2,
+         {}},
+        {"AKeyTypedAloneAfterABurstBeepsInFull",
+         {{true, {"1", HomeKey, HomeKey}}, {false, {HomeKey, Enter}}},
+         "1",
+         2,
+         PcClockTick * 3},  // behind the burst's beep
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryFixture fixture;
+        for (const Group& group : c.groups) {
+            group.pasted ? paste(fixture.host, group.keys) : script(fixture.host, group.keys);
+        }
+        EXPECT_EQ(std::string(editLine(fixture.editor, fixture.devices)), c.line);
+        EXPECT_EQ(fixture.host.now(), c.waited);
+        waitForKey(fixture.devices, false);  // the script has run out: the tones play out
+        EXPECT_EQ(fixture.host.refusalsStarted(), c.beeps);
+    }
+}
+
 TEST(EditLine, InsertModeRefusesEveryCharacterIntoAFullLine) {
     EntryFixture fixture;
     const std::string full(MaxEntryLength, '7');

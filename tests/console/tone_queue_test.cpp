@@ -36,22 +36,23 @@ struct Call {
     enum Kind { Queue, Look, Drop } kind;
     HostTime at;
     Tone tone{};               // Queue: the tone
+    bool queued = true;        // Queue: whether the backlog took it
     ToneStep step{};           // Look: what the speaker does and when the next look is due
     bool wasSounding = false;  // Drop: whether a tone was cut off
 };
 
-Call queue(HostTime at, Tone tone) {
-    return {Call::Queue, at, tone};
+Call queue(HostTime at, Tone tone, bool queued = true) {
+    return {Call::Queue, at, tone, queued};
 }
 Call look(HostTime at, std::optional<Tone> started, std::optional<HostTime> next,
           bool fallsSilent = false) {
-    return {Call::Look, at, {}, ToneStep{started, fallsSilent, next}};
+    return {Call::Look, at, {}, true, ToneStep{started, fallsSilent, next}};
 }
 Call lookSilent(HostTime at) {
     return look(at, std::nullopt, std::nullopt, true);
 }
 Call drop(HostTime at, bool wasSounding) {
-    return {Call::Drop, at, {}, {}, wasSounding};
+    return {Call::Drop, at, {}, true, {}, wasSounding};
 }
 
 struct QueueCase {
@@ -62,6 +63,7 @@ struct QueueCase {
 const Tone A440{440, 2};
 const Tone Short300{300, 1};
 const Tone NoTicks{440, 0};
+const Tone Long{200, 60};  // longer than the whole backlog
 const auto None = std::nullopt;
 
 std::vector<QueueCase> queueCases() {
@@ -93,6 +95,22 @@ std::vector<QueueCase> queueCases() {
           queue(ticks(5), Short300), look(ticks(5), Short300, ticks(6))}},
         {"DropBeforeAnyToneStarted",
          {queue(ticks(0), BellTone), drop(ticks(0), false), look(ticks(0), None, None)}},
+        // Behind a sounding tone, 13 bells wait (52 ticks); a 14th would take the backlog past
+        // 55 ticks (about 3 s), a tone of 2 ticks and one of 1 still fit.
+        {"TheBacklogTurnsAwayWhatWouldSoundAfterAbout3Seconds",
+         {queue(ticks(0), Short300), look(ticks(0), Short300, ticks(1)), queue(ticks(0), BellTone),
+          queue(ticks(0), BellTone), queue(ticks(0), BellTone), queue(ticks(0), BellTone),
+          queue(ticks(0), BellTone), queue(ticks(0), BellTone), queue(ticks(0), BellTone),
+          queue(ticks(0), BellTone), queue(ticks(0), BellTone), queue(ticks(0), BellTone),
+          queue(ticks(0), BellTone), queue(ticks(0), BellTone), queue(ticks(0), BellTone),
+          queue(ticks(0), BellTone, false), queue(ticks(0), A440), queue(ticks(0), Short300),
+          queue(ticks(0), Short300, false),
+          // The first bell starts: it is no longer waiting, and makes room for one more.
+          look(ticks(1), BellTone, ticks(5)), queue(ticks(1), BellTone),
+          queue(ticks(1), Short300, false)}},
+        {"AnIdleQueueTakesEvenAToneLongerThanTheBacklog",
+         {queue(ticks(0), Long), queue(ticks(0), Short300, false), look(ticks(0), Long, ticks(60)),
+          queue(ticks(1), Short300)}},
         {"AToneOfNoTicksIsOverAtOnce",
          {queue(ticks(0), NoTicks), queue(ticks(0), BellTone), look(ticks(0), NoTicks, ticks(0)),
           look(ticks(0), BellTone, ticks(4))}},
@@ -108,7 +126,7 @@ TEST(ToneQueue, TimedCases) {
             const Call& call = c.calls[i];
             switch (call.kind) {
                 case Call::Queue:
-                    queueTone(tones, call.tone);
+                    EXPECT_EQ(queueTone(tones, call.tone), call.queued);
                     break;
                 case Call::Look:
                     EXPECT_EQ(advanceTones(tones, call.at), call.step);
@@ -119,6 +137,32 @@ TEST(ToneQueue, TimedCases) {
             }
         }
     }
+}
+
+// The refusal beep's two tones are queued together or not at all.
+TEST(ToneQueue, TonesQueuedTogetherAreTakenAllOrNone) {
+    const std::array<Tone, 2> refusal{RefusalHighTone, RefusalLowTone};
+    for (const auto& [waitingTicks, taken] :
+         std::vector<std::pair<int, bool>>{{0, true}, {53, true}, {54, false}}) {
+        SCOPED_TRACE(waitingTicks);
+        ToneQueue tones;
+        for (int i = 0; i < waitingTicks; ++i) queueTone(tones, Short300);
+        EXPECT_EQ(queueTones(tones, refusal), taken);
+        EXPECT_EQ(tones.waiting.size(), static_cast<std::size_t>(waitingTicks + (taken ? 2 : 0)));
+        EXPECT_EQ(tones.queued, tones.waiting.size());
+    }
+}
+
+// Whatever floods in, the queue holds no more than its backlog.
+TEST(ToneQueue, AFloodOfBellsKeepsTheQueueSmall) {
+    ToneQueue tones;
+    std::size_t longest = 0;
+    for (int i = 0; i < 100'000; ++i) {
+        queueTone(tones, BellTone);
+        advanceTones(tones, PcClockTick * (i / 64));
+        longest = std::max(longest, tones.waiting.size());
+    }
+    EXPECT_EQ(longest, static_cast<std::size_t>(ToneBacklogTicks / BellTone.ticks));
 }
 
 // "Has the last tone started?" counts in queue order; a dropped tone counts as passed.
@@ -159,6 +203,12 @@ TEST(TonePlayer, ReturnsOnceTheLastToneHasStarted) {
          ticks(5),
          {{ticks(0), 800}, {ticks(4), 1000}, {ticks(5), 500}}},
         {"OneToneStartsAtOnce", {}, {BellTone}, ticks(0), {{ticks(0), 800}}},
+        // Tones turned away by a full backlog never sound: nothing to wait for.
+        {"TurnedAwayByAFullBacklog",
+         std::vector<Tone>(1 + ToneBacklogTicks, Short300),
+         {RefusalHighTone, RefusalLowTone},
+         ticks(0),
+         {{ticks(0), 300}}},
     };
     for (const PlayerCase& c : cases) {
         SCOPED_TRACE(c.name);

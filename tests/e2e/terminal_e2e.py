@@ -314,10 +314,12 @@ def case_typeahead_dropped_after_break():
     somefile = os.path.join(folder, "SOMEFILE")
     with start(["sh", script, ARGS.brisalven, folder], name="typeahead") as pane:
         pane.wait_for_key_wait()
-        pane.send_hex(b"x" * 600 + b"\r" + f"touch {somefile}".encode() + b"\r")
-        # Ctrl+C while the refusals of the characters past the 255th beep.
-        pane.wait_for(lambda: "x" * 20 in "".join(pane.text()), "the echo")
-        pane.send("C-c")
+        # A paste, and Ctrl+C pressed while the characters past the 255th are refused: the rest
+        # in one write, so that it is still waiting when the break is taken.
+        pane.send_hex(b"x" * 300)
+        pane.wait_for(lambda: "".join(pane.text()).count("x") == 255, "a full line")
+        rest = b"x" * 300 + b"\x03\r" + f"touch {somefile}".encode() + b"\r"
+        pane.tmux("send-keys", "-H", *[f"{b:02x}" for b in rest])
         pane.wait_for(lambda: os.path.exists(os.path.join(folder, "done")), "the shell's turn")
         with open(os.path.join(folder, "run-status")) as f:
             check(f.read().strip() == "3", "exit status", pane)
@@ -624,7 +626,8 @@ def case_resize_storm():
     rng = random.Random(20261224)
     crash_prone = [(40, 30), (79, 27), (79, 200), (0, 30), (30, 0), (0, 0), (1, 1), (1, 40),
                    (80, 24), (80, 25), (81, 26), (200, 60)]
-    keys = [b"1", b"2", b"0", b"\x1b[D", b"\x1b[C", b"\x7f", b"\x1b[2~", b"\x1b[1;5F", b"\r",
+    # No Enter: the run stays at its first question, whose line wraps and scrolls.
+    keys = [b"1", b"2", b"0", b"\x1b[D", b"\x1b[C", b"\x7f", b"\x1b[2~", b"\x1b[1;5F",
             b"\x1b[H", b"\x1b[200~"]
     for columns, rows in [(40, 30), (0, 0), (79, 200)]:
         term = RawPty(ARGS.brisalven, columns, rows)
@@ -663,6 +666,30 @@ PROBE_KEYS = [
     (["-l", "é"], "K 130 0"), (["-l", "ü"], "K 129 0"), (["-l", "£"], "K 156 0"),
     (["-l", "½"], "K 171 0"), (["-l", "€"], "K 0 FF"), (["-l", "7"], "K 55 0"),
 ]
+
+
+def case_paste_past_the_limit():
+    # A paste is one burst: the keys past the 255th are refused with one beep (two tones, two
+    # bells) that nothing waits for, where each would otherwise cost the beep's 110 ms. The
+    # Enter behind them is taken at once; so is Ctrl+C behind a second paste.
+    with start([ARGS.brisalven], name="paste") as pane:
+        pane.wait_for_key_wait()
+        prompt = pane.cursor()[0]
+        bells = pane.output_bytes().count(b"\x07")
+        pane.type("0" * 1200)
+        pane.send("Enter")
+        pane.wait_for(lambda: any(row.endswith("FACING N.E.?") for row in pane.text()),
+                      "the next question")
+        pane.wait_for_key_wait()
+        pane.wait_for(lambda: pane.output_bytes().count(b"\x07") >= bells + 2, "the refusal beep")
+        text = pane.text()
+        check("ROOM? 0" in text[prompt - 1], "the entry's first row", pane)
+        check(sum(row.count("0") for row in text) == 255, "not 255 characters taken", pane)
+        pane.type("x" * 600)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+        check("*Break*" in pane.text(), "no *Break*", pane)
+        check(pane.output_bytes().count(b"\x07") <= bells + 4, "more than one beep a paste")
 
 
 def case_probe_keys():

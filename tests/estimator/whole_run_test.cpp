@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/screen_console.h"
@@ -26,8 +27,15 @@ struct RunResult {
 RunResult runWithInput(const std::string& input) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
-    EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    ::close(fds[1]);
+    // Fed from a thread of its own: more than a pipe holds waits for the run to read it.
+    std::thread feeder([&input, fd = fds[1]] {
+        for (std::size_t written = 0; written < input.size();) {
+            const ssize_t n = ::write(fd, input.data() + written, input.size() - written);
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* out = ::open_memstream(&data, &size);
@@ -42,6 +50,10 @@ RunResult runWithInput(const std::string& input) {
     std::fclose(out);
     std::istringstream lines(std::string(data, size));
     std::free(data);
+    char rest[4096];
+    while (::read(fds[0], rest, sizeof rest) > 0) {
+    }
+    feeder.join();
     ::close(fds[0]);
     for (std::string line; std::getline(lines, line);) result.transcript.push_back(line);
     return result;
@@ -219,6 +231,20 @@ TEST(WholeRun, InputEndingEarlyBreaks) {
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.transcript.back(), "*Break*");
     EXPECT_EQ(run.transcript[run.transcript.size() - 2], "SUN THRU WINDOW FACING E.?");
+}
+
+// Past the 255th character every key of a line is refused with the beep; in a pipe nobody
+// hears it, so an overlong line goes through as if it stopped at 255. Typed bells likewise.
+TEST(WholeRun, AnOverlongLineInAPipeIsTakenAsItsFirst255Characters) {
+    for (const char typed : {'0', '\a'}) {
+        SCOPED_TRACE(static_cast<int>(typed));
+        const std::string rest = std::string(22, '\n');
+        const RunResult cut = runWithInput(std::string(255, typed) + "\n" + rest);
+        const RunResult overlong = runWithInput(std::string(100'000, typed) + "\n" + rest);
+        EXPECT_EQ(overlong.status, cut.status);
+        EXPECT_EQ(overlong.transcript, cut.transcript);
+        EXPECT_EQ(testing::screenText(overlong.finalScreen), testing::screenText(cut.finalScreen));
+    }
 }
 
 TEST(WholeRun, TitleBoxAndQuestionColours) {

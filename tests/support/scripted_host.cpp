@@ -22,6 +22,17 @@ ScriptedHost& ScriptedHost::pressExtended(std::uint8_t scanCode) {
     return press(extendedKey(scanCode));
 }
 
+ScriptedHost& ScriptedHost::paste(const std::vector<Key>& keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == 0) {
+            script_.emplace_back(keys[i]);
+        } else {
+            script_.emplace_back(WaitingKey{keys[i]});
+        }
+    }
+    return *this;
+}
+
 ScriptedHost& ScriptedHost::pressBreak() {
     script_.emplace_back(BreakPress{});
     return *this;
@@ -43,6 +54,7 @@ std::optional<Key> ScriptedHost::waitKey(const PendingBreak& pendingBreak,
         toneOff();
         return std::nullopt;
     }
+    if (const auto* waiting = std::get_if<WaitingKey>(&item)) return waiting->key;
     return std::get<Key>(item);
 }
 
@@ -58,7 +70,7 @@ bool ScriptedHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak
 }
 
 bool ScriptedHost::keyWaiting() {
-    return !script_.empty() && std::holds_alternative<Key>(script_.front());
+    return !script_.empty() && std::holds_alternative<WaitingKey>(script_.front());
 }
 
 void ScriptedHost::takeScrolledOffRows(Screen& screen) {

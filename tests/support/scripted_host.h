@@ -37,6 +37,10 @@ class ScriptedHost : public Host {
     ScriptedHost& press(std::uint8_t code);
     ScriptedHost& press(Key key);
     ScriptedHost& pressExtended(std::uint8_t scanCode);  // code 0 with a scan code
+    // Keys that arrive together, as a paste does: the first is typed while the console waits,
+    // the others are already waiting (keyWaiting) when it comes to read them. Keys pressed one
+    // by one are typed alone.
+    ScriptedHost& paste(const std::vector<Key>& keys);
     // Ctrl+Break pressed while the console waits, for the next key of the script or for a tone.
     ScriptedHost& pressBreak();
 
@@ -62,7 +66,7 @@ class ScriptedHost : public Host {
     const std::optional<Screen>& endScreen() const { return endScreen_; }
     // Rows that scrolled off the top, taken at each present and at the end, oldest first.
     const std::vector<ScreenRow>& scrolledOffRows() const { return scrolledOffRows_; }
-    // Called at each present, right before the console waits or after a tone started.
+    // Called at each present, right before the console waits or when a bell starts.
     std::function<void(const Screen&)> onPresent;
 
     // What the speaker did, in order, with the time of each event.
@@ -77,7 +81,10 @@ class ScriptedHost : public Host {
 
   private:
     struct BreakPress {};
-    using ScriptItem = std::variant<Key, BreakPress>;
+    struct WaitingKey {
+        Key key;
+    };
+    using ScriptItem = std::variant<Key, WaitingKey, BreakPress>;
 
     void takeScrolledOffRows(Screen& screen);
 
@@ -146,9 +153,14 @@ struct Keys {
     std::vector<Key> keys;
 };
 
-// Queues the keys on the host, in order.
+// Queues the keys on the host, in order, each typed alone.
 inline void script(ScriptedHost& host, const Keys& keys) {
     for (const Key& key : keys.keys) host.press(key);
+}
+
+// Queues the keys on the host as one paste.
+inline void paste(ScriptedHost& host, const Keys& keys) {
+    host.paste(keys.keys);
 }
 
 }  // namespace brisalven::testing

@@ -121,6 +121,31 @@ TEST(TextHostKeys, AnInputThatCannotBeReadEndsWithItsErrorNamed) {
     ::close(directory);
 }
 
+// Nobody hears a pipe's tones, so they cost no time: the clock only jumps to the deadlines
+// waited for. A key wait with a deadline returns at it rather than blocking on the input
+// (the pipe below stays open and empty: a blocking read would never return).
+TEST(TextHostClock, WaitsJumpToTheirDeadlines) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    TextHost host(fds[0], stdout);
+    PendingBreak pending;
+    const HostTime start = host.now();
+    EXPECT_TRUE(host.waitUntil(start + std::chrono::hours{30}, pending));
+    EXPECT_EQ(host.now(), start + std::chrono::hours{30});
+    EXPECT_TRUE(host.waitUntil(start, pending));  // never back
+    EXPECT_EQ(host.now(), start + std::chrono::hours{30});
+    const HostTime deadline = host.now() + PcClockTick;
+    EXPECT_EQ(host.waitKey(pending, deadline), std::nullopt);
+    EXPECT_EQ(host.now(), deadline);
+    ASSERT_EQ(::write(fds[1], "1", 1), 1);
+    EXPECT_EQ(host.waitKey(pending, std::nullopt), (Key{'1', 0}));
+    pending.raise();
+    EXPECT_FALSE(host.waitUntil(deadline + PcClockTick, pending));
+    EXPECT_EQ(host.now(), deadline);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
 std::string transcriptOf(Screen& screen, bool end) {
     char* data = nullptr;
     std::size_t size = 0;
