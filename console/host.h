@@ -71,6 +71,10 @@ class Host {
     // when the output cannot be written.
     virtual void endRun(Screen& screen) = 0;
 
+    // Called before endRun after a break or an error: what was typed ahead was meant for this
+    // run, and must not reach whoever reads the input next (a shell would run it).
+    virtual void dropTypeahead() {}
+
     // The clock the tone queue is told, and a wait on it: returns true once `deadline` has
     // come, false as soon as `pendingBreak` is pending.
     virtual HostTime now() = 0;

@@ -84,6 +84,7 @@ void ScreenConsole::close(int status) {
     silenceTones(tones_);
     screen_.cursorVisible = true;
     screen_.insertCursor = false;
+    if (status != NormalEndStatus) host_.dropTypeahead();
     host_.endRun(screen_);
     throw RunEnded{status};
 }

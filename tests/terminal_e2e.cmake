@@ -17,9 +17,13 @@ endif()
 set(terminal_e2e_cases
   title_and_questions whole_run whole_run_24_rows editing break break_24_rows
   break_signal_from_outside overflow resize_mid_entry suspend_and_resume sigterm sighup
-  ctrl_backslash_quits key_storm paste_past_the_limit terminal_gone_without_sighup sigterm_while_suspended
-  continued_in_background padded_terminal
-  probe_keys probe_bell_and_cursor_shapes probe_eight_colours probe_ascii_locale unknown_and_dumb_terminal)
+  ctrl_backslash_quits key_storm paste_past_the_limit terminal_gone_without_sighup
+  sigterm_while_suspended continued_in_background padded_terminal resize_storm
+  typeahead_dropped_after_break sequences_under_other_terms slow_escape_sequence
+  line_mode_without_term non_blocking_input
+  bright_colours_without_sixteen
+  probe_keys probe_bell_and_cursor_shapes probe_eight_colours probe_ascii_locale
+  probe_input_not_accepted unknown_and_dumb_terminal)
 foreach(case ${terminal_e2e_cases})
   add_test(NAME terminal_e2e.${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/terminal_e2e.py ${case}

@@ -12,6 +12,8 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include "console/screen.h"
 #include "platform/common/cp437.h"
 #include "platform/common/host_clock.h"
+#include "platform/common/utf8.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminfo.h"
@@ -29,8 +32,6 @@ namespace {
 
 constexpr int MinimumRows = 24;
 constexpr int MinimumColumns = 80;
-constexpr std::string_view SmallTerminalNotice =
-    "Please make the terminal at least 80 columns wide and 24 rows high.";
 
 class TerminalHost final : public Host {
   public:
@@ -44,9 +45,14 @@ class TerminalHost final : public Host {
         modified_.ctrlPageDown = keyCodeOf("kNXT5");
         alternateScreen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
         cursorStyle_ = capability("Ss");
-        cursorStyleReset_ = capability("Se");
-        if (cursorStyleReset_ == nullptr) cursorStyle_ = nullptr;
-        if (has_colors()) {
+        cursorStyleReset_ = cursorShapeReset();
+        if (cursorStyleReset_.empty()) cursorStyle_ = nullptr;
+        // ncurses goes to pair 0 through the colour reset, after which a bright colour shown as
+        // bold would stay without its bold; such a terminal gets no pair 0 in its cells.
+        pairZeroFollowsText_ = !colorResetClearsAttributes();
+        // NO_COLOR, when set and not empty: the attributes of a monochrome terminal instead.
+        const char* noColor = std::getenv("NO_COLOR");
+        if (has_colors() && (noColor == nullptr || *noColor == '\0')) {
             start_color();
             colorPairs_ = COLOR_PAIRS;
             if (colorPairs_ != 0) {
@@ -82,7 +88,7 @@ class TerminalHost final : public Host {
             if (fds[1].revents & POLLIN) drainWakePipe();
             // A terminal that has gone away stays readable, with nothing to read; what was typed
             // before is still read first.
-            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) inputEnded_ = true;
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) endOfInput();
         }
     }
 
@@ -95,6 +101,13 @@ class TerminalHost final : public Host {
 
     void present(Screen& screen) override {
         if (ended_) return;
+        if (onlyCursorHidden(screen)) {
+            // A refused key's update, or a bell's: hiding the cursor and showing it again at
+            // the next key wait would send bytes that change nothing.
+            screen.scrolledOffRows.clear();
+            serviceSignals();
+            return;
+        }
         remember(screen);
         serviceSignals();
         draw();
@@ -144,6 +157,10 @@ class TerminalHost final : public Host {
         speakerOff();
     }
 
+    void dropTypeahead() override {
+        dropTypeahead_ = true;
+    }
+
   private:
     // A copy of what to show; the rows that scrolled off are taken and dropped, as a terminal
     // keeps no transcript.
@@ -155,6 +172,33 @@ class TerminalHost final : public Host {
         screen_.cursorVisible = screen.cursorVisible;
         screen_.insertCursor = screen.insertCursor;
         screen_.textColor = screen.textColor;
+    }
+
+    void resetCursorShape() {
+        if (cursorStyle_ != nullptr && shape_ != 0) {
+            writeAll(signalState.ttyFd, cursorStyleReset_.data(), cursorStyleReset_.size());
+        }
+        shape_ = 0;
+    }
+
+    // The input at its end, or an error reading it, which is named on standard error once the
+    // terminal is handed back. (After a hang-up or an error the read does not block.)
+    void endOfInput() {
+        char byte = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got == 1) {
+            pushBack(static_cast<unsigned char>(byte));
+            return;
+        }
+        if (got < 0 && errno == EINTR) return;
+        if (got < 0) readError_ = errno;
+        inputEnded_ = true;
+    }
+
+    bool onlyCursorHidden(const Screen& screen) const {
+        return !screen.cursorVisible && screen_.cursorVisible && screen.cells == screen_.cells &&
+               screen.width == screen_.width && screen.cursor == screen_.cursor &&
+               screen.textColor == screen_.textColor;
     }
 
     // ncurses drops the errors of its own writes, so the terminal is asked after each update:
@@ -194,8 +238,7 @@ class TerminalHost final : public Host {
     void suspend() {
         {
             CursesOutput output;
-            if (cursorStyle_ != nullptr && shape_ != 0) writeCapability(signalState.ttyFd, cursorStyleReset_);
-            shape_ = 0;
+            resetCursorShape();
             endwin();
             signalState.handedBack.store(true);
         }
@@ -220,13 +263,49 @@ class TerminalHost final : public Host {
         }
     }
 
-    std::optional<TerminalInput> readInput() {
+    // One byte or key code, waiting at most `timeoutMs` for it; ERR for none.
+    int readByte(int timeoutMs) {
         CursesOutput output;
-        wtimeout(stdscr, 0);
-        wint_t value = 0;
-        int status = wget_wch(stdscr, &value);
-        if (status == ERR) return std::nullopt;
-        return TerminalInput{status == KEY_CODE_YES, static_cast<int>(value)};
+        wtimeout(stdscr, timeoutMs);
+        return wgetch(stdscr);
+    }
+
+    void pushBack(int byteOrKeyCode) {
+        CursesOutput output;
+        ungetch(byteOrKeyCode);
+    }
+
+    // The next input, waiting at most `timeoutMs` for it. The characters are decoded here, not
+    // by ncurses, which drops what it cannot decode without a word: a byte beyond ASCII in a
+    // locale that is not UTF-8, and bytes that are not valid UTF-8, come as NotACharacter.
+    std::optional<TerminalInput> readInput(int timeoutMs = 0) {
+        const int first = readByte(timeoutMs);
+        if (first == ERR) return std::nullopt;
+        if (first >= KEY_MIN) return TerminalInput{true, first};
+        if (first < 0x80) return TerminalInput{false, first};
+        if (!utf8_) return TerminalInput{false, NotACharacter};
+        std::uint8_t bytes[4] = {static_cast<std::uint8_t>(first)};
+        std::size_t size = 1;
+        for (;;) {
+            const Utf8Character character = decodeUtf8(bytes, size);
+            if (character.kind == Utf8Character::Kind::Complete) {
+                return TerminalInput{false, static_cast<int>(character.codePoint)};
+            }
+            if (character.kind == Utf8Character::Kind::Invalid) {
+                // Refused as one; what did not fit is read again as keys of its own.
+                for (std::size_t i = size; i-- > std::max<std::size_t>(character.length, 1);) {
+                    pushBack(bytes[i]);
+                }
+                return TerminalInput{false, NotACharacter};
+            }
+            const int next = readByte(get_escdelay());
+            if (next == ERR) return TerminalInput{false, NotACharacter};
+            if (next >= KEY_MIN) {
+                pushBack(next);
+                return TerminalInput{false, NotACharacter};
+            }
+            bytes[size++] = static_cast<std::uint8_t>(next);
+        }
     }
 
     // The next key if one was typed; waits only for the rest of an escape sequence.
@@ -239,16 +318,42 @@ class TerminalHost final : public Host {
         }
     }
 
-    // Esc alone, or Alt with the key that came with it at once.
+    // Esc alone, an escape sequence that terminfo does not name, or Alt with the key that
+    // came with it at once.
     Key keyAfterEsc() {
         std::optional<TerminalInput> next = readInput();
+        if (next && !next->isKeyCode && (next->value == '[' || next->value == 'O')) {
+            return escapeSequenceKey(next->value);
+        }
         if (next && (next->isKeyCode || (next->value >= 32 && next->value != DeleteCode))) {
             if (std::optional<Key> key = pcKeyOf(*next, modified_, true)) return *key;
         } else if (next) {
-            CursesOutput output;
-            unget_wch(static_cast<wchar_t>(next->value));
+            pushBack(next->value);
         }
         return characterKey(EscCode);
+    }
+
+    // The whole sequence as one key, its bytes arriving at most the Esc delay apart; cut short,
+    // it is refused once, and what cut it short is a key of its own.
+    Key escapeSequenceKey(int introducer) {
+        EscapeSequenceReader reader;
+        reader.add(introducer);
+        for (;;) {
+            const int next = readByte(get_escdelay());
+            if (next == ERR) return extendedKey(UnknownScanCode);
+            const EscapeSequenceReader::Step step =
+                next >= 0x80 ? EscapeSequenceReader::Step::Broken : reader.add(next);
+            switch (step) {
+                case EscapeSequenceReader::Step::More:
+                    continue;
+                case EscapeSequenceReader::Step::Complete:
+                    if (reader.tooLong) return extendedKey(UnknownScanCode);
+                    return keyOfEscapeSequence(reader.bytes);
+                case EscapeSequenceReader::Step::Broken:
+                    pushBack(next);
+                    return extendedKey(UnknownScanCode);
+            }
+        }
     }
 
     short pairOf(int foreground, int background) {
@@ -279,7 +384,7 @@ class TerminalHost final : public Host {
     // would switch colours twice around each typed character unless pair 0 is the colour of
     // the text being typed.
     void useNormalColor(CellColor color) {
-        if (colorMode_ == ColorMode::Monochrome) return;
+        if (colorMode_ == ColorMode::Monochrome || !pairZeroFollowsText_) return;
         const TerminalColor shown = terminalColorOf(color, colorMode_);
         if (shown.foreground == normalForeground_ && shown.background == normalBackground_) return;
         assume_default_colors(shown.foreground, shown.background);
@@ -307,11 +412,12 @@ class TerminalHost final : public Host {
         const int terminalRows = LINES;
         const int terminalColumns = COLS;
         const bool small = terminalRows < MinimumRows || terminalColumns < MinimumColumns;
-        const int shownRows =
-            small ? std::max(terminalRows - 1, 0) : std::min(terminalRows, ScreenRows);
-        const int shownColumns = std::min(terminalColumns, screen_.width);
+        // The top left of the screen, and on a small terminal its last row for the notice.
+        const int shownRows = std::clamp(small ? terminalRows - 1 : terminalRows, 0, ScreenRows);
+        const int shownColumns = std::clamp(terminalColumns, 0, screen_.width);
         const int cursorRow = std::clamp(screen_.cursor.row - 1, 0, std::max(shownRows - 1, 0));
-        const int cursorColumn = std::clamp(screen_.cursor.column - 1, 0, shownColumns - 1);
+        const int cursorColumn =
+            std::clamp(screen_.cursor.column - 1, 0, std::max(shownColumns - 1, 0));
         const int visible = screen_.cursorVisible ? (screen_.insertCursor ? 2 : 1) : 0;
         {
             CursesOutput output;
@@ -327,10 +433,12 @@ class TerminalHost final : public Host {
                 }
             }
             drawnValid_ = true;
-            if (small && terminalRows > 0) {
+            if (small && terminalRows > 0 && terminalColumns > 0) {
+                // Short of the last column: a character there would scroll some terminals.
+                const std::string_view notice = smallTerminalNotice(terminalColumns - 1);
                 wattrset(stdscr, A_REVERSE);
-                mvwaddnstr(stdscr, terminalRows - 1, 0, SmallTerminalNotice.data(),
-                           std::min<int>(terminalColumns - 1, SmallTerminalNotice.size()));
+                mvwaddnstr(stdscr, terminalRows - 1, 0, notice.data(),
+                           static_cast<int>(notice.size()));
                 wattrset(stdscr, A_NORMAL);
                 wclrtoeol(stdscr);
             }
@@ -446,15 +554,20 @@ class TerminalHost final : public Host {
         const std::string lastScreen = lastScreenText(true);
         {
             CursesOutput output;
-            if (cursorStyle_ != nullptr && shape_ != 0) writeCapability(signalState.ttyFd, cursorStyleReset_);
+            resetCursorShape();
             endwin();
             // endwin leaves the alternate screen, or the cursor at the bottom of this one; the
             // last screen belongs above the prompt.
             writeAll(signalState.ttyFd, lastScreen.data(), lastScreen.size());
+            if (dropTypeahead_) tcflush(STDIN_FILENO, TCIFLUSH);
             tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.savedTermios);
             signalState.handedBack.store(true);
         }
         restoreSignals(oldActions_);
+        if (readError_ != 0) {
+            std::fprintf(stderr, "brisalven: cannot read the terminal: %s\n",
+                         std::strerror(readError_));
+        }
         delscreen(cursesScreen_);
         cursesScreen_ = nullptr;
         ::close(signalState.wakeRead);
@@ -471,6 +584,7 @@ class TerminalHost final : public Host {
     bool alternateScreen_ = false;
     ColorMode colorMode_ = ColorMode::Monochrome;
     int colorPairs_ = 0;
+    bool pairZeroFollowsText_ = true;
     int nextPair_ = 1;
     std::array<short, 16 * 8> pairs_{};
     int normalForeground_ = -2;  // the colours of pair 0; -2 before the first update
@@ -478,15 +592,32 @@ class TerminalHost final : public Host {
     std::array<ScreenRow, ScreenRows> drawn_{};  // the cells as last handed to ncurses
     bool drawnValid_ = false;
     const char* cursorStyle_ = nullptr;
-    const char* cursorStyleReset_ = nullptr;
+    std::string cursorStyleReset_;
     int shape_ = 0;     // the cursor style set: 0 the terminal's own, 1 underline, 2 block
     int visible_ = -1;  // the cursor as last shown: 0 hidden, 1 normal, 2 insert; -1 unknown
     std::optional<Key> keyAhead_;
     bool inputEnded_ = false;
+    int readError_ = 0;
+    bool dropTypeahead_ = false;
     bool ended_ = false;
 };
 
 }  // namespace
+
+std::string_view smallTerminalNotice(int columns) {
+    static constexpr std::string_view Notices[] = {
+        "Please make the terminal at least 80 columns wide and 24 rows high.",
+        "Please make the terminal at least 80x24.",
+        "Make the terminal at least 80x24.",
+        "Needs at least 80x24.",
+        "At least 80x24",
+        "80x24",
+    };
+    for (std::string_view notice : Notices) {
+        if (static_cast<int>(notice.size()) <= columns) return notice;
+    }
+    return {};
+}
 
 std::unique_ptr<Host> hostOverStartedTerminal(SCREEN* cursesScreen,
                                               const SavedSignalActions& oldActions) {

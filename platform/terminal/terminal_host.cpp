@@ -16,13 +16,12 @@
 #include <string>
 
 #include "platform/terminal/curses_host.h"
+#include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
 
 namespace brisalven {
 namespace {
-
-constexpr int EscDelayMs = 25;
 
 // TERM when both standard input and output are a terminal and TERM may name one that can place
 // the cursor; otherwise nothing, after a notice on standard error where TERM is at fault.
@@ -100,7 +99,7 @@ void recordHandBack() {
     std::string handBack;
     appendCapability(handBack, "sgr0");
     appendCapability(handBack, "cnorm");
-    if (capability("Ss") != nullptr) appendCapability(handBack, "Se");
+    if (capability("Ss") != nullptr) handBack += cursorShapeReset();
     appendCapability(handBack, "rmkx");
     appendCapability(handBack, "rmcup");
     if (handBack.size() > signalState.handBack.size()) handBack.clear();
@@ -123,7 +122,7 @@ void setTerminalModes() {
     noqiflush();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
-    set_escdelay(EscDelayMs);
+    set_escdelay(escDelayOf(std::getenv("ESCDELAY")));
     defineAlternateKeys();
     curs_set(0);
     leaveok(stdscr, FALSE);

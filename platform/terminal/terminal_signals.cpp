@@ -44,6 +44,7 @@ void handBackTerminal() {
     const TerminalSignalState::LastScreen& last =
         signalState.lastScreen[signalState.lastScreenIndex.load()];
     writeAll(signalState.ttyFd, last.bytes.data(), last.length);
+    tcflush(STDIN_FILENO, TCIFLUSH);  // the run's typeahead is not the shell's
     tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.savedTermios);
 }
 

@@ -70,4 +70,17 @@ void defineAlternateKeys() {
     }
 }
 
+bool colorResetClearsAttributes() {
+    const std::string reset = withoutPadding(capability("op"));
+    return reset == "\033[m" || reset == "\033[0m";
+}
+
+std::string cursorShapeReset() {
+    const char* style = capability("Ss");
+    if (style != nullptr && withoutPadding(tiparm(style, 2)) == "\033[2 q") {
+        return withoutPadding(tiparm(style, 0));
+    }
+    return withoutPadding(capability("Se"));
+}
+
 }  // namespace brisalven

@@ -25,4 +25,13 @@ void writeCapability(int fd, const char* value);
 // terminfo entry names.
 void defineAlternateKeys();
 
+// Whether the entry puts the colours back with SGR 0 (xterm-color), which resets the
+// attributes too, without ncurses knowing.
+bool colorResetClearsAttributes();
+
+// What puts the cursor back in the terminal's own shape: DECSCUSR 0 where Ss is that sequence
+// (Se names a steady block there, not the shape the user chose), Se elsewhere; nothing without
+// either.
+std::string cursorShapeReset();
+
 }  // namespace brisalven

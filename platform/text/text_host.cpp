@@ -1,75 +1,34 @@
 #include "platform/text/text_host.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
+#include "platform/common/utf8.h"
 
 namespace brisalven {
-
-namespace {
-
-bool isContinuation(std::uint8_t b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// The length of the UTF-8 sequence a lead byte starts, and the range its second byte must lie
-// in (which rules out overlong forms, surrogates and code points above U+10FFFF); 0 when the
-// byte cannot start one.
-struct LeadByte {
-    std::size_t length;
-    std::uint8_t secondLow, secondHigh;
-};
-
-LeadByte classify(std::uint8_t b) {
-    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
-    if (b == 0xE0) return {3, 0xA0, 0xBF};
-    if (b == 0xED) return {3, 0x80, 0x9F};
-    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
-    if (b == 0xF0) return {4, 0x90, 0xBF};
-    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
-    if (b == 0xF4) return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
-
-}  // namespace
 
 std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t size, bool atEnd,
                                           std::size_t& used) {
     used = 0;
     if (size == 0) return std::nullopt;
-    const std::uint8_t lead = bytes[0];
-    if (lead < 0x80) {
+    const Utf8Character character = decodeUtf8(bytes, size);
+    if (character.kind == Utf8Character::Kind::Incomplete && !atEnd) return std::nullopt;
+    if (character.kind != Utf8Character::Kind::Complete) {
         used = 1;
-        return Key{lead, 0};
+        return Key{bytes[0], 0};
     }
-    const LeadByte form = classify(lead);
-    std::size_t valid = 0;  // bytes of the sequence seen so far that fit its form
-    if (form.length != 0) {
-        valid = 1;
-        while (valid < form.length && valid < size) {
-            const std::uint8_t b = bytes[valid];
-            const bool fits =
-                valid == 1 ? (b >= form.secondLow && b <= form.secondHigh) : isContinuation(b);
-            if (!fits) break;
-            ++valid;
-        }
-        if (valid < form.length && valid == size && !atEnd) return std::nullopt;
-    }
-    if (form.length == 0 || valid < form.length) {
-        used = 1;
-        return Key{lead, 0};
-    }
-    char32_t codePoint = lead & (0x7F >> form.length);
-    for (std::size_t i = 1; i < form.length; ++i) codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
-    used = form.length;
-    if (auto code = cp437CodeOf(codePoint)) return Key{*code, 0};
+    used = character.length;
+    if (character.codePoint < 0x80) return Key{static_cast<std::uint8_t>(character.codePoint), 0};
+    if (auto code = cp437CodeOf(character.codePoint)) return Key{*code, 0};
     return extendedKey(UnknownScanCode);
 }
 
@@ -115,7 +74,9 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
     return std::string(line, writeTranscriptLine(screen, row, line));
 }
 
-TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {}
+TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {
+    if (::isatty(inputFd) && ::isatty(::fileno(output))) lines_.emplace();
+}
 
 bool TextHost::fill(bool& atEnd) {
     if (start_ > 0) {
@@ -129,6 +90,15 @@ bool TextHost::fill(bool& atEnd) {
         return true;
     }
     if (got < 0 && errno == EINTR) return false;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Left non-blocking by another process: not the end, only nothing yet. A signal (the
+        // break) ends the wait too.
+        pollfd input{inputFd_, POLLIN, 0};
+        ::poll(&input, 1, -1);
+        return false;
+    }
+    if (got < 0)
+        std::fprintf(stderr, "brisalven: cannot read the input: %s\n", std::strerror(errno));
     inputEnded_ = true;  // the end of the input, or an input that cannot be read
     atEnd = true;
     return false;
@@ -161,8 +131,9 @@ std::optional<Key> TextHost::decodeKey(const PendingBreak& pendingBreak,
                 decoder_.afterCarriageReturn && key->code == '\n' && key->scanCode == 0;
             decoder_.afterCarriageReturn = key->code == '\r' && key->scanCode == 0;
             if (pairedLineFeed) continue;
-            if (key->scanCode == 0 && (key->code == '\r' || key->code == '\n'))
-                key->code = EnterCode;
+            const bool lineEnd = key->scanCode == 0 && (key->code == '\r' || key->code == '\n');
+            if (lineEnd) key->code = EnterCode;
+            if (lines_) lines_->typed(lineEnd);
             return key;
         }
         if (inputEnded_) return characterKey(BreakCode);
@@ -197,6 +168,10 @@ bool TextHost::keyWaiting() {
     return ::poll(&input, 1, 0) > 0;
 }
 
+void TextHost::dropTypeahead() {
+    if (::isatty(inputFd_)) tcflush(inputFd_, TCIFLUSH);
+}
+
 bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
     if (pendingBreak.isPending()) return false;
     now_ = std::max(now_, deadline);
@@ -220,6 +195,10 @@ void TextHost::writeScrolledOffRows(Screen& screen) {
 }
 
 void TextHost::present(Screen& screen) {
+    if (lines_) {
+        if (std::fputs(lines_->take(screen).c_str(), output_) == EOF) throw OutputFailed{errno};
+        return flush();
+    }
     writeScrolledOffRows(screen);
     // Shown at once only when the run is about to wait for input that is not there yet (a
     // person at a terminal, a program that reads the transcript before it answers); while
@@ -228,6 +207,7 @@ void TextHost::present(Screen& screen) {
 }
 
 void TextHost::endRun(Screen& screen) {
+    if (lines_) return present(screen);
     writeScrolledOffRows(screen);
     int lastRow = ScreenRows;
     while (lastRow > 0 && transcriptLine(screen, screen.cells[lastRow - 1]).empty()) --lastRow;

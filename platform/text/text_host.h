@@ -8,6 +8,7 @@
 
 #include "console/host.h"
 #include "console/screen.h"
+#include "platform/text/line_mode.h"
 
 namespace brisalven {
 
@@ -31,7 +32,9 @@ std::string transcriptLine(const Screen& screen, const ScreenRow& row);
 // the screen: every row of the text area as it scrolls off the top, then at the end the rows of
 // the final screen down to its last non-blank one. The speaker is silent, and tones that nobody
 // hears cost no time: the clock is stepped, standing still while keys are read and jumping to
-// each deadline that the run waits for. A write that fails ends the run (OutputFailed).
+// each deadline that the run waits for. A write that fails ends the run (OutputFailed). When
+// both are a terminal (one without a usable TERM), it writes lines instead (LineModeWriter), so
+// that each question shows before its answer is typed.
 class TextHost final : public Host {
   public:
     TextHost(int inputFd, std::FILE* output);
@@ -42,6 +45,7 @@ class TextHost final : public Host {
     std::size_t takeCodesAhead(std::span<std::uint8_t> codes) override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
+    void dropTypeahead() override;
     HostTime now() override { return now_; }
     bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
     void toneOn(int) override {}
@@ -65,6 +69,7 @@ class TextHost final : public Host {
     std::size_t end_ = 0;
     bool inputEnded_ = false;
     Utf8KeyDecoder decoder_;
+    std::optional<LineModeWriter> lines_;
     HostTime now_{};
 };
 

@@ -8,12 +8,17 @@ with capture-pane (colours included) and checks that the terminal's modes are ha
 """
 
 import argparse
+import fcntl
 import os
 import random
+import re
+import select
 import shlex
 import signal
+import struct
 import subprocess
 import sys
+import termios
 import tempfile
 import time
 
@@ -172,9 +177,13 @@ def case_editing():
         pane.send("BSpace")
         expect("19", 5, "Backspace")
         bells = pane.output_bytes().count(b"\x07")
+        before_refusal = len(pane.output_bytes())
         pane.send("Home")
         expect("19", 5, "Home")
         pane.wait_for(lambda: pane.output_bytes().count(b"\x07") >= bells + 2, "the refusal beep")
+        time.sleep(0.2)
+        check(pane.output_bytes()[before_refusal:] == b"\x07\x07",
+              f"a refusal wrote {pane.output_bytes()[before_refusal:]!r}")
         pane.send("Left", "Left", "End")
         expect("19", 5, "End")
         pane.send("Escape")
@@ -184,6 +193,69 @@ def case_editing():
         pane.wait_for_key_wait()
         check(pane.text()[prompt - 1] == question + " 7", "entered line", pane)
         check(pane.cursor()[0] > prompt, "no next question", pane)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+
+
+# Keys through tmux, and the line they leave: the same under every TERM, whether its terminfo
+# entry names their sequences or not.
+SEQUENCE_SCRIPTS = [
+    ([["-l", "1"], ["C-End"], ["-l", "9"]], "19"),
+    ([["-l", "1"], ["IC"], ["Left"], ["-l", "9"]], "9"),
+    ([["-l", "123"], ["Left"], ["Left"], ["C-End"], ["-l", "9"], ["IC"], ["Left"], ["-l", "8"],
+      ["DC"], ["End"], ["-l", "4"], ["C-Left"], ["Home"], ["-l", "5"]], "1845"),
+]
+
+
+def case_sequences_under_other_terms():
+    for term in ("xterm-256color", "screen-256color", "vt100", "linux"):
+        with start([ARGS.brisalven], env={"TERM": term}, name="sequences") as pane:
+            pane.wait_for_key_wait()
+            prompt = pane.cursor()[0]
+            question = pane.text()[prompt - 1]
+            for script, line in SEQUENCE_SCRIPTS:
+                pane.send("Escape")
+                pane.wait_for(lambda: pane.text()[prompt - 1] == question, f"TERM={term}: Esc")
+                time.sleep(0.1)  # longer than the Esc delay: not Alt with the next key
+                for keys in script:
+                    pane.send(*keys)
+                    time.sleep(0.05)
+                pane.wait_for(lambda: pane.text()[prompt - 1] == f"{question} {line}",
+                              f"TERM={term}: the line {line!r} after {script}", timeout=10)
+            pane.wait_for_key_wait()
+            # Sequences no key of the PC has, or of a key the editor refuses: one beep each, and
+            # nothing of them in the line.
+            for sequence in (b"\x1b[200~", b"\x1b[1;7Q", b"\x1b[15~", b"\x1bO5D"):
+                bells = pane.output_bytes().count(b"\x07")
+                pane.send_hex(sequence)
+                pane.wait_for(lambda: pane.output_bytes().count(b"\x07") >= bells + 2,
+                              f"TERM={term}: the beep for {sequence!r}")
+                pane.wait_for_key_wait()
+                time.sleep(0.3)
+                check(pane.output_bytes().count(b"\x07") == bells + 2,
+                      f"TERM={term}: {sequence!r} beeped more than once", pane)
+                check(pane.text()[prompt - 1] == f"{question} {SEQUENCE_SCRIPTS[-1][1]}",
+                      f"TERM={term}: {sequence!r} changed the line", pane)
+            # Esc alone still erases at once.
+            pane.send("Escape")
+            pane.wait_for(lambda: pane.text()[prompt - 1] == question, f"TERM={term}: Esc")
+            pane.send("C-c")
+            check_handed_back(pane, 3)
+
+
+def case_slow_escape_sequence():
+    # Over a slow link an arrow's bytes come apart; ESCDELAY gives them the time.
+    with start([ARGS.brisalven], env={"ESCDELAY": "300"}, name="escdelay") as pane:
+        pane.wait_for_key_wait()
+        prompt = pane.cursor()[0]
+        question = pane.text()[prompt - 1]
+        pane.type("12")
+        pane.wait_for_key_wait()
+        for byte in b"\x1b[D":
+            pane.send_hex(bytes([byte]))
+            time.sleep(0.06)
+        pane.type("9")
+        pane.wait_for(lambda: pane.text()[prompt - 1] == question + " 19", "the line", timeout=10)
         pane.send("C-c")
         check_handed_back(pane, 3)
 
@@ -219,6 +291,43 @@ def case_break_signal_from_outside():
         check_handed_back(pane, 3)
         check(row_of(pane, "*Break*") == row_of(pane, "ROOM? 12") + 1, "*Break* not below the entry",
               pane)
+
+
+# After the run, what a shell would read next, and what it would run.
+THEN_SHELL = r"""#!/bin/sh
+trap : INT
+"$1"
+echo $? > "$2/run-status"
+stty -icanon min 0 time 5
+dd bs=65536 count=1 2>/dev/null > "$2/leftover"
+stty icanon
+tr '\r' '\n' < "$2/leftover" | sh
+: > "$2/done"
+"""
+
+
+def case_typeahead_dropped_after_break():
+    folder = tempfile.mkdtemp(prefix="brisalven-typeahead-")
+    script = os.path.join(folder, "then_shell.sh")
+    with open(script, "w") as f:
+        f.write(THEN_SHELL)
+    somefile = os.path.join(folder, "SOMEFILE")
+    with start(["sh", script, ARGS.brisalven, folder], name="typeahead") as pane:
+        pane.wait_for_key_wait()
+        # A paste, and Ctrl+C pressed while the characters past the 255th are refused: the rest
+        # in one write, so that it is still waiting when the break is taken.
+        pane.send_hex(b"x" * 300)
+        pane.wait_for(lambda: "".join(pane.text()).count("x") == 255, "a full line")
+        rest = b"x" * 300 + b"\x03\r" + f"touch {somefile}".encode() + b"\r"
+        pane.tmux("send-keys", "-H", *[f"{b:02x}" for b in rest])
+        pane.wait_for(lambda: os.path.exists(os.path.join(folder, "done")), "the shell's turn")
+        with open(os.path.join(folder, "run-status")) as f:
+            check(f.read().strip() == "3", "exit status", pane)
+        check(row_of(pane, "*Break*") > 0, "no *Break*", pane)
+        with open(os.path.join(folder, "leftover"), "rb") as f:
+            leftover = f.read()
+        check(leftover == b"", f"the shell got {len(leftover)} bytes: {leftover[-40:]!r}", pane)
+        check(not os.path.exists(somefile), "the shell ran the rest of the paste", pane)
 
 
 def case_overflow():
@@ -454,6 +563,96 @@ def case_key_storm():
         check(pane.modes() == pane.modes_before, f"modes {pane.modes()}", pane)
 
 
+class RawPty:
+    """The program in a pseudo-terminal of its own, without tmux: for sizes tmux cannot make."""
+
+    def __init__(self, program, columns, rows, env=None):
+        import pty
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            here = os.path.dirname(os.path.abspath(__file__))
+            os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                              LSAN_OPTIONS=f"suppressions={here}/lsan.supp:print_suppressions=0")
+            os.environ.update(env or {})
+            os.execv(program, [program])
+        self.modes_before = termios.tcgetattr(self.fd)
+        self.output = bytearray()
+        self.resize(columns, rows)
+
+    def resize(self, columns, rows):
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+    def drain(self, seconds=0.0):
+        deadline = time.monotonic() + seconds
+        while True:
+            ready, _, _ = select.select([self.fd], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                return
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.output += data
+
+    def write(self, data):
+        os.write(self.fd, data)
+
+    def wait_for(self, pattern, what, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while pattern not in self.output:
+            check(time.monotonic() < deadline, f"timed out waiting for {what}")
+            self.drain(0.05)
+
+    def wait_for_end(self, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.drain(0.05)
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid != 0:
+                self.drain()
+                return os.waitstatus_to_exitcode(status)
+        os.kill(self.pid, signal.SIGKILL)
+        raise AssertionError("the program did not end")
+
+    def close(self):
+        os.close(self.fd)
+
+
+def case_resize_storm():
+    # Every size, 0 and 1 included, at start and on each resize: the top left and the notice,
+    # never a cell beyond the screen's 25 rows and 80 columns.
+    rng = random.Random(20261224)
+    crash_prone = [(40, 30), (79, 27), (79, 200), (0, 30), (30, 0), (0, 0), (1, 1), (1, 40),
+                   (80, 24), (80, 25), (81, 26), (200, 60)]
+    # No Enter: the run stays at its first question, whose line wraps and scrolls.
+    keys = [b"1", b"2", b"0", b"\x1b[D", b"\x1b[C", b"\x7f", b"\x1b[2~", b"\x1b[1;5F",
+            b"\x1b[H", b"\x1b[200~"]
+    for columns, rows in [(40, 30), (0, 0), (79, 200)]:
+        term = RawPty(ARGS.brisalven, columns, rows)
+        try:
+            term.drain(0.3)
+            for step in range(1500):
+                if rng.random() < 0.3:
+                    columns, rows = rng.choice(crash_prone)
+                else:
+                    columns, rows = rng.randrange(0, 120), rng.randrange(0, 60)
+                term.resize(columns, rows)
+                if rng.random() < 0.3:
+                    term.write(rng.choice(keys))
+                term.drain(0.001)
+            term.resize(80, 25)
+            term.drain(0.3)
+            term.write(b"\x03")
+            status = term.wait_for_end()
+            check(status == 3, f"exit status {status}; last output {bytes(term.output[-400:])!r}")
+            check(termios.tcgetattr(term.fd) == term.modes_before, "termios modes not restored")
+            check(b"*Break*" in term.output, "no *Break* at the end")
+        finally:
+            term.close()
+
+
 # The key probe: what each key arrives as.
 
 PROBE_KEYS = [
@@ -521,6 +720,9 @@ def case_probe_bell_and_cursor_shapes():
         pane.wait_for(lambda: b"\x1b[4 q" in pane.output_bytes(), "the overwrite cursor")
         pane.type("q")
         check_handed_back(pane, 0)
+        written = pane.output_bytes()
+        last_shape = written[written.rindex(b" q") - 3:written.rindex(b" q") + 2]
+        check(last_shape == b"\x1b[0 q", f"the cursor left as {last_shape!r}, not its own shape")
 
 
 def case_probe_eight_colours():
@@ -539,6 +741,43 @@ def case_probe_eight_colours():
         check_handed_back(pane, 0)
 
 
+def case_bright_colours_without_sixteen():
+    # Eight colours whose colour reset also resets the attributes (xterm-color): bright as bold
+    # from the first line on. NO_COLOR: the attributes of a monochrome terminal, no colour.
+    with start([ARGS.brisalven], env={"TERM": "xterm-color"}, name="xtermcolor") as pane:
+        pane.wait_for_key_wait()
+        pane.type("3")
+        pane.send("Enter")
+        pane.wait_for(lambda: "FACING N.E.?" in "".join(pane.text()), "the next question")
+        pane.wait_for_key_wait()
+        cells = pane.cells()
+        for row in (2, 3, 4):
+            for cell in cells[row - 1][24:58]:
+                if cell.char != " ":
+                    check((cell.fg, cell.bold, cell.bg) == (7, True, RED),
+                          f"title row {row}: {cell}", pane)
+        for row in (row_of(pane, "UNCOOLED ROOM?"), row_of(pane, "FACING N.E.?")):
+            for cell in cells[row - 1]:
+                if cell.char != " ":
+                    check((cell.fg, cell.bold, cell.bg) == (3, True, BLACK), f"row {row}: {cell}",
+                          pane)
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+    with start([ARGS.brisalven], env={"NO_COLOR": "1"}, name="nocolor") as pane:
+        pane.wait_for_key_wait()
+        check("BRISALVEN" in pane.text()[1], "no title", pane)
+        for cell in pane.cells()[1][24:58]:
+            check(cell.fg is None and cell.bg is None, f"a colour in the title: {cell}", pane)
+            if cell.char != " ":
+                check(cell.bold, f"title cell {cell}", pane)
+        written = pane.output_bytes()
+        check(re.search(rb"\x1b\[(?:[0-9]+;)*7m", written), "no reverse for the title's background")
+        check(not any(f"\x1b[{n}".encode() in written for n in (31, 33, 37, 41, 93, 97, "38;5")),
+              "a colour was sent")
+        pane.send("C-c")
+        check_handed_back(pane, 3)
+
+
 def case_probe_ascii_locale():
     with start([ARGS.probe], env={"LANG": "C", "LC_ALL": "C"}, name="ascii") as pane:
         pane.wait_for_key_wait()
@@ -549,6 +788,23 @@ def case_probe_ascii_locale():
         check_handed_back(pane, 0)
 
 
+def case_probe_input_not_accepted():
+    # Read but no character: refused (the unknown key), never dropped without a word; what cut
+    # a character short is a key of its own.
+    for env, data, expected in (({"LANG": "C", "LC_ALL": "C"}, b"\xe9", ["K 0 FF"]),
+                                ({}, b"\xff", ["K 0 FF"]),
+                                ({}, b"\xc3A", ["K 0 FF", "K 65 0"]),
+                                ({}, b"\xc3\xa9\x1b[1;5F", ["K 130 0", "K 0 75"])):
+        with start([ARGS.probe], env=env, name="notaccepted") as pane:
+            pane.wait_for_key_wait()
+            pane.send_hex(data + b"7")
+            pane.wait_for(lambda: "K 55 0" in pane.text(), f"{data!r}: the key after it")
+            shown = [row for row in pane.text() if row.startswith("K ")]
+            check(shown == expected + ["K 55 0"], f"{data!r} arrived as {shown}", pane)
+            pane.type("q")
+            check_handed_back(pane, 0)
+
+
 def case_unknown_and_dumb_terminal():
     for term, words in (("no-such-terminal", "unknown to terminfo"), ("dumb", "cannot place")):
         with start([ARGS.probe], env={"TERM": term}, name="unknown") as pane:
@@ -557,6 +813,53 @@ def case_unknown_and_dumb_terminal():
             notice = [row for row in pane.text() if row and not row.startswith("Pane is dead")]
             check(len(notice) == 1 and words in notice[0] and term in notice[0],
                   f"TERM={term}: notice {notice}", pane)
+
+
+def case_line_mode_without_term():
+    # Without a usable TERM the plain text host writes lines; at a terminal each question stands
+    # there before its answer is typed, and the answers follow in order.
+    for command in (["env", "-u", "TERM", ARGS.brisalven], ["env", "TERM=dumb", ARGS.brisalven]):
+        with start(command, name="lines") as pane:
+            pane.wait_for(lambda: any(row.endswith("UNCOOLED ROOM?") for row in pane.text()),
+                          f"{command[1]}: the first question before any key")
+            text = pane.text()
+            check(row_of(pane, "BRISALVEN") < row_of(pane, "UNCOOLED ROOM?"), "the title", pane)
+            check(text.count("") < len(text), "blank screen", pane)
+            for answer, next_question in (("3", "FACING N.E.?"), ("x", "?Redo from start"),
+                                          ("10", "ENTER (1-2-3)?")):
+                pane.type(answer)
+                pane.send("Enter")
+                pane.wait_for(lambda: next_question in "\n".join(pane.text()), next_question)
+            text = "\n".join(pane.text())
+            check(text.index("ROOM? 3") < text.index("FACING N.E.?") < text.index("? x")
+                  < text.index("?Redo from start"), "the order of questions and answers", pane)
+            check(text.count("ROOM? 3") == 1 and text.count("? x\n") == 1,
+                  "an answer written twice", pane)
+            pane.send("C-c")
+            check_handed_back(pane, 3)
+            check("*Break*" in pane.text(), "no *Break*", pane)
+
+
+NON_BLOCKING = ("import fcntl, os, sys; "
+                "fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK); "
+                "os.execvp(sys.argv[1], sys.argv[1:])")
+
+
+def case_non_blocking_input():
+    # A terminal left non-blocking by another program: the run waits for its keys all the same,
+    # with the terminal host and in line mode.
+    for command in ([ARGS.brisalven], ["env", "-u", "TERM", ARGS.brisalven]):
+        with start([sys.executable, "-c", shlex.quote(NON_BLOCKING)] + command,
+                   name="nonblocking") as pane:
+            pane.wait_for(lambda: any(r.endswith("UNCOOLED ROOM?") for r in pane.text()),
+                          "the first question")
+            time.sleep(0.3)
+            check(pane.status() is None, f"{command}: the run ended by itself", pane)
+            pane.type("3")
+            pane.send("Enter")
+            pane.wait_for(lambda: "FACING N.E.?" in "".join(pane.text()), "the next question")
+            pane.send("C-c")
+            check_handed_back(pane, 3)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

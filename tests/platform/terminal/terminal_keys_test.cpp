@@ -55,7 +55,7 @@ TEST(TerminalKeys, OtherExtendedKeysGiveScanCodesTheEditorRefuses) {
         {keyCode(KEY_SLEFT), extended(0xFF)}, {keyCode(KEY_B2), extended(0xFF)},
         {keyCode(-1), extended(0xFF)},        {character(0), extended(0xFF)},
         {character(U'€'), extended(0xFF)},    {character(0x85), extended(0xFF)},
-        {character(0x1F600), extended(0xFF)},
+        {character(0x1F600), extended(0xFF)}, {character(NotACharacter), extended(0xFF)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pcKeyOf(c.input, Modified), c.key) << c.input.value;
@@ -99,6 +99,140 @@ TEST(TerminalKeys, AltCombinationsAreRefused) {
 TEST(TerminalKeys, ResizeAndMouseAreNoKeys) {
     EXPECT_EQ(pcKeyOf(keyCode(KEY_RESIZE), Modified), std::nullopt);
     EXPECT_EQ(pcKeyOf(keyCode(KEY_MOUSE), Modified), std::nullopt);
+}
+
+// What the reader makes of the characters after an Esc: the step of the last one, and the key
+// of a complete sequence.
+struct ReadSequence {
+    EscapeSequenceReader::Step step;
+    std::optional<Key> key;
+};
+
+ReadSequence read(std::string_view afterEsc) {
+    EscapeSequenceReader reader;
+    EscapeSequenceReader::Step step = EscapeSequenceReader::Step::Broken;
+    for (char c : afterEsc) {
+        step = reader.add(static_cast<unsigned char>(c));
+        if (step != EscapeSequenceReader::Step::More) break;
+    }
+    std::optional<Key> key;
+    if (step == EscapeSequenceReader::Step::Complete && !reader.tooLong) {
+        key = keyOfEscapeSequence(reader.bytes);
+    }
+    return {step, key};
+}
+
+constexpr auto Complete = EscapeSequenceReader::Step::Complete;
+constexpr auto More = EscapeSequenceReader::Step::More;
+constexpr auto Broken = EscapeSequenceReader::Step::Broken;
+
+TEST(EscapeSequences, CommonFormsGiveTheirPcKeys) {
+    const struct {
+        std::string_view afterEsc;
+        Key key;
+    } cases[] = {
+        // The cursor keys in either cursor-key mode, plain and with Ctrl.
+        {"[A", extended(0x48)},
+        {"[B", extended(0x50)},
+        {"[C", extended(0x4D)},
+        {"[D", extended(0x4B)},
+        {"OA", extended(0x48)},
+        {"OD", extended(0x4B)},
+        {"[1;5C", extended(0x74)},
+        {"[1;5D", extended(0x73)},
+        {"[5D", extended(0xFF)},
+        {"Oc", extended(0x74)},
+        {"Od", extended(0x73)},
+        // Home and End in their several forms, and their Ctrl forms.
+        {"[H", extended(0x47)},
+        {"[F", extended(0x4F)},
+        {"OH", extended(0x47)},
+        {"OF", extended(0x4F)},
+        {"[1~", extended(0x47)},
+        {"[4~", extended(0x4F)},
+        {"[7~", extended(0x47)},
+        {"[8~", extended(0x4F)},
+        {"[1;5H", extended(0x77)},
+        {"[1;5F", extended(0x75)},
+        {"[4;5~", extended(0x75)},
+        {"[1;1F", extended(0x4F)},
+        // The editing keys.
+        {"[2~", extended(0x52)},
+        {"[3~", extended(0x53)},
+        {"[5~", extended(0x49)},
+        {"[6~", extended(0x51)},
+        {"[6;5~", extended(0x76)},
+        {"[Z", extended(0x0F)},
+        // Function keys.
+        {"OP", extended(0x3B)},
+        {"OS", extended(0x3E)},
+        {"[11~", extended(0x3B)},
+        {"[15~", extended(0x3F)},
+        {"[17~", extended(0x40)},
+        {"[21~", extended(0x44)},
+        {"[23~", extended(0x85)},
+        {"[24~", extended(0x86)},
+        // The keypad in application mode.
+        {"OM", code(13)},
+        {"Op", code('0')},
+        {"Oy", code('9')},
+        {"Oj", code('*')},
+        {"On", code('.')},
+        {"OX", code('=')},
+        // Shift, Alt and the other modifiers, and forms no key sends: refused.
+        {"[1;2D", extended(0xFF)},
+        {"[1;3F", extended(0xFF)},
+        {"[2;5~", extended(0xFF)},
+        {"[1;5A", extended(0xFF)},
+        {"[200~", extended(0xFF)},
+        {"[201~", extended(0xFF)},
+        {"[9~", extended(0xFF)},
+        {"[2;1;5~", extended(0xFF)},
+        {"[?1~", extended(0xFF)},
+        {"[2 q", extended(0xFF)},
+        {"[1Z", extended(0xFF)},
+        {"[E", extended(0xFF)},
+        {"O5D", extended(0xFF)},
+        {"Oz", extended(0xFF)},
+        {"[1234~", extended(0xFF)},
+    };
+    for (const auto& c : cases) {
+        const ReadSequence got = read(c.afterEsc);
+        EXPECT_EQ(got.step, Complete) << c.afterEsc;
+        EXPECT_EQ(got.key, c.key) << c.afterEsc;
+    }
+}
+
+TEST(EscapeSequences, EndAtTheirFinalByteOrBreakOff) {
+    const struct {
+        std::string_view afterEsc;
+        EscapeSequenceReader::Step step;
+    } cases[] = {
+        {"[", More},       {"[1", More},         {"[1;5", More},   {"[2 ", More},
+        {"O", More},       {"[1;5F9", Complete}, {"[1\r", Broken}, {"[1\x1b", Broken},
+        {"[\x7f", Broken}, {"[2 3", Broken},     {"O\t", Broken},  {"a", Broken},
+        {"\x1b", Broken},  {"[\xc3", Broken},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read(c.afterEsc).step, c.step) << c.afterEsc;
+    // A long one is read to its end, and refused.
+    EscapeSequenceReader reader;
+    for (char c : std::string("[") + std::string(100, '1')) {
+        EXPECT_EQ(reader.add(c), More);
+    }
+    EXPECT_EQ(reader.add('~'), Complete);
+    EXPECT_TRUE(reader.tooLong);
+}
+
+TEST(EscDelay, FromTheEnvironmentWhenAWholeNumber) {
+    const struct {
+        const char* value;
+        int delayMs;
+    } cases[] = {
+        {nullptr, 25}, {"", 25},   {"100", 100}, {"0", 0},    {"10000", 10000},
+        {"10001", 25}, {"-5", 25}, {"40ms", 25}, {" 40", 25}, {"abc", 25},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(escDelayOf(c.value), c.delayMs) << (c.value ? c.value : "unset");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/terminal/terminfo.h"
 
+#include <curses.h>
 #include <gtest/gtest.h>
+#include <term.h>
 
 namespace brisalven {
 namespace {
@@ -22,6 +24,28 @@ TEST(WithoutPadding, DropsDelaysAndKeepsEverythingElse) {
     };
     for (const auto& c : cases) EXPECT_EQ(withoutPadding(c.value), c.bytes) << c.value;
     EXPECT_EQ(withoutPadding(nullptr), "");
+}
+
+// What a few terminfo entries of ncurses-base give the host.
+TEST(TerminfoEntries, CursorShapeResetAndColourReset) {
+    const struct {
+        const char* term;
+        const char* cursorShapeReset;
+        bool colorResetClearsAttributes;
+    } cases[] = {
+        {"xterm-256color", "\033[0 q", false},  // Se would be a steady block
+        {"tmux-256color", "\033[0 q", false},
+        {"screen-256color", "", false},  // no cursor shapes
+        {"xterm-color", "", true},       // op is SGR 0
+        {"vt100", "", false},
+    };
+    for (const auto& c : cases) {
+        int error = 0;
+        ASSERT_EQ(setupterm(c.term, -1, &error), OK) << c.term;
+        EXPECT_EQ(cursorShapeReset(), c.cursorShapeReset) << c.term;
+        EXPECT_EQ(colorResetClearsAttributes(), c.colorResetClearsAttributes) << c.term;
+        del_curterm(cur_term);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "platform/text/text_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/screen_text.h"
@@ -94,6 +99,36 @@ TEST(TextHostKeys, APendingBreakComesBeforeTypedKeys) {
     EXPECT_TRUE(pending.isPending());  // left for the key wait to take
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+TEST(TextHostKeys, ANonBlockingInputIsWaitedFor) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    TextHost host(fds[0], stdout);
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(::write(fds[1], "7", 1), 1);
+        ::close(fds[1]);
+    });
+    PendingBreak noBreak;
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{'7', 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
+    typist.join();
+    ::close(fds[0]);
+}
+
+TEST(TextHostKeys, AnInputThatCannotBeReadEndsWithItsErrorNamed) {
+    const int directory = ::open("/", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    TextHost host(directory, stdout);
+    PendingBreak noBreak;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
+    EXPECT_EQ(host.waitKey(noBreak, std::nullopt), (Key{3, 0}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("brisalven: cannot read the input: ") + std::strerror(EISDIR) + "\n");
+    ::close(directory);
 }
 
 // Nobody hears a pipe's tones, so they cost no time: the clock only jumps to the deadlines

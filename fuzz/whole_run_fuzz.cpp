@@ -1,0 +1,168 @@
+// libFuzzer target for a whole run: the fuzzed bytes are what a terminal sends, turned into PC
+// keys by the terminal host's own decoding (UTF-8, escape sequences, the fallback key table)
+// and typed into the questionnaire through the host seam. Byte 0x1C (Ctrl+\) stands for
+// Ctrl+Break, pressed at a key wait or while a beep waits. The clock is stepped, so tones take
+// no time. The screen is also written out in line mode, as at a terminal without TERM.
+//
+// Invariants: the run ends with status 0 or 3, hands the display back exactly once, never
+// shows the cursor outside the screen, and its memory stays bounded.
+
+#include <sanitizer/allocator_interface.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include "console/screen_console.h"
+#include "estimator/questionnaire.h"
+#include "platform/common/utf8.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/text/line_mode.h"
+
+using namespace brisalven;
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+constexpr std::uint8_t BreakByte = 0x1C;
+constexpr std::size_t MemoryBound = 32u << 20;
+
+class FuzzHost final : public Host {
+  public:
+    FuzzHost(const std::uint8_t* data, std::size_t size, PendingBreak& pendingBreak)
+        : data_(data), size_(size), pendingBreak_(pendingBreak) {}
+
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak,
+                               std::optional<HostTime> deadline) override {
+        if (pendingBreak.isPending()) return std::nullopt;
+        for (;;) {
+            if (at_ == size_) {
+                if (!deadline) return characterKey(BreakCode);  // the end of the input
+                now_ = std::max(now_, *deadline);
+                return std::nullopt;
+            }
+            if (data_[at_] == BreakByte) {
+                ++at_;
+                pendingBreak_.raise();
+                return std::nullopt;
+            }
+            if (std::optional<Key> key = nextKey()) {
+                lines_.typed(key->code == EnterCode && key->scanCode == 0);
+                return key;
+            }
+        }
+    }
+
+    bool keyWaiting() override { return at_ < size_ && data_[at_] != BreakByte; }
+
+    void present(Screen& screen) override {
+        checkScreen(screen);
+        lines_.take(screen);
+    }
+
+    void endRun(Screen& screen) override {
+        checkScreen(screen);
+        lines_.take(screen);
+        ++endRuns;
+    }
+
+    HostTime now() override { return now_; }
+
+    bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override {
+        if (at_ < size_ && data_[at_] == BreakByte) {
+            ++at_;
+            pendingBreak_.raise();
+        }
+        if (pendingBreak.isPending()) return false;
+        now_ = std::max(now_, deadline);
+        return true;
+    }
+
+    void toneOn(int frequencyHz) override { check(frequencyHz > 0); }
+    void toneOff() override {}
+
+    int endRuns = 0;
+    std::size_t heapAtStart = __sanitizer_get_current_allocated_bytes();
+
+  private:
+    void checkScreen(const Screen& screen) {
+        check(screen.width == 40 || screen.width == 80);
+        check(screen.cursor.row >= 1 && screen.cursor.row <= ScreenRows);
+        check(screen.cursor.column >= 1 && screen.cursor.column <= screen.width);
+        check(endRuns == 0);
+        check(__sanitizer_get_current_allocated_bytes() < heapAtStart + MemoryBound);
+    }
+
+    std::optional<int> byte() {
+        if (at_ == size_ || data_[at_] == BreakByte) return std::nullopt;
+        return data_[at_++];
+    }
+
+    // One input as the terminal host reads it: a whole UTF-8 character, or NotACharacter.
+    std::optional<TerminalInput> input() {
+        if (at_ == size_ || data_[at_] == BreakByte) return std::nullopt;
+        const Utf8Character character = decodeUtf8(data_ + at_, size_ - at_);
+        if (character.kind == Utf8Character::Kind::Complete) {
+            at_ += character.length;
+            return TerminalInput{false, static_cast<int>(character.codePoint)};
+        }
+        at_ += std::max<std::size_t>(character.length, 1);
+        return TerminalInput{false, NotACharacter};
+    }
+
+    std::optional<Key> nextKey() {
+        const std::optional<TerminalInput> first = input();
+        if (!first) return std::nullopt;
+        if (first->value != EscCode) return pcKeyOf(*first, ModifiedKeyCodes{});
+        if (at_ < size_ && (data_[at_] == '[' || data_[at_] == 'O')) {
+            EscapeSequenceReader reader;
+            reader.add(data_[at_++]);
+            for (;;) {
+                const std::optional<int> next = byte();
+                if (!next) return extendedKey(UnknownScanCode);
+                const auto step =
+                    *next >= 0x80 ? EscapeSequenceReader::Step::Broken : reader.add(*next);
+                if (step == EscapeSequenceReader::Step::More) continue;
+                if (step == EscapeSequenceReader::Step::Broken) {
+                    --at_;  // a key of its own
+                    return extendedKey(UnknownScanCode);
+                }
+                if (reader.tooLong) return extendedKey(UnknownScanCode);
+                return keyOfEscapeSequence(reader.bytes);
+            }
+        }
+        if (at_ < size_ && data_[at_] >= 32 && data_[at_] != DeleteCode &&
+            data_[at_] != BreakByte) {
+            if (const std::optional<TerminalInput> alt = input()) {
+                if (std::optional<Key> key = pcKeyOf(*alt, ModifiedKeyCodes{}, true)) return key;
+            }
+        }
+        return characterKey(EscCode);
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+    PendingBreak& pendingBreak_;
+    HostTime now_{};
+    LineModeWriter lines_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    PendingBreak pendingBreak;
+    FuzzHost host(data, size, pendingBreak);
+    int status = -1;
+    {
+        ScreenConsole console(host, pendingBreak);
+        status = runEstimate(console);
+    }
+    check(status == NormalEndStatus || status == ErrorEndStatus);
+    check(host.endRuns == 1);
+    return 0;
+}
