@@ -43,7 +43,9 @@ class ScreenCells {
 
     // Rows 2 to 24 up by one; the cells of row 1 come to stand in row 24, to be written over.
     void rotateTextArea() {
-        std::rotate(order_.begin(), order_.begin() + 1, order_.begin() + TextAreaRows);
+        const std::uint8_t first = order_[0];
+        std::copy(order_.begin() + 1, order_.begin() + TextAreaRows, order_.begin());
+        order_[TextAreaRows - 1] = first;
     }
 
     // The rows in order, for a range-for.
