@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,12 +32,46 @@ std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t
     return extendedKey(UnknownScanCode);
 }
 
-std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
+namespace {
+
+// The glyphs as UTF-8, copied once from the code page table so that a row is written without
+// a call per cell: four bytes each, of which `length` count.
+struct Glyph {
+    char bytes[4];
+    std::uint8_t length;
+};
+
+const std::array<Glyph, 256> Glyphs = [] {
+    std::array<Glyph, 256> glyphs{};
+    for (std::size_t code = 0; code < glyphs.size(); ++code) {
+        const std::string_view utf8 = cp437Utf8(static_cast<std::uint8_t>(code));
+        std::memcpy(glyphs[code].bytes, utf8.data(), utf8.size());
+        glyphs[code].length = static_cast<std::uint8_t>(utf8.size());
+    }
+    return glyphs;
+}();
+
+// At most three bytes per glyph, and a spare for the four-byte copies.
+constexpr std::size_t MostTranscriptLineBytes = 3 * MaxColumns + 1;
+
+// The transcript line of a row, into `out`; returns its length.
+std::size_t writeTranscriptLine(const Screen& screen, const ScreenRow& row, char* out) {
     int last = screen.width;
     while (last > 0 && (row[last - 1].code == ' ' || row[last - 1].code == 0)) --last;
-    std::string line;
-    for (int column = 0; column < last; ++column) line += cp437Utf8(row[column].code);
-    return line;
+    std::size_t length = 0;
+    for (int column = 0; column < last; ++column) {
+        const Glyph& glyph = Glyphs[row[column].code];
+        std::memcpy(out + length, glyph.bytes, sizeof glyph.bytes);
+        length += glyph.length;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
+    char line[MostTranscriptLineBytes + 3];
+    return std::string(line, writeTranscriptLine(screen, row, line));
 }
 
 TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {
@@ -71,6 +106,21 @@ bool TextHost::fill(bool& atEnd) {
 
 std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak,
                                      std::optional<HostTime> deadline) {
+    // ASCII other than a line end, the bulk of any input, is its own key: taken here, and the
+    // rest in a function of its own, so that this way stays short.
+    if (start_ < end_ && !pendingBreak.isPending()) {
+        const std::uint8_t b = buffer_[start_];
+        if (b < 0x80 && b != '\r' && b != '\n') {
+            ++start_;
+            decoder_.afterCarriageReturn = false;
+            return characterKey(b);
+        }
+    }
+    return decodeKey(pendingBreak, deadline);
+}
+
+std::optional<Key> TextHost::decodeKey(const PendingBreak& pendingBreak,
+                                       std::optional<HostTime> deadline) {
     for (;;) {
         if (pendingBreak.isPending()) return std::nullopt;
         std::size_t used = 0;
@@ -96,6 +146,22 @@ std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak,
     }
 }
 
+// ASCII other than 0 and a line end, the bulk of any input, is its own character code; the
+// batch ends before anything else, which waitKey takes through the decoder.
+std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
+    const std::uint8_t* const from = buffer_ + start_;
+    const std::size_t room = std::min(codes.size(), end_ - start_);
+    std::size_t taken = 0;
+    while (taken < room && from[taken] != 0 && from[taken] < 0x80 && from[taken] != '\r' &&
+           from[taken] != '\n')
+        ++taken;
+    if (taken == 0) return 0;  // codes may have no storage at all
+    std::memcpy(codes.data(), from, taken);
+    start_ += taken;
+    decoder_.afterCarriageReturn = false;
+    return taken;
+}
+
 bool TextHost::keyWaiting() {
     if (start_ < end_ || inputEnded_) return true;
     pollfd input{inputFd_, POLLIN, 0};
@@ -112,10 +178,11 @@ bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
     return true;
 }
 
-void TextHost::writeLine(const std::string& line) {
-    if (std::fputs(line.c_str(), output_) == EOF || std::fputc('\n', output_) == EOF) {
-        throw OutputFailed{errno};
-    }
+void TextHost::writeRow(const Screen& screen, const ScreenRow& row) {
+    char line[MostTranscriptLineBytes + 3];
+    std::size_t length = writeTranscriptLine(screen, row, line);
+    line[length++] = '\n';
+    if (std::fwrite(line, 1, length, output_) != length) throw OutputFailed{errno};
 }
 
 void TextHost::flush() {
@@ -123,7 +190,7 @@ void TextHost::flush() {
 }
 
 void TextHost::writeScrolledOffRows(Screen& screen) {
-    for (const auto& row : screen.scrolledOffRows) writeLine(transcriptLine(screen, row));
+    for (const auto& row : screen.scrolledOffRows) writeRow(screen, row);
     screen.scrolledOffRows.clear();
 }
 
@@ -133,7 +200,10 @@ void TextHost::present(Screen& screen) {
         return flush();
     }
     writeScrolledOffRows(screen);
-    flush();
+    // Shown at once only when the run is about to wait for input that is not there yet (a
+    // person at a terminal, a program that reads the transcript before it answers); while
+    // answers are waiting, the output's buffer writes the transcript in blocks.
+    if (!keyWaiting()) flush();
 }
 
 void TextHost::endRun(Screen& screen) {
@@ -141,7 +211,7 @@ void TextHost::endRun(Screen& screen) {
     writeScrolledOffRows(screen);
     int lastRow = ScreenRows;
     while (lastRow > 0 && transcriptLine(screen, screen.cells[lastRow - 1]).empty()) --lastRow;
-    for (int row = 0; row < lastRow; ++row) writeLine(transcriptLine(screen, screen.cells[row]));
+    for (int row = 0; row < lastRow; ++row) writeRow(screen, screen.cells[row]);
     flush();
 }
 
