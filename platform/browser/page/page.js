@@ -296,7 +296,7 @@
     againButton.hidden = true;
     breakButton.disabled = false;
     statusLine.textContent = "Running";
-    focusScreen();
+    if (document.activeElement !== keys) focusScreen();
     ccall("brisalven_run", "number", [], [], { async: true }).then((status) => {
       page.running = false;
       page.end = { status };
@@ -321,8 +321,8 @@
     tones: () => audio.started.map((tone) => ({ hz: tone.hz, ticks: tone.ticks })),
   };
 
-  Module.onRuntimeInitialized = () => {
-    fit();
-    start();
-  };
+  // The page is laid out and given the focus while the program is still on its way.
+  fit();
+  focusScreen();
+  Module.onRuntimeInitialized = start;
 })();
