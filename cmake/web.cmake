@@ -24,8 +24,9 @@ set_target_properties(brisalven_web PROPERTIES
   LINK_DEPENDS "${WEB_PAGE_DIR}/start.js;${WEB_PAGE_DIR}/page.js;${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt")
 # The code compiles for speed; the link (wasm-opt) shrinks what it sends, which loads faster.
 # Asyncify instruments every function that might reach a wait through a pointer;
-# asyncify_never_waits.txt names the library code that never does (allocation, strings, printf,
-# the C++ ABI), which makes the program smaller and its start quicker. start.js instantiates the
+# asyncify_never_waits.txt names the code that never does (allocation, strings, printf, the C++
+# ABI, and the browser host's drawing, reading out and typing), which makes the program smaller
+# and its start quicker. A name there must never lead to page_next_input. start.js instantiates the
 # program that the page's head has begun to compile.
 target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sASYNCIFY -sASYNCIFY_REMOVE=@${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt
