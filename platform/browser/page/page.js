@@ -96,8 +96,8 @@
   };
 
   // Cells in the PC's proportions, as large as the window allows, the glyphs in whole device
-  // pixels so that they stay crisp. The line under the buttons gives way (below the fold) only in a
-  // window too low for it and a readable screen, such as a phone on its side.
+  // pixels so that they stay crisp. The line under the buttons gives way (below the fold) only
+  // in a window too low for it and a readable screen, such as a phone on its side.
   let framePadding = 12;
   const ReadableFontPx = 12;
   function fit() {
