@@ -4,6 +4,8 @@
 1. the gzipped size of everything the page loads (target <= 48 KB);
 2. the time from navigation to the first question waiting for a key, as a ratio against the same
    server's empty page loaded in the same browser run, both with the cache off (target <= 1.5);
+   beside it the same ratio for a page that does nothing but fetch and compile brisalven.wasm,
+   the part of the load that only a smaller program makes shorter;
 3. key to screen latency over 200 keys typed through the browser's own input: from the key
    event's time stamp to the screen's rows changing, and to the next frame after that (target:
    p95 within one 60 Hz frame, 16.7 ms).
@@ -112,14 +114,18 @@ def main():
               + ", ".join(f"{name} {size / 1024:.1f} KB" for name, size in sizes.items())
               + f"; total {total / 1024:.1f} KB (target <= 48 KB)")
 
-        empty, site = [], []
+        empty, site, program = [], [], []
         for _ in range(args.loads):
             empty.append(load_ms(page, "/empty.html", None))
+            program.append(load_ms(page, "/program-only.html", "program-compiled"))
             site.append(load_ms(page, "/", "brisalven-first-wait"))
         ratio = statistics.median(site) / statistics.median(empty)
+        floor = statistics.median(program) / statistics.median(empty)
         print(f"2. navigation to the first question waiting: median {statistics.median(site):.1f} ms"
               f" against the empty page's load {statistics.median(empty):.1f} ms over"
-              f" {args.loads} loads each: ratio {ratio:.2f} (target <= 1.5)")
+              f" {args.loads} loads each: ratio {ratio:.2f} (target <= 1.5); a page that only"
+              f" fetches and compiles brisalven.wasm: {statistics.median(program):.1f} ms,"
+              f" ratio {floor:.2f}")
 
         page.wait_for_key_wait()
         to_screen, to_frame = key_latencies(page)

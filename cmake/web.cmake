@@ -19,16 +19,24 @@ add_executable(brisalven_web ${WEB_RUNTIME_SOURCES} ${WEB_CONSOLE_SOURCES}
                ${WEB_ESTIMATOR_SOURCES} ${WEB_SHARED_SOURCES} ${WEB_HOST_SOURCES})
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
+set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)
 set_target_properties(brisalven_web PROPERTIES
   OUTPUT_NAME brisalven SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${BRISALVEN_WEB_DIR}
-  LINK_DEPENDS ${WEB_PAGE_DIR}/page.js)
+  LINK_DEPENDS "${WEB_PAGE_DIR}/start.js;${WEB_PAGE_DIR}/page.js;${WEB_NEVER_WAITS}")
 # The code compiles for speed; the link (wasm-opt) shrinks what it sends, which loads faster.
+# Asyncify instruments every function that might reach a wait through a pointer;
+# asyncify_never_waits.txt names the code that never does (allocation, strings, printf, the C++
+# ABI, and the browser host's drawing, reading out and typing), which makes the program smaller
+# and its start quicker. A name there must never lead to page_next_input. start.js instantiates the
+# program that the page's head has begun to compile.
 target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
-  -sASYNCIFY -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0
-  -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0
+  -sASYNCIFY -sASYNCIFY_REMOVE=@${WEB_NEVER_WAITS}
+  -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0 -sMALLOC=emmalloc
+  -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sTEXTDECODER=2
+  -sINCOMING_MODULE_JS_API=instantiateWasm,onRuntimeInitialized
   -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
-  --post-js ${WEB_PAGE_DIR}/page.js)
+  --pre-js ${WEB_PAGE_DIR}/start.js --post-js ${WEB_PAGE_DIR}/page.js)
 
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/index.html ${BRISALVEN_WEB_DIR}/index.html

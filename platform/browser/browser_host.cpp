@@ -2,7 +2,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "console/palette.h"
@@ -40,18 +42,35 @@ struct ScreenPicture {
     std::string colors;
 };
 
-ScreenPicture pictureOf(const Screen& screen) {
-    ScreenPicture picture;
+// At most three bytes of UTF-8 a glyph, and two hex digits a colour, and a line feed a row.
+constexpr std::size_t MaxGlyphBytes = ScreenRows * (MaxColumns * 3 + 1);
+constexpr std::size_t ColorBytes = ScreenRows * (MaxColumns * 2 + 1);
+
+// Fills the picture's bytes, returning the end of the glyphs. It owns nothing, so that the
+// per-cell calls in it are plain calls: a call in the scope of a destructor is a round trip
+// through JavaScript in this build's exception handling, thousands of them a screen.
+char* writePicture(const Screen& screen, char* glyphs, char* colors) {
     for (const ScreenRow& row : screen.cells) {
         for (int column = 0; column < screen.width; ++column) {
             const Cell& cell = row[column];
-            picture.glyphs += cp437Utf8(cell.code);
-            picture.colors += HexDigits[cell.color >> 4];
-            picture.colors += HexDigits[cell.color & 0xF];
+            const std::string_view glyph = cp437Utf8(cell.code);
+            glyphs = std::copy(glyph.begin(), glyph.end(), glyphs);
+            *colors++ = HexDigits[cell.color >> 4];
+            *colors++ = HexDigits[cell.color & 0xF];
         }
-        picture.glyphs += '\n';
-        picture.colors += '\n';
+        *glyphs++ = '\n';
+        *colors++ = '\n';
     }
+    return glyphs;
+}
+
+ScreenPicture pictureOf(const Screen& screen) {
+    ScreenPicture picture;
+    picture.glyphs.resize(MaxGlyphBytes);
+    picture.colors.resize(ColorBytes);
+    const char* end = writePicture(screen, picture.glyphs.data(), picture.colors.data());
+    picture.glyphs.resize(static_cast<std::size_t>(end - picture.glyphs.data()));
+    picture.colors.resize(static_cast<std::size_t>(screen.width * 2 + 1) * ScreenRows);
     return picture;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/browser/screen_reading.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/common/cp437.h"
 
@@ -9,9 +10,15 @@ namespace brisalven {
 std::string rowText(const Screen& screen, const ScreenRow& row, int columns) {
     int last = std::min(columns, screen.width);
     while (last > 0 && (row[last - 1].code == ' ' || row[last - 1].code == 0)) --last;
-    std::string text;
-    for (int column = 0; column < last; ++column) text += cp437Utf8(row[column].code);
-    return text;
+    // Gathered in a plain array, so that the per-cell calls are no round trips through
+    // JavaScript for the string's sake (see writePicture).
+    std::array<char, MaxColumns * 3> bytes;
+    char* end = bytes.data();
+    for (int column = 0; column < last; ++column) {
+        const std::string_view glyph = cp437Utf8(row[column].code);
+        end = std::copy(glyph.begin(), glyph.end(), end);
+    }
+    return std::string(bytes.data(), end);
 }
 
 std::vector<std::string> textsToRead(ScreenReading& reading, Screen& screen, bool waiting) {

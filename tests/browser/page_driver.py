@@ -23,6 +23,12 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 
 # A page with nothing on it, the baseline of the load-time figure.
 EMPTY_PAGE = b"<!doctype html><html><head><meta charset=utf-8><title>empty</title></head></html>"
+# A page that only fetches and compiles the site's program: what the load of the site cannot go
+# below, for the same figure.
+PROGRAM_ONLY_PAGE = (b"<!doctype html><html><head><meta charset=utf-8><title>program only</title>"
+                     b"<script>WebAssembly.compileStreaming(fetch('brisalven.wasm')).then(() =>"
+                     b" performance.mark('program-compiled'));</script></head></html>")
+SERVED_PAGES = {"/empty.html": EMPTY_PAGE, "/program-only.html": PROGRAM_ONLY_PAGE}
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
@@ -33,12 +39,13 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        if self.path == "/empty.html":
+        page = SERVED_PAGES.get(self.path)
+        if page is not None:
             self.send_response(200)
             self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(EMPTY_PAGE)))
+            self.send_header("Content-Length", str(len(page)))
             self.end_headers()
-            self.wfile.write(EMPTY_PAGE)
+            self.wfile.write(page)
             return
         super().do_GET()
 

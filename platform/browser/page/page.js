@@ -95,9 +95,11 @@
     }
   };
 
-  // Cells in the PC's proportions, as large as the window allows, in whole pixels so that the
-  // glyphs stay crisp.
+  // Cells in the PC's proportions, as large as the window allows, the glyphs in whole device
+  // pixels so that they stay crisp. The line under the buttons gives way (below the fold) only
+  // in a window too low for it and a readable screen, such as a phone on its side.
   let framePadding = 12;
+  const ReadableFontPx = 12;
   function fit() {
     const probe = document.createElement("span");
     probe.textContent = "M".repeat(80);
@@ -107,15 +109,27 @@
     screenBox.appendChild(probe);
     const widthPerPx = probe.getBoundingClientRect().width / 80 / 100;
     probe.remove();
-    const chrome = document.getElementById("bar").offsetHeight +
-                   document.getElementById("about").offsetHeight + 40;
+    const pixel = 1 / (window.devicePixelRatio || 1);
+    const toPixels = (length) => Math.floor(length / pixel) * pixel;
+    const bar = document.getElementById("bar").offsetHeight;
+    const about = document.getElementById("about").offsetHeight;
     framePadding = Math.max(4, Math.min(16, Math.floor(window.innerWidth / 80)));
-    const spareWidth = window.innerWidth - 16 - 2 * framePadding;
-    const spareHeight = Math.max(200, window.innerHeight - chrome - 2 * framePadding);
+    const byWidth = (window.innerWidth - 16 - 2 * framePadding) / 80 / widthPerPx;
     // A cell about twice as high as wide, as the PC's 8 by 16 dots.
-    let fontSize = Math.floor(Math.min(spareWidth / 80 / widthPerPx,
-                                       spareHeight / Rows / (2 * widthPerPx)));
-    fontSize = Math.max(6, fontSize);
+    const byHeight = (reserved) =>
+      (window.innerHeight - reserved - 2 * framePadding) / Rows / (2 * widthPerPx);
+    let fontSize = Math.min(byWidth, byHeight(bar + about + 40));
+    if (fontSize < ReadableFontPx) {
+      // The page then scrolls, and a scroll bar may take its width.
+      const scroller = document.createElement("div");
+      scroller.style.cssText = "position:absolute;visibility:hidden;width:100px;overflow-y:scroll";
+      document.body.appendChild(scroller);
+      const scrollBar = scroller.offsetWidth - scroller.clientWidth;
+      scroller.remove();
+      fontSize = Math.min(byWidth - scrollBar / 80 / widthPerPx, byHeight(bar + 28));
+    }
+    fontSize = Math.max(6, toPixels(fontSize));
+    // Rows at whole CSS pixels: a fraction would set their lines unevenly apart.
     cell = { width: fontSize * widthPerPx, height: Math.round(fontSize * widthPerPx * 2) };
     const root = document.documentElement.style;
     root.setProperty("--font-size", fontSize + "px");
@@ -296,7 +310,7 @@
     againButton.hidden = true;
     breakButton.disabled = false;
     statusLine.textContent = "Running";
-    focusScreen();
+    if (document.activeElement !== keys) focusScreen();
     ccall("brisalven_run", "number", [], [], { async: true }).then((status) => {
       page.running = false;
       page.end = { status };
@@ -321,8 +335,8 @@
     tones: () => audio.started.map((tone) => ({ hz: tone.hz, ticks: tone.ticks })),
   };
 
-  Module.onRuntimeInitialized = () => {
-    fit();
-    start();
-  };
+  // The page is laid out and given the focus while the program is still on its way.
+  fit();
+  focusScreen();
+  Module.onRuntimeInitialized = start;
 })();
