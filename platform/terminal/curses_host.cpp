@@ -139,15 +139,16 @@ class TerminalHost final : public Host {
         }
     }
 
-    void toneOn(int frequencyHz) override {
+    void toneOn(Tone tone) override {
 #ifdef __linux__
         if (signalState.realTones) {
-            if (frequencyHz <= 0) return speakerOff();
-            ::ioctl(signalState.ttyFd, KIOCSOUND, 1193180 / std::clamp(frequencyHz, 19, 1193180));
+            if (tone.frequencyHz <= 0) return speakerOff();
+            ::ioctl(signalState.ttyFd, KIOCSOUND,
+                    1193180 / std::clamp(tone.frequencyHz, 19, 1193180));
             return;
         }
 #endif
-        (void)frequencyHz;
+        (void)tone;
         writeAll(signalState.ttyFd, "\a", 1);
     }
 

@@ -47,7 +47,7 @@ class TextHost final : public Host {
     void dropTypeahead() override;
     HostTime now() override { return now_; }
     bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
-    void toneOn(int) override {}
+    void toneOn(Tone) override {}
     void toneOff() override {}
 
   private:
