@@ -2,22 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/common/cp437.h"
+#include "platform/common/row_text.h"
 
 namespace brisalven {
-
-std::string rowText(const Screen& screen, const ScreenRow& row, int columns) {
-    int last = std::min(columns, screen.width);
-    while (last > 0 && (row[last - 1].code == ' ' || row[last - 1].code == 0)) --last;
-    std::string text;
-    for (int column = 0; column < last; ++column) text += cp437Utf8(row[column].code);
-    return text;
-}
 
 std::vector<std::string> textsToRead(ScreenReading& reading, Screen& screen, bool waiting) {
     std::vector<std::string> texts;
     const auto readRow = [&](const ScreenRow& row) {
-        std::string text = rowText(screen, row, screen.width);
+        std::string text = rowText(row, 1, screen.width + 1);
         if (!text.empty()) texts.push_back(std::move(text));
     };
     // Each scroll took the row then at the top: the k-th one was row k + 1 of the last reading.
@@ -30,8 +22,8 @@ std::vector<std::string> textsToRead(ScreenReading& reading, Screen& screen, boo
     const int completed = screen.cursor.row - first;
     for (int row = first; row < screen.cursor.row; ++row) readRow(screen.cells[row - 1]);
     if (waiting && (completed > 0 || scrolled > 0 || !reading.started)) {
-        std::string question = rowText(screen, screen.cells[screen.cursor.row - 1],
-                                       screen.cursor.column - 1);
+        std::string question = rowText(screen.cells[screen.cursor.row - 1], 1,
+                                       std::min(screen.cursor.column, screen.width + 1));
         if (!question.empty()) texts.push_back(std::move(question));
     }
     reading.nextRow = screen.cursor.row;

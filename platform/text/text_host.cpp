@@ -11,6 +11,7 @@
 
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
+#include "platform/common/row_text.h"
 #include "platform/common/utf8.h"
 
 namespace brisalven {
@@ -31,13 +32,14 @@ std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t
     return extendedKey(UnknownScanCode);
 }
 
+namespace {
+
+// One row of the text area as the transcript shows it.
 std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
-    int last = screen.width;
-    while (last > 0 && (row[last - 1].code == ' ' || row[last - 1].code == 0)) --last;
-    std::string line;
-    for (int column = 0; column < last; ++column) line += cp437Utf8(row[column].code);
-    return line;
+    return rowText(row, 1, screen.width + 1);
 }
+
+}  // namespace
 
 TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {
     if (::isatty(inputFd) && ::isatty(::fileno(output))) lines_.emplace();
