@@ -1,6 +1,8 @@
-// Single's add, multiply and divide in a dependent chain, each against the same binary32
-// hardware operation with its overflow check. Every iteration times both chains over the same
-// operands, one right after the other; the figure reported is the ratio of the two times.
+// Single's add, multiply and divide against the same binary32 hardware operation with its
+// overflow check, in two shapes: a dependent chain (the latency of one operation) and
+// independent operations over arrays (the throughput), as the model computes answer x factor,
+// gains + gains and total / 12000. Every iteration times both loops over the same operands, one
+// right after the other; the figure reported is the ratio of the two times.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,30 +16,27 @@
 namespace brisalven {
 namespace {
 
-constexpr int ChainLength = 1024;
+constexpr int Count = 1024;
+
+using Clock = std::chrono::steady_clock;
+
+Single singleOf(float value) {
+    if (value == 0.0f) return Single{};
+    int exponent = 0;
+    float fraction = std::frexp(std::fabs(value), &exponent);
+    return Single::fromParts(value < 0, static_cast<std::uint32_t>(std::ldexp(fraction, 24)),
+                             exponent);
+}
 
 struct Operands {
-    std::array<float, ChainLength> floats;
-    std::array<Single, ChainLength> singles;
-};
+    std::array<float, Count> floats;
+    std::array<Single, Count> singles;
 
-// Steps that keep a chain from 1 well inside the range: addends of either sign, factors and
-// divisors from 0.7 to 1.4.
-Operands makeOperands(bool forAddition) {
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<float> magnitude(0.7f, 1.4f);
-    Operands operands{};
-    for (int i = 0; i < ChainLength; ++i) {
-        float value = magnitude(random);
-        if (forAddition && (random() & 1) != 0) value = -value;
-        operands.floats[i] = value;
-        int exponent = 0;
-        float fraction = std::frexp(std::fabs(value), &exponent);
-        operands.singles[i] = Single::fromParts(
-            value < 0, static_cast<std::uint32_t>(std::ldexp(fraction, 24)), exponent);
+    void set(int i, float value) {
+        floats[i] = value;
+        singles[i] = singleOf(value);
     }
-    return operands;
-}
+};
 
 // binary32 with the overflow check a program in plain floats would make.
 inline float checked(float x) {
@@ -46,11 +45,34 @@ inline float checked(float x) {
     return x;
 }
 
+void report(benchmark::State& state, Clock::duration hardwareTime, Clock::duration singleTime) {
+    double operations = static_cast<double>(state.iterations()) * Count;
+    state.counters["ratio"] =
+        std::chrono::duration<double>(singleTime) / std::chrono::duration<double>(hardwareTime);
+    state.counters["binary32_ns"] =
+        std::chrono::duration<double, std::nano>(hardwareTime).count() / operations;
+    state.counters["single_ns"] =
+        std::chrono::duration<double, std::nano>(singleTime).count() / operations;
+}
+
+// Steps that keep a chain from 1000 well inside the range: addends of either sign, factors and
+// divisors from 0.7 to 1.4.
+Operands chainSteps(bool forAddition) {
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> magnitude(0.7f, 1.4f);
+    Operands operands{};
+    for (int i = 0; i < Count; ++i) {
+        float value = magnitude(random);
+        if (forAddition && (random() & 1) != 0) value = -value;
+        operands.set(i, value);
+    }
+    return operands;
+}
+
 template <typename FloatStep, typename SingleStep>
 void compareChains(benchmark::State& state, bool forAddition, FloatStep floatStep,
                    SingleStep singleStep) {
-    const Operands operands = makeOperands(forAddition);
-    using Clock = std::chrono::steady_clock;
+    const Operands operands = chainSteps(forAddition);
     Clock::duration hardwareTime{};
     Clock::duration singleTime{};
     for (auto _ : state) {
@@ -66,36 +88,107 @@ void compareChains(benchmark::State& state, bool forAddition, FloatStep floatSte
         hardwareTime += middle - start;
         singleTime += end - middle;
     }
-    double operations = static_cast<double>(state.iterations()) * ChainLength;
-    state.counters["ratio"] =
-        std::chrono::duration<double>(singleTime) / std::chrono::duration<double>(hardwareTime);
-    state.counters["binary32_ns"] =
-        std::chrono::duration<double, std::nano>(hardwareTime).count() / operations;
-    state.counters["single_ns"] =
-        std::chrono::duration<double, std::nano>(singleTime).count() / operations;
+    report(state, hardwareTime, singleTime);
 }
 
-void SingleAddAgainstBinary32(benchmark::State& state) {
-    compareChains(
-        state, true, [](float x, float y) { return x + y; },
-        [](Single x, Single y) { return add(x, y); });
+// Pairs of operands as the model meets them: answers (areas, lengths, watts; some zero) and
+// factors, gains of either size, totals to be divided by a constant.
+struct OperandPairs {
+    Operands left;
+    Operands right;
+};
+
+OperandPairs answersAndFactors() {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> answer(0, 2000);
+    constexpr std::array<float, 8> Factors{80, 40, 25, 1.5f, 0.75f, 3.4f, 600, 12};
+    OperandPairs pairs{};
+    for (int i = 0; i < Count; ++i) {
+        pairs.left.set(i, i % 8 == 0 ? 0.0f : static_cast<float>(answer(random)));
+        pairs.right.set(i, Factors[random() % Factors.size()]);
+    }
+    return pairs;
 }
 
-void SingleMultiplyAgainstBinary32(benchmark::State& state) {
-    compareChains(
-        state, false, [](float x, float y) { return x * y; },
-        [](Single x, Single y) { return multiply(x, y); });
+OperandPairs gainsAndGains() {
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> gain(0.0f, 50000.0f);
+    OperandPairs pairs{};
+    for (int i = 0; i < Count; ++i) {
+        pairs.left.set(i, gain(random));
+        pairs.right.set(i, i % 8 == 0 ? 0.0f : gain(random));
+    }
+    return pairs;
 }
 
-void SingleDivideAgainstBinary32(benchmark::State& state) {
-    compareChains(
-        state, false, [](float x, float y) { return x / y; },
-        [](Single x, Single y) { return divide(x, y); });
+OperandPairs totalsAndTwelveThousand() {
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> total(0.0f, 200000.0f);
+    OperandPairs pairs{};
+    for (int i = 0; i < Count; ++i) {
+        pairs.left.set(i, total(random));
+        pairs.right.set(i, 12000.0f);
+    }
+    return pairs;
 }
 
-BENCHMARK(SingleAddAgainstBinary32);
-BENCHMARK(SingleMultiplyAgainstBinary32);
-BENCHMARK(SingleDivideAgainstBinary32);
+template <typename FloatStep, typename SingleStep>
+void compareIndependent(benchmark::State& state, const OperandPairs& pairs, FloatStep floatStep,
+                        SingleStep singleStep) {
+    std::array<float, Count> floatResults{};
+    std::array<Single, Count> singleResults{};
+    Clock::duration hardwareTime{};
+    Clock::duration singleTime{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int i = 0; i < Count; ++i)
+            floatResults[i] = checked(floatStep(pairs.left.floats[i], pairs.right.floats[i]));
+        benchmark::DoNotOptimize(floatResults.data());
+        benchmark::ClobberMemory();
+        auto middle = Clock::now();
+        for (int i = 0; i < Count; ++i)
+            singleResults[i] = singleStep(pairs.left.singles[i], pairs.right.singles[i]);
+        benchmark::DoNotOptimize(singleResults.data());
+        benchmark::ClobberMemory();
+        auto end = Clock::now();
+        hardwareTime += middle - start;
+        singleTime += end - middle;
+    }
+    report(state, hardwareTime, singleTime);
+}
+
+auto floatAdd = [](float x, float y) { return x + y; };
+auto floatMultiply = [](float x, float y) { return x * y; };
+auto floatDivide = [](float x, float y) { return x / y; };
+auto singleAdd = [](Single x, Single y) { return add(x, y); };
+auto singleMultiply = [](Single x, Single y) { return multiply(x, y); };
+auto singleDivide = [](Single x, Single y) { return divide(x, y); };
+
+void SingleAddChain(benchmark::State& state) {
+    compareChains(state, true, floatAdd, singleAdd);
+}
+void SingleMultiplyChain(benchmark::State& state) {
+    compareChains(state, false, floatMultiply, singleMultiply);
+}
+void SingleDivideChain(benchmark::State& state) {
+    compareChains(state, false, floatDivide, singleDivide);
+}
+void SingleAddIndependent(benchmark::State& state) {
+    compareIndependent(state, gainsAndGains(), floatAdd, singleAdd);
+}
+void SingleMultiplyIndependent(benchmark::State& state) {
+    compareIndependent(state, answersAndFactors(), floatMultiply, singleMultiply);
+}
+void SingleDivideIndependent(benchmark::State& state) {
+    compareIndependent(state, totalsAndTwelveThousand(), floatDivide, singleDivide);
+}
+
+BENCHMARK(SingleAddChain);
+BENCHMARK(SingleMultiplyChain);
+BENCHMARK(SingleDivideChain);
+BENCHMARK(SingleAddIndependent);
+BENCHMARK(SingleMultiplyIndependent);
+BENCHMARK(SingleDivideIndependent);
 
 }  // namespace
 }  // namespace brisalven

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "console/tone_queue.h"
 
@@ -52,6 +54,13 @@ class Host {
     // Whether a key has been typed that waitKey would give at once; never blocks. The line
     // editor asks before each key, to tell a paste from keys typed one by one.
     virtual bool keyWaiting() = 0;
+    // The character codes of keys typed ahead (no extended keys) that the host already holds,
+    // up to codes.size() of them, without waiting: a host whose input comes in bulk hands them
+    // over by the batch, which spares a call per key. The others hand over none.
+    virtual std::size_t takeCodesAhead(std::span<std::uint8_t> codes) {
+        static_cast<void>(codes);
+        return 0;
+    }
 
     // Shows the screen model and its cursor; called when the program is about to wait for a
     // key and when the bell of code 7 starts. May take the rows in screen.scrolledOffRows. Throws

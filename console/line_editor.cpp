@@ -50,23 +50,10 @@ void refuse(Entry& entry) {
     burst.beeped = true;
 }
 
-void typeCharacter(Entry& entry, char character) {
+// Typing in insert mode with the cursor inside the line.
+void insertCharacter(Entry& entry, char character) {
     EditState& state = entry.state;
     Screen& screen = entry.screen;
-    if (!entry.editor.insertMode || state.index == state.length) {
-        if (state.index == MaxEntryLength) {
-            refuse(entry);
-            return;
-        }
-        entry.line[state.index] = character;
-        echo(screen, character);
-        ++state.index;
-        if (state.index > state.length) {
-            state.length = state.index;
-            state.end = screen.cursor;
-        }
-        return;
-    }
     if (state.length == MaxEntryLength) {
         refuse(entry);
         return;
@@ -81,6 +68,28 @@ void typeCharacter(Entry& entry, char character) {
     moveCursor(screen, screen.editSaved);
     moveRight(screen);
     ++state.index;
+}
+
+// Inline, with the insertion apart: typing over the line or at its end is what every typed key
+// does.
+inline void typeCharacter(Entry& entry, char character) {
+    EditState& state = entry.state;
+    Screen& screen = entry.screen;
+    if (entry.editor.insertMode && state.index != state.length) {
+        insertCharacter(entry, character);
+        return;
+    }
+    if (state.index == MaxEntryLength) {
+        refuse(entry);
+        return;
+    }
+    entry.line[state.index] = character;
+    echo(screen, character);
+    ++state.index;
+    if (state.index > state.length) {
+        state.length = state.index;
+        state.end = screen.cursor;
+    }
 }
 
 void deleteAtIndex(Entry& entry) {
@@ -132,10 +141,21 @@ std::optional<std::uint8_t> codeOf(Key key) {
 
 }  // namespace
 
+namespace {
+
+// The rule of every code, looked up by the code itself: the editor takes one for every key.
+constexpr std::array<CodeRule, 256> RulesByCode = [] {
+    std::array<CodeRule, 256> rules{};
+    for (std::size_t code = 0; code < rules.size(); ++code)
+        rules[code] = CodeRule{static_cast<std::uint8_t>(code), EditAction::Type, false};
+    for (const CodeRule& rule : CodeRules) rules[rule.code] = rule;
+    return rules;
+}();
+
+}  // namespace
+
 CodeRule ruleOf(std::uint8_t code) {
-    const auto* found = std::find_if(CodeRules.begin(), CodeRules.end(),
-                                     [code](const CodeRule& rule) { return rule.code == code; });
-    return found == CodeRules.end() ? CodeRule{code, EditAction::Type, false} : *found;
+    return RulesByCode[code];
 }
 
 std::optional<std::uint8_t> extendedKeyCode(std::uint8_t scanCode) {
@@ -146,15 +166,59 @@ std::optional<std::uint8_t> extendedKeyCode(std::uint8_t scanCode) {
     return found->code;
 }
 
+namespace {
+
+// Whether a key typed ahead is at hand, asking the host for a new batch once the last is used.
+bool keyAtHand(EntryDevices& devices) {
+    KeysAhead& ahead = devices.keysAhead;
+    if (ahead.next < ahead.count) return true;
+    ahead.next = 0;
+    ahead.count = devices.host.takeCodesAhead(ahead.codes);
+    return ahead.count > 0;
+}
+
+Key nextKeyAhead(EntryDevices& devices) {
+    return characterKey(devices.keysAhead.codes[devices.keysAhead.next++]);
+}
+
+// A key typed ahead, at hand or with the host.
+bool keyWaiting(EntryDevices& devices) {
+    return keyAtHand(devices) || devices.host.keyWaiting();
+}
+
+}  // namespace
+
 Key waitForKey(EntryDevices& devices, bool insertMode) {
     setCursorVisible(devices.screen, true);
     devices.screen.insertCursor = insertMode;
-    devices.host.present(devices.screen);
+    // Keys typed ahead (a pipe, a paste) are taken without showing the screen before each one;
+    // it is shown once the program really waits, and the rows that scroll off meanwhile are
+    // handed over before they pile up.
+    if (!keyWaiting(devices) ||
+        devices.screen.scrolledOffRows.size() >= MostRowsHeldBack)
+        devices.host.present(devices.screen);
     Key key;
+    const std::optional<HostTime> noDeadline;
     while (true) {
+        // The key wait comes by for every key, and mostly with no break and no tone.
+        if (!devices.pendingBreak.isPending() && isIdle(devices.tones.queue)) [[likely]] {
+            if (keyAtHand(devices)) {
+                key = nextKeyAhead(devices);
+                break;
+            }
+            if (const auto typed = devices.host.waitKey(devices.pendingBreak, noDeadline)) {
+                key = *typed;
+                break;
+            }
+            continue;
+        }
         const std::optional<HostTime> nextLook = serviceTones(devices.tones);
         if (devices.pendingBreak.take()) {
             key = characterKey(BreakCode);
+            break;
+        }
+        if (keyAtHand(devices)) {
+            key = nextKeyAhead(devices);
             break;
         }
         if (const auto typed = devices.host.waitKey(devices.pendingBreak, nextLook)) {
@@ -173,6 +237,74 @@ void refusalBeep(EntryDevices& devices) {
     }
 }
 
+namespace {
+
+// Characters typed ahead, taken in a run as each key wait and typeCharacter would take them:
+// with keys waiting, a wait shows nothing and only hands the next one over, so the run skips it
+// for as long as no break is pending, no tone sounds and the rows that scrolled off do not
+// pile up. Any other key ends the run and comes through the key wait.
+bool canTypeAhead(const Entry& entry) {
+    return !entry.devices.pendingBreak.isPending() && isIdle(entry.devices.tones.queue) &&
+           entry.screen.scrolledOffRows.size() < MostRowsHeldBack;
+}
+
+// The bulk of such a run, printable characters at the end of the line, in a tighter loop: each
+// appended as typeCharacter and putGlyph do it, with the cursor and the index held in locals
+// until the run ends or the cursor wraps. A store into the line or the cells may change any
+// field as far as the compiler knows, so held in memory they would be loaded anew per key.
+void appendKeysAhead(Entry& entry) {
+    KeysAhead& ahead = entry.devices.keysAhead;
+    EditState& state = entry.state;
+    Screen& screen = entry.screen;
+    const PendingBreak& pendingBreak = entry.devices.pendingBreak;
+    if (state.index != state.length || !canTypeAhead(entry)) return;
+    const std::size_t first = ahead.next;
+    std::size_t next = first;
+    int index = state.index;
+    Position cursor = screen.cursor;
+    const int width = screen.width;
+    const CellColor color = screen.textColor;
+    const bool rowInGrid = cursor.row >= 1 && cursor.row <= ScreenRows;
+    ScreenRow* row = rowInGrid ? &screen.cells[static_cast<std::size_t>(cursor.row - 1)] : nullptr;
+    while (next < ahead.count && index < MaxEntryLength) {
+        const std::uint8_t code = ahead.codes[next];
+        if (code < ' ' || ruleOf(code).action != EditAction::Type || pendingBreak.isPending())
+            break;
+        entry.line[static_cast<std::size_t>(index++)] = static_cast<char>(code);
+        if (row != nullptr && cursor.column >= 1 && cursor.column <= MaxColumns)
+            (*row)[static_cast<std::size_t>(cursor.column - 1)] = Cell{code, color};
+        ++next;
+        if (++cursor.column > width) {
+            screen.cursor = cursor;
+            newLine(screen);  // and the rest of the run, if any, through the loop below
+            cursor = screen.cursor;
+            break;
+        }
+    }
+    if (next == first) return;
+    ahead.next = next;
+    entry.editor.burst.keyWasWaiting = true;
+    screen.cursor = cursor;
+    state.index = index;
+    state.length = index;
+    state.end = cursor;
+}
+
+void typeKeysAhead(Entry& entry) {
+    KeysAhead& ahead = entry.devices.keysAhead;
+    appendKeysAhead(entry);
+    while (ahead.next < ahead.count && canTypeAhead(entry)) {
+        const std::uint8_t code = ahead.codes[ahead.next];
+        if (ruleOf(code).action != EditAction::Type) return;
+        ++ahead.next;
+        entry.editor.burst.keyWasWaiting = true;
+        typeCharacter(entry, static_cast<char>(code));
+        appendKeysAhead(entry);
+    }
+}
+
+}  // namespace
+
 std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
     Entry entry{editor, devices};
     Screen& screen = devices.screen;
@@ -182,7 +314,8 @@ std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
     state = EditState{screen.cursor, 0, 0};
 
     while (true) {
-        editor.burst.keyWasWaiting = devices.host.keyWaiting();
+        typeKeysAhead(entry);
+        editor.burst.keyWasWaiting = keyWaiting(devices);
         if (!editor.burst.keyWasWaiting) editor.burst.beeped = false;
         const std::optional<std::uint8_t> code = codeOf(waitForKey(devices, editor.insertMode));
         if (!code) {

@@ -44,11 +44,19 @@ struct LineEditor {
 
 // What an entry works with: the screen it echoes on, the keyboard and the pending break, and
 // the speaker for the refusal beep.
+// The codes of keys the host handed over typed ahead, taken one by one.
+struct KeysAhead {
+    std::array<std::uint8_t, 256> codes{};
+    std::size_t next = 0;
+    std::size_t count = 0;
+};
+
 struct EntryDevices {
     Screen& screen;
     Host& host;
     PendingBreak& pendingBreak;
     TonePlayer& tones;
+    KeysAhead keysAhead{};
 };
 
 // Thrown when the entry takes a break (Ctrl+Break pending, or Ctrl+C typed); whoever owns the
@@ -124,6 +132,10 @@ inline constexpr std::array<ExtendedKey, 14> ExtendedKeys{{
 }};
 
 CodeRule ruleOf(std::uint8_t code);
+
+// How many rows that scrolled off the screen the key wait lets pile up, while keys are typed
+// ahead, before it hands them to the host.
+inline constexpr std::size_t MostRowsHeldBack = 64;
 std::optional<std::uint8_t> extendedKeyCode(std::uint8_t scanCode);
 
 // Shows the cursor (in the shape of the mode), presents the screen and waits for one key,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 
 namespace brisalven {
 
@@ -42,10 +43,15 @@ int bitLength(UInt128 x) {
     return high != 0 ? 128 - std::countl_zero(high)
                      : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
 }
+int bitLength(std::uint64_t x) {
+    return std::bit_width(x);
+}
 
 // magnitude * 2^scale rounded to 56 bits, ties to even; `sticky` tells that something non-zero
-// lies below the magnitude. Below 2^-128 the result is zero, at 2^127 or more Overflow.
-Wide roundToWide(bool negative, UInt128 magnitude, bool sticky, int scale) {
+// lies below the magnitude. Below 2^-128 the result is zero, at 2^127 or more Overflow. In 64
+// bits where the magnitude fits, which spares the 128-bit shifts.
+template <typename Magnitude>
+Wide roundToWide(bool negative, Magnitude magnitude, bool sticky, int scale) {
     if (magnitude == 0) return {};
     int length = bitLength(magnitude);
     int exponent = length + scale;
@@ -58,7 +64,8 @@ Wide roundToWide(bool negative, UInt128 magnitude, bool sticky, int scale) {
     } else {
         significand = static_cast<std::uint64_t>(magnitude >> drop);
         half = ((magnitude >> (drop - 1)) & 1) != 0;
-        sticky = sticky || (magnitude & ((UInt128{1} << (drop - 1)) - 1)) != 0;
+        // Without a branch: the bits fall as they may, and a guess would often be wrong.
+        sticky = sticky | ((magnitude & ((Magnitude{1} << (drop - 1)) - 1)) != 0);
     }
     Wide rounded = powers_detail::roundedWide(significand, half, sticky, exponent);
     if (rounded.exponent > 127) raiseError(ErrorCode::Overflow);
@@ -86,13 +93,91 @@ Single lowerBySingleScale(Single x) {
     return Single::fromParts(x.isNegative(), x.significand(), x.exponent() - PowersOfTenScale);
 }
 
-// (-1)^negative * digits * 10^power as a Single.
-Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t power) {
+// Division by an entry of the table through its reciprocal: floor(2^119 / d) for the entry's
+// significand d. For n >= 1 every d lies strictly above 2^55, so the reciprocal fits in 64 bits
+// and the quotient it gives is the exact one or one below it, which the remainder settles.
+constexpr int ReciprocalShift = 2 * WideBits + 7;
+const std::array<std::uint64_t, 56> PowerOfTenReciprocals = [] {
+    std::array<std::uint64_t, 56> table{};
+    for (std::size_t n = 1; n < table.size(); ++n)
+        table[n] = static_cast<std::uint64_t>((UInt128{1} << ReciprocalShift) /
+                                              PowersOfTen[n].significand);
+    return table;
+}();
+
+constexpr bool powersAboveTheirBinade() {
+    for (std::size_t n = 1; n < PowersOfTen.size(); ++n)
+        if (PowersOfTen[n].significand == std::uint64_t{1} << (WideBits - 1)) return false;
+    return true;
+}
+static_assert(powersAboveTheirBinade(), "the reciprocals need every divisor above 2^55");
+
+// x / PowersOfTen[n] rounded to 56 bits, n >= 1: the same as divideWide.
+Wide divideByPowerOfTen(const Wide& x, std::size_t n) {
+    constexpr int ExtraBits = 2;  // as divideWide: the half bit of the quotient is exact
+    constexpr int NumeratorShift = WideBits + ExtraBits;
+    const std::uint64_t divisor = PowersOfTen[n].significand;
+    auto quotient = static_cast<std::uint64_t>(
+        (UInt128{x.significand} * PowerOfTenReciprocals[n]) >> (ReciprocalShift - NumeratorShift));
+    // The remainder is below twice the divisor, so it is exact in 64 bits modulo 2^64.
+    std::uint64_t remainder = (x.significand << NumeratorShift) - quotient * divisor;
+    if (remainder >= divisor) {
+        ++quotient;
+        remainder -= divisor;
+    }
+    return roundToWide(x.negative, quotient, remainder != 0,
+                       x.exponent - PowersOfTen[n].exponent - NumeratorShift);
+}
+
+// The shortcut for digits that fill more than 24 bits and fit in 56 (so that their Wide is
+// exact): an estimate of the quotient or the product close enough to the exact one that, away
+// from a tie between two Singles, plain rounding of the estimate gives what the Wide rounding
+// and then the Single rounding give. `slack` bounds, in units of the estimate, how far the
+// exact value and then its Wide rounding can lie from it; within that distance of a tie, or
+// out of the plain range, nothing, and the exact route decides.
+std::optional<Single> singleClearOfTies(bool negative, std::uint64_t estimate,
+                                        std::uint64_t slack, int scale) {
+    const int width = std::bit_width(estimate);
+    const int shift = width - SingleSignificandBits;
+    const std::uint64_t low = estimate & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (low + slack >= half && low <= half + slack) return std::nullopt;
+    auto significand = static_cast<std::uint32_t>(estimate >> shift) + (low > half ? 1u : 0u);
+    int exponent = width + scale;
+    if (significand >> SingleSignificandBits) {
+        significand >>= 1;
+        ++exponent;
+    }
+    if (exponent > SingleMaxExponent || exponent < SingleMinExponent + 2) return std::nullopt;
+    return Single::fromParts(negative, significand, exponent);
+}
+
+constexpr std::uint64_t ExactWideLimit = std::uint64_t{1} << WideBits;
+
+std::optional<Single> scaleWideQuickly(bool negative, std::uint64_t digits, std::int64_t power) {
+    const int width = std::bit_width(digits);
+    const std::uint64_t significand = digits << (WideBits - width);  // exact, below 2^56
+    const auto index = static_cast<std::size_t>(power > 0 ? power : -power);
+    const Wide& ten = PowersOfTen[index];
+    if (power > 0) {
+        // The top 64 of the 112 bits of the product: the Wide rounding moves it by at most
+        // 2^7 of these units, and the bits below add less than one.
+        constexpr int Dropped = 2 * WideBits - 64;
+        auto top = static_cast<std::uint64_t>((UInt128{significand} * ten.significand) >> Dropped);
+        return singleClearOfTies(negative, top, 256, width + ten.exponent - 2 * WideBits + Dropped);
+    }
+    // As divideByPowerOfTen without its correction: one below the exact quotient at worst, and
+    // the Wide rounding moves it by at most 4.
+    constexpr int NumeratorShift = WideBits + 2;
+    auto quotient = static_cast<std::uint64_t>(
+        (UInt128{significand} * PowerOfTenReciprocals[index]) >> (ReciprocalShift - NumeratorShift));
+    return singleClearOfTies(negative, quotient, 16, width - ten.exponent - NumeratorShift);
+}
+
+// (-1)^negative * digits * 10^power as a Single, for digits of more than 24 bits (or a power out
+// of the table, which needs no digits at all).
+Single scaleWideDigits(bool negative, std::uint64_t digits, std::int64_t power) {
     if (power == 0) {
-        if (digits < SingleDigitsLimit) {
-            auto whole = static_cast<std::int32_t>(digits);
-            return Single::fromInteger(negative ? -whole : whole);
-        }
         Wide wide = wideFromInteger(digits);
         wide.negative = negative;
         return singleFromWide(wide);
@@ -108,11 +193,30 @@ Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t power) {
         if (scaled) x = lowerBySingleScale(x);
         return divide(x, SinglePowersOfTen[index]);
     }
+    if (digits < ExactWideLimit && !scaled) [[likely]] {
+        if (const auto quick = scaleWideQuickly(negative, digits, power)) [[likely]]
+            return *quick;
+    }
     Wide x = wideFromInteger(digits);
     x.negative = negative;
     if (power > 0) return singleFromWide(multiplyWide(x, PowersOfTen[index]));
     if (scaled) x.exponent -= PowersOfTenScale;
-    return singleFromWide(divideWide(x, PowersOfTen[index]));
+    return singleFromWide(divideByPowerOfTen(x, index));
+}
+
+// (-1)^negative * digits * 10^power as a Single. Digits of at most 24 bits with a power of at
+// most 38 either way, the answers people type, take one Single operation right here.
+inline Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t power) {
+    if (digits < SingleDigitsLimit &&
+        static_cast<std::uint64_t>(power + HighestPowerInRange) <= 2 * HighestPowerInRange)
+        [[likely]] {
+        auto whole = static_cast<std::int32_t>(digits);
+        Single x = Single::fromInteger(negative ? -whole : whole);
+        if (power == 0) return x;
+        if (power > 0) return multiply(x, SinglePowersOfTen[static_cast<std::size_t>(power)]);
+        return divide(x, SinglePowersOfTen[static_cast<std::size_t>(-power)]);
+    }
+    return scaleWideDigits(negative, digits, power);
 }
 
 }  // namespace
@@ -148,7 +252,7 @@ std::size_t skipBlanks(std::string_view line, std::size_t start) {
     return start;
 }
 
-ParsedNumber parseNumber(std::string_view line, std::size_t start) {
+ParsedNumber parseNumberByWholeGrammar(std::string_view line, std::size_t start) {
     LineReader reader{line, std::min(start, line.size())};
     bool negative = false;
     std::uint64_t digits = 0;
@@ -219,6 +323,86 @@ ParsedNumber parseNumber(std::string_view line, std::size_t start) {
         power += negativeExponent ? -exponent : exponent;
     }
     return {scaleDigits(negative, digits, power), reader.position};
+}
+
+namespace {
+
+// The common form, read straight from the characters: an optional sign, digits with at most
+// one point among them, at most 19 of them (so that none is dropped), an optional exponent, and
+// then the end of the line. Nothing for anything else: blanks, suffixes, the "&" forms, more
+// digits or trailing text are left to the whole grammar.
+struct CommonForm {
+    bool negative = false;
+    std::uint64_t digits = 0;
+    std::int64_t power = 0;
+    std::size_t next = 0;
+};
+
+constexpr std::size_t MostCommonFormDigits = 19;
+
+unsigned digitAt(const char* p) {
+    return static_cast<unsigned char>(*p - '0');
+}
+
+bool isDigitAt(const char* p, const char* end) {
+    return p < end && digitAt(p) < 10;
+}
+
+// The digits from p on, appended to `digits`.
+struct DigitRun {
+    const char* end;
+    std::uint64_t digits;
+};
+
+DigitRun readDigits(const char* p, const char* end, std::uint64_t digits) {
+    for (; isDigitAt(p, end); ++p) digits = digits * 10 + digitAt(p);
+    return {p, digits};
+}
+
+std::optional<CommonForm> readCommonForm(std::string_view line, std::size_t start) {
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin + std::min(start, line.size());
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    DigitRun run = readDigits(p, end, 0);
+    std::size_t count = static_cast<std::size_t>(run.end - p);
+    std::int64_t power = 0;
+    p = run.end;
+    if (p < end && *p == '.') {
+        ++p;
+        run = readDigits(p, end, run.digits);
+        power = p - run.end;
+        count += static_cast<std::size_t>(run.end - p);
+        p = run.end;
+    }
+    if (count > MostCommonFormDigits) return std::nullopt;
+    if (p < end && ((*p | 0x20) == 'e' || (*p | 0x20) == 'd')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        std::int32_t exponent = 0;
+        for (; isDigitAt(p, end); ++p)
+            exponent = std::min(exponent * 10 + static_cast<std::int32_t>(digitAt(p)),
+                                LargestExponentDigits);
+        power += negativeExponent ? -exponent : exponent;
+    }
+    if (p < end && *p != 0) return std::nullopt;
+    return CommonForm{negative, run.digits, power, static_cast<std::size_t>(p - begin)};
+}
+
+}  // namespace
+
+ParsedNumber parseNumber(std::string_view line, std::size_t start) {
+    if (const auto form = readCommonForm(line, start)) [[likely]]
+        return {scaleDigits(form->negative, form->digits, form->power), form->next};
+    return parseNumberByWholeGrammar(line, start);
 }
 
 }  // namespace brisalven

@@ -89,7 +89,7 @@ constexpr Exact exactPowerOfTen(int n) {
 // Rounds significand + (half, sticky) to nearest, ties to even; a carry out of 56 bits moves
 // the exponent up.
 constexpr Wide roundedWide(std::uint64_t significand, bool half, bool sticky, int exponent) {
-    if (half && (sticky || (significand & 1) != 0)) ++significand;
+    significand += static_cast<std::uint64_t>(half & (sticky | ((significand & 1) != 0)));
     if (significand >> WideBits) {
         significand >>= 1;
         ++exponent;

@@ -32,17 +32,6 @@ void requireInRange(std::int16_t value, int low, int high) {
     if (!inRange(value, low, high)) raiseError(ErrorCode::IllegalFunctionCall);
 }
 
-// The cursor may stand anywhere after moveCursor; only cells inside the grid are written.
-bool insideGrid(Position position) {
-    return position.row >= 1 && position.row <= ScreenRows && position.column >= 1 &&
-           position.column <= MaxColumns;
-}
-
-void advanceColumn(Screen& screen) {
-    ++screen.cursor.column;
-    if (screen.cursor.column > screen.width) newLine(screen);
-}
-
 void retreatColumn(Screen& screen) {
     if (screen.cursor.column > 1) {
         --screen.cursor.column;
@@ -108,7 +97,7 @@ void setKeyLine(Screen& screen, KeyLine state) {
     }
 }
 
-void putChar(Screen& screen, std::uint8_t code) {
+void putControlChar(Screen& screen, std::uint8_t code) {
     switch (code) {
         case BellCode:
             if (screen.bell) screen.bell();
@@ -121,17 +110,13 @@ void putChar(Screen& screen, std::uint8_t code) {
             clearScreen(screen);
             return;
         case CursorRightCode:
-            advanceColumn(screen);
+            advanceCursor(screen);
             return;
         case CursorLeftCode:
             retreatColumn(screen);
             return;
         default:
-            if (insideGrid(screen.cursor)) {
-                rowOf(screen, screen.cursor.row)[screen.cursor.column - 1] =
-                    Cell{code, screen.textColor};
-            }
-            advanceColumn(screen);
+            putGlyph(screen, code);
             return;
     }
 }
@@ -148,7 +133,7 @@ void newLine(Screen& screen) {
 
 void scrollUp(Screen& screen) {
     screen.scrolledOffRows.push_back(screen.cells[0]);
-    std::copy(screen.cells.begin() + 1, screen.cells.begin() + TextAreaRows, screen.cells.begin());
+    screen.cells.rotateTextArea();
     blankRow(screen, TextAreaRows);
     // The line being edited moves up with its text, so the editor's positions follow it.
     if (screen.editStart.row >= 2) {
@@ -161,8 +146,5 @@ void moveCursor(Screen& screen, Position position) {
     screen.cursor = position;
 }
 
-void setCursorVisible(Screen& screen, bool visible) {
-    screen.cursorVisible = visible;
-}
 
 }  // namespace brisalven

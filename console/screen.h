@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -30,10 +33,59 @@ struct Position {
     friend bool operator==(const Position&, const Position&) = default;
 };
 
+// The 25 rows of cells, indexed from 0 like an array. Rows 1 to 24 are kept in a rotating
+// order, a table giving where each one is stored, so that scrolling the text area moves no
+// cells.
+class ScreenCells {
+  public:
+    ScreenRow& operator[](std::size_t row) { return rows_[order_[row]]; }
+    const ScreenRow& operator[](std::size_t row) const { return rows_[order_[row]]; }
+
+    // Rows 2 to 24 up by one; the cells of row 1 come to stand in row 24, to be written over.
+    void rotateTextArea() {
+        const std::uint8_t first = order_[0];
+        std::copy(order_.begin() + 1, order_.begin() + TextAreaRows, order_.begin());
+        order_[TextAreaRows - 1] = first;
+    }
+
+    // The rows in order, for a range-for.
+    class ConstIterator {
+      public:
+        ConstIterator(const ScreenCells& cells, std::size_t row) : cells_(&cells), row_(row) {}
+        const ScreenRow& operator*() const { return (*cells_)[row_]; }
+        ConstIterator& operator++() {
+            ++row_;
+            return *this;
+        }
+        friend bool operator==(const ConstIterator&, const ConstIterator&) = default;
+
+      private:
+        const ScreenCells* cells_;
+        std::size_t row_;
+    };
+    ConstIterator begin() const { return {*this, 0}; }
+    ConstIterator end() const { return {*this, ScreenRows}; }
+
+    friend bool operator==(const ScreenCells& a, const ScreenCells& b) {
+        for (std::size_t row = 0; row < ScreenRows; ++row)
+            if (a[row] != b[row]) return false;
+        return true;
+    }
+
+  private:
+    std::array<ScreenRow, ScreenRows> rows_{};
+    std::array<std::uint8_t, ScreenRows> order_ = [] {
+        std::array<std::uint8_t, ScreenRows> order{};
+        for (std::size_t row = 0; row < ScreenRows; ++row)
+            order[row] = static_cast<std::uint8_t>(row);
+        return order;
+    }();
+};
+
 // The text screen: 25 rows of cells, a cursor and the colour settings. Rows and columns
 // count from 1; cells[row - 1][column - 1]. Only the first `width` columns are in use.
 struct Screen {
-    std::array<ScreenRow, ScreenRows> cells{};
+    ScreenCells cells;
     int width = 80;  // 40 or 80
     Position cursor;
     bool cursorVisible = false;
@@ -66,10 +118,45 @@ void setColor(Screen& screen, ColorArgument foreground, ColorArgument background
 void locate(Screen& screen, std::int16_t row, std::int16_t column);
 void setWidth(Screen& screen, std::int16_t columns);
 void setKeyLine(Screen& screen, KeyLine state);
-void putChar(Screen& screen, std::uint8_t code);
 void newLine(Screen& screen);
+
+// The cursor one place right: after the last column, to column 1 of the next row. Stored as a
+// whole: the line editor reads the whole cursor right after each echo, and a read that finds
+// only part of it just stored waits until the store is done.
+inline void advanceCursor(Screen& screen) {
+    Position next = screen.cursor;
+    if (++next.column > screen.width) {
+        newLine(screen);
+        return;
+    }
+    std::memcpy(&screen.cursor, &next, sizeof next);
+}
+
+// The glyph of `code` at the cursor, which then moves one place right. The cursor may stand
+// anywhere after moveCursor; only cells inside the grid are written.
+inline void putGlyph(Screen& screen, std::uint8_t code) {
+    const Position& cursor = screen.cursor;
+    if (cursor.row >= 1 && cursor.row <= ScreenRows && cursor.column >= 1 &&
+        cursor.column <= MaxColumns)
+        screen.cells[cursor.row - 1][cursor.column - 1] = Cell{code, screen.textColor};
+    advanceCursor(screen);
+}
+
+// putChar for the control characters, which act instead of showing a glyph, and any other code.
+void putControlChar(Screen& screen, std::uint8_t code);
+
+// Inline for the common case: the line editor echoes every key through it.
+inline void putChar(Screen& screen, std::uint8_t code) {
+    if (code >= ' ') [[likely]] {
+        putGlyph(screen, code);
+        return;
+    }
+    putControlChar(screen, code);
+}
 void scrollUp(Screen& screen);
 void moveCursor(Screen& screen, Position position);
-void setCursorVisible(Screen& screen, bool visible);
+inline void setCursorVisible(Screen& screen, bool visible) {
+    screen.cursorVisible = visible;
+}
 
 }  // namespace brisalven

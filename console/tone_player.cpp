@@ -7,6 +7,7 @@ std::optional<HostTime> serviceTones(TonePlayer& player) {
         if (dropTones(player.queue)) player.host.toneOff();
         return std::nullopt;
     }
+    if (isIdle(player.queue)) return std::nullopt;  // and the clock needs no reading
     const HostTime now = player.host.now();
     for (;;) {
         const ToneStep step = advanceTones(player.queue, now);

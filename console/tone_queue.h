@@ -58,6 +58,11 @@ inline bool queueTone(ToneQueue& queue, Tone tone) {
     return queueTones(queue, std::span<const Tone>(&tone, 1));
 }
 
+// Nothing sounding and nothing waiting: the queue needs no look.
+inline bool isIdle(const ToneQueue& queue) {
+    return !queue.sounding && queue.waiting.empty();
+}
+
 // Ends the sounding tone once its time is up and starts the next one then. A look taken late
 // starts the next tone late rather than cutting it short: each tone sounds its whole duration.
 ToneStep advanceTones(ToneQueue& queue, HostTime now);

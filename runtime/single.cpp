@@ -7,37 +7,10 @@ namespace brisalven {
 
 namespace {
 
-constexpr int SignificandBits = 24;
-constexpr int MinExponent = -127;
-constexpr int MaxExponent = 127;
+constexpr int SignificandBits = SingleSignificandBits;
+constexpr int MaxExponent = SingleMaxExponent;
 
 }  // namespace
-
-Single roundToSingle(bool negative, std::uint64_t magnitude, int scale, ErrorPlace place) {
-    if (magnitude == 0) return Single{};
-    int width = std::bit_width(magnitude);
-    // The value lies in [2^(exponent-1), 2^exponent); counted wide so no scale can wrap it.
-    long long exponent = static_cast<long long>(width) + scale;
-    if (exponent < MinExponent) return Single{};
-    if (exponent > MaxExponent) raiseError(ErrorCode::Overflow, place);
-    std::uint64_t significand = 0;
-    if (width <= SignificandBits) {
-        significand = magnitude << (SignificandBits - width);
-    } else {
-        int dropped = width - SignificandBits;
-        significand = magnitude >> dropped;
-        std::uint64_t rest = magnitude & ((std::uint64_t{1} << dropped) - 1);
-        std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-        if (rest > half || (rest == half && (significand & 1) != 0)) ++significand;
-        if (significand == std::uint64_t{1} << SignificandBits) {
-            significand >>= 1;
-            ++exponent;
-            if (exponent > MaxExponent) raiseError(ErrorCode::Overflow, place);
-        }
-    }
-    return Single::fromParts(negative, static_cast<std::uint32_t>(significand),
-                             static_cast<int>(exponent));
-}
 
 Single addBySignificands(Single a, Single b, ErrorPlace place) {
     if (isZero(a)) return isZero(b) ? Single{} : b;

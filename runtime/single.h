@@ -94,10 +94,43 @@ class Single {
 static_assert(sizeof(Single) == 4 && std::is_trivially_copyable_v<Single>,
               "a Single is its four bytes, copied as they are");
 
+inline constexpr int SingleSignificandBits = 24;
+inline constexpr int SingleMinExponent = -127;
+inline constexpr int SingleMaxExponent = 127;
+
 // The nearest Single to magnitude * 2^scale, signed, every bit of magnitude counted: the one
 // rounding rule of the program. Raises Overflow when the rounded magnitude reaches 2^127; a
-// value below 2^-128 is zero.
-Single roundToSingle(bool negative, std::uint64_t magnitude, int scale, ErrorPlace place = {});
+// value below 2^-128 is zero. Inline, so that a caller whose magnitude has a known width pays
+// for no more than it needs.
+inline Single roundToSingle(bool negative, std::uint64_t magnitude, int scale,
+                            ErrorPlace place = {}) {
+    if (magnitude == 0) return Single{};
+    int width = std::bit_width(magnitude);
+    // The value lies in [2^(exponent-1), 2^exponent); counted wide so no scale can wrap it.
+    long long exponent = static_cast<long long>(width) + scale;
+    if (exponent < SingleMinExponent) return Single{};
+    if (exponent > SingleMaxExponent) [[unlikely]]
+        raiseError(ErrorCode::Overflow, place);
+    std::uint64_t significand = 0;
+    if (width <= SingleSignificandBits) {
+        significand = magnitude << (SingleSignificandBits - width);
+    } else {
+        int dropped = width - SingleSignificandBits;
+        significand = magnitude >> dropped;
+        std::uint64_t rest = magnitude & ((std::uint64_t{1} << dropped) - 1);
+        std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+        // Without a branch: the dropped bits are as good as random, so a guess would often miss.
+        significand +=
+            static_cast<std::uint64_t>((rest > half) | ((rest == half) & (significand & 1)));
+        if (significand == std::uint64_t{1} << SingleSignificandBits) [[unlikely]] {
+            significand >>= 1;
+            ++exponent;
+            if (exponent > SingleMaxExponent) raiseError(ErrorCode::Overflow, place);
+        }
+    }
+    return Single::fromParts(negative, static_cast<std::uint32_t>(significand),
+                             static_cast<int>(exponent));
+}
 
 // The operations on the significands and exponents, exact in every case; add, multiply and
 // divide fall back on them whenever the hardware result cannot be taken as it stands.

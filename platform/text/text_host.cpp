@@ -32,15 +32,6 @@ std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t
     return extendedKey(UnknownScanCode);
 }
 
-namespace {
-
-// One row of the text area as the transcript shows it.
-std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
-    return rowText(row, 1, screen.width + 1);
-}
-
-}  // namespace
-
 TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {
     if (::isatty(inputFd) && ::isatty(::fileno(output))) lines_.emplace();
 }
@@ -73,6 +64,21 @@ bool TextHost::fill(bool& atEnd) {
 
 std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak,
                                      std::optional<HostTime> deadline) {
+    // ASCII other than a line end, the bulk of any input, is its own key: taken here, and the
+    // rest in a function of its own, so that this way stays short.
+    if (start_ < end_ && !pendingBreak.isPending()) {
+        const std::uint8_t b = buffer_[start_];
+        if (b < 0x80 && b != '\r' && b != '\n') {
+            ++start_;
+            decoder_.afterCarriageReturn = false;
+            return characterKey(b);
+        }
+    }
+    return decodeKey(pendingBreak, deadline);
+}
+
+std::optional<Key> TextHost::decodeKey(const PendingBreak& pendingBreak,
+                                       std::optional<HostTime> deadline) {
     for (;;) {
         if (pendingBreak.isPending()) return std::nullopt;
         std::size_t used = 0;
@@ -98,6 +104,22 @@ std::optional<Key> TextHost::waitKey(const PendingBreak& pendingBreak,
     }
 }
 
+// ASCII other than 0 and a line end, the bulk of any input, is its own character code; the
+// batch ends before anything else, which waitKey takes through the decoder.
+std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
+    const std::uint8_t* const from = buffer_ + start_;
+    const std::size_t room = std::min(codes.size(), end_ - start_);
+    std::size_t taken = 0;
+    while (taken < room && from[taken] != 0 && from[taken] < 0x80 && from[taken] != '\r' &&
+           from[taken] != '\n')
+        ++taken;
+    if (taken == 0) return 0;  // codes may have no storage at all
+    std::memcpy(codes.data(), from, taken);
+    start_ += taken;
+    decoder_.afterCarriageReturn = false;
+    return taken;
+}
+
 bool TextHost::keyWaiting() {
     if (start_ < end_ || inputEnded_) return true;
     pollfd input{inputFd_, POLLIN, 0};
@@ -114,10 +136,11 @@ bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
     return true;
 }
 
-void TextHost::writeLine(const std::string& line) {
-    if (std::fputs(line.c_str(), output_) == EOF || std::fputc('\n', output_) == EOF) {
-        throw OutputFailed{errno};
-    }
+void TextHost::writeRow(const Screen& screen, const ScreenRow& row) {
+    char line[RowTextBufferBytes + 1];
+    std::size_t length = writeRowText(row, 1, screen.width + 1, true, line);
+    line[length++] = '\n';
+    if (std::fwrite(line, 1, length, output_) != length) throw OutputFailed{errno};
 }
 
 void TextHost::flush() {
@@ -125,7 +148,7 @@ void TextHost::flush() {
 }
 
 void TextHost::writeScrolledOffRows(Screen& screen) {
-    for (const auto& row : screen.scrolledOffRows) writeLine(transcriptLine(screen, row));
+    for (const auto& row : screen.scrolledOffRows) writeRow(screen, row);
     screen.scrolledOffRows.clear();
 }
 
@@ -135,15 +158,19 @@ void TextHost::present(Screen& screen) {
         return flush();
     }
     writeScrolledOffRows(screen);
-    flush();
+    // Shown at once only when the run is about to wait for input that is not there yet (a
+    // person at a terminal, a program that reads the transcript before it answers); while
+    // answers are waiting, the output's buffer writes the transcript in blocks.
+    if (!keyWaiting()) flush();
 }
 
 void TextHost::endRun(Screen& screen) {
     if (lines_) return present(screen);
     writeScrolledOffRows(screen);
     int lastRow = ScreenRows;
-    while (lastRow > 0 && transcriptLine(screen, screen.cells[lastRow - 1]).empty()) --lastRow;
-    for (int row = 0; row < lastRow; ++row) writeLine(transcriptLine(screen, screen.cells[row]));
+    while (lastRow > 0 && rowText(screen.cells[lastRow - 1], 1, screen.width + 1).empty())
+        --lastRow;
+    for (int row = 0; row < lastRow; ++row) writeRow(screen, screen.cells[row]);
     flush();
 }
 

@@ -39,6 +39,7 @@ class TextHost final : public Host {
     std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                std::optional<HostTime> deadline) override;
     bool keyWaiting() override;
+    std::size_t takeCodesAhead(std::span<std::uint8_t> codes) override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
     void dropTypeahead() override;
@@ -48,10 +49,13 @@ class TextHost final : public Host {
     void toneOff() override {}
 
   private:
+    // waitKey for everything but plain ASCII: UTF-8, line ends, more input to read.
+    [[gnu::noinline]] std::optional<Key> decodeKey(const PendingBreak& pendingBreak,
+                                                   std::optional<HostTime> deadline);
     // Reads more input; false at its end, or when a signal interrupted the read.
     bool fill(bool& atEnd);
     // Throw OutputFailed when the output cannot be written.
-    void writeLine(const std::string& line);
+    void writeRow(const Screen& screen, const ScreenRow& row);
     void flush();
     void writeScrolledOffRows(Screen& screen);
 

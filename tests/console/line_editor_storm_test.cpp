@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "console/line_editor.h"
 #include "console/numeric_entry.h"
@@ -82,6 +85,75 @@ TEST(LineEditorStorm, RandomKeysKeepTheLineAndTheScreenInStep) {
     EXPECT_GT(checkedWaits, KeyCount / 2);
     EXPECT_EQ(longest, MaxEntryLength);  // full lines were reached
     EXPECT_GT(fixture.host.scrolledOffRows().size(), 1000u);
+}
+
+// What a run of entries over a list of keys leaves: the values read, the breaks, the screen and
+// every row that scrolled off.
+struct StormOutcome {
+    std::vector<std::array<std::uint8_t, 4>> values;
+    int breaks = 0;
+    ScreenCells cells;
+    Position cursor;
+    std::vector<ScreenRow> scrolledOff;
+};
+
+StormOutcome runEntries(const std::vector<Key>& keys, bool typedAhead) {
+    EntryFixture fixture;
+    if (typedAhead) fixture.host.typeAhead();
+    for (const Key& key : keys) fixture.host.press(key);
+    StormOutcome outcome;
+    while (fixture.host.itemsLeft() > 0) {
+        try {
+            outcome.values.push_back(readNumber(fixture.editor, fixture.devices, "", 0).toBytes());
+        } catch (const BreakTaken&) {
+            ++outcome.breaks;
+            newLine(fixture.screen);
+        }
+    }
+    outcome.cells = fixture.screen.cells;
+    outcome.cursor = fixture.screen.cursor;
+    outcome.scrolledOff = fixture.host.scrolledOffRows();
+    outcome.scrolledOff.insert(outcome.scrolledOff.end(), fixture.screen.scrolledOffRows.begin(),
+                               fixture.screen.scrolledOffRows.end());
+    return outcome;
+}
+
+// Keys typed ahead, as from a pipe, are taken by the batch and in runs without a key wait each;
+// the screen, the rows that scrolled off and the values read are those of the same keys typed
+// one by one. Mostly characters, so that the runs are long, wrap, scroll and fill the line,
+// with every other key among them.
+TEST(LineEditorStorm, KeysTypedAheadActAsKeysTypedOneByOne) {
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> printable(' ', '~');
+    const std::string numberly = "0123456789012345678901234567890123456789.E-";
+    std::vector<Key> keys;
+    for (int i = 0; i < 100'000; ++i) {
+        const auto kind = random() % 100;
+        if (kind < 2) {
+            keys.push_back(Enter);
+            continue;
+        }
+        if (kind < 60) {
+            keys.push_back(characterKey(static_cast<std::uint8_t>(numberly[random() % numberly.size()])));
+            continue;
+        }
+        if (kind < 90) {
+            keys.push_back(characterKey(static_cast<std::uint8_t>(printable(random))));
+            continue;
+        }
+        const auto code = static_cast<std::uint8_t>(byte(random));
+        keys.push_back(Key{code, static_cast<std::uint8_t>(code == 0 ? byte(random) : 0)});
+    }
+    const StormOutcome oneByOne = runEntries(keys, false);
+    const StormOutcome typedAhead = runEntries(keys, true);
+    EXPECT_GT(oneByOne.values.size(), 100u);
+    EXPECT_GT(oneByOne.scrolledOff.size(), 1000u);
+    EXPECT_EQ(typedAhead.values, oneByOne.values);
+    EXPECT_EQ(typedAhead.breaks, oneByOne.breaks);
+    EXPECT_EQ(typedAhead.cursor, oneByOne.cursor);
+    EXPECT_TRUE(typedAhead.cells == oneByOne.cells);
+    EXPECT_TRUE(typedAhead.scrolledOff == oneByOne.scrolledOff);
 }
 
 }  // namespace

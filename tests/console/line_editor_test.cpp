@@ -517,5 +517,27 @@ TEST(EditLine, TheEndOfTheInputIsABreak) {
     EXPECT_THROW(editLine(fixture.editor, fixture.devices), BreakTaken);
 }
 
+TEST(EditLine, APendingBreakIsTakenBeforeKeysHandedOverAhead) {
+    EntryFixture fixture;
+    fixture.host.typeAhead();
+    script(fixture.host, {"12", Enter});
+    fixture.pendingBreak.raise();
+    EXPECT_THROW(editLine(fixture.editor, fixture.devices), BreakTaken);
+    EXPECT_FALSE(fixture.pendingBreak.isPending());
+    EXPECT_EQ(rowText(fixture.screen, 1), "");
+}
+
+// Keys typed ahead are taken without showing the screen before each; it is shown once the
+// program waits for a key that is not there yet, with everything typed so far.
+TEST(EditLine, KeysTypedAheadAreShownOnceTheyRunOut) {
+    EntryFixture fixture;
+    fixture.host.typeAhead();
+    script(fixture.host, {"12", LeftArrow, "3"});
+    std::vector<std::string> shown;
+    fixture.host.onPresent = [&](const Screen& screen) { shown.push_back(rowText(screen, 1)); };
+    EXPECT_THROW(editLine(fixture.editor, fixture.devices), BreakTaken);  // the end of the input
+    EXPECT_EQ(shown, std::vector<std::string>{"13"});
+}
+
 }  // namespace
 }  // namespace brisalven

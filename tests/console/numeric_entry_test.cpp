@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -227,6 +228,30 @@ TEST(ReadNumber, AsksAgainWithoutLimitAndEachAttemptStartsInOverwriteMode) {
     EXPECT_EQ(rowText(fixture.screen, 22), "?Redo from start");
     EXPECT_EQ(rowText(fixture.screen, 23), "Q? 13");
     EXPECT_EQ(insertShownAtEntryStart, std::vector<bool>(41, false));
+}
+
+// Typed ahead, refused answers scroll rows off the screen without a wait in between; the key
+// wait still hands them over before more than a few dozen pile up, and none is lost.
+TEST(ReadNumber, RowsScrolledOffWhileKeysAreTypedAheadDoNotPileUp) {
+    EntryFixture fixture;
+    fixture.host.typeAhead();
+    constexpr int Refused = 300;
+    for (int i = 0; i < Refused; ++i) script(fixture.host, {"X", Enter});
+    script(fixture.host, {"7", Enter});
+    std::size_t mostHeldBack = 0;
+    std::size_t taken = 0;
+    fixture.host.onPresent = [&](const Screen&) {
+        mostHeldBack = std::max(mostHeldBack, fixture.host.scrolledOffRows().size() - taken);
+        taken = fixture.host.scrolledOffRows().size();
+    };
+    EXPECT_EQ(readNumber(fixture.editor, fixture.devices, "Q", 0), whole(7));
+    EXPECT_GE(mostHeldBack, MostRowsHeldBack);
+    EXPECT_LE(mostHeldBack, MostRowsHeldBack + 2);  // an Enter scrolls two rows at most
+    EXPECT_LT(fixture.host.presentCount(), Refused / 10);
+    // Each refused answer leaves its entry row and the redo row, the last entry one more and the
+    // line end after it the row of the cursor; 24 rows are still on the screen.
+    EXPECT_EQ(fixture.host.scrolledOffRows().size() + fixture.screen.scrolledOffRows.size(),
+              static_cast<std::size_t>(2 * Refused + 2 - 24));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -10,6 +11,8 @@
 
 namespace brisalven {
 namespace {
+
+__extension__ using UInt128Like = unsigned __int128;
 
 enum class Outcome { Accepted, Redo, Overflow };
 
@@ -246,6 +249,125 @@ TEST(ParseNumber, AgreesWithStrtofForShortDecimals) {
         ParsedNumber parsed = parseNumber(line, 0);
         ASSERT_EQ(parsed.value.toDouble(), static_cast<double>(expected));
         ASSERT_EQ(parsed.next, line.size());
+    }
+}
+
+// What one reading gives: the value's bytes and the next position, or the overflow.
+struct Reading {
+    bool overflow = false;
+    std::array<std::uint8_t, 4> bytes{};
+    std::size_t next = 0;
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+template <typename Reader>
+Reading readingOf(Reader reader, const std::string& line, std::size_t start) {
+    try {
+        ParsedNumber parsed = reader(line, start);
+        return {false, parsed.value.toBytes(), parsed.next};
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.code, static_cast<std::uint8_t>(ErrorCode::Overflow));
+        return {true, {}, 0};
+    }
+}
+
+// The common form is read by its own loop; on every line, of that form or not, the result is
+// the one the whole grammar gives.
+TEST(ParseNumber, CommonFormReadsAsTheWholeGrammarDoes) {
+    std::mt19937 random(20261224);
+    const std::string alphabet = "0123456789012345678901234567890123456789..+-EeDd  \t%!#&HhO,X";
+    auto parse = [](std::string_view line, std::size_t start) { return parseNumber(line, start); };
+    auto whole = [](std::string_view line, std::size_t start) {
+        return parseNumberByWholeGrammar(line, start);
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string line;
+        const auto length = random() % (i % 4 == 0 ? 30 : 12);
+        for (std::size_t k = 0; k < length; ++k) line += alphabet[random() % alphabet.size()];
+        if (i % 7 == 0) line += std::string(1, '\0') + "5";
+        // Runs of digits around the 19 that the common form takes.
+        if (i % 5 == 0) line.insert(0, std::string(17 + random() % 4, static_cast<char>('1' + random() % 9)));
+        const std::size_t start = i % 9 == 0 ? random() % (line.size() + 2) : 0;
+        SCOPED_TRACE("line \"" + line + "\" from " + std::to_string(start));
+        ASSERT_EQ(readingOf(parse, line, start), readingOf(whole, line, start));
+    }
+}
+
+// The Single that the wide format gives for digits * 10^power, step by step: the digits to 56
+// bits, the product or the quotient to 56 bits, then to 24.
+Single byWideSteps(bool negative, std::uint64_t digits, int power) {
+    Wide x = wideFromInteger(digits);
+    x.negative = negative;
+    if (power > 0) x = multiplyWide(x, PowersOfTen[static_cast<std::size_t>(power)]);
+    if (power < 0) x = divideWide(x, PowersOfTen[static_cast<std::size_t>(-power)]);
+    return singleFromWide(x);
+}
+
+void expectWideSteps(bool negative, std::uint64_t digits, int power) {
+    const std::string line =
+        (negative ? "-" : "") + std::to_string(digits) + "E" + std::to_string(power);
+    SCOPED_TRACE(line);
+    bool overflows = false;
+    Single expected;
+    try {
+        expected = byWideSteps(negative, digits, power);
+    } catch (const RunTimeError&) {
+        overflows = true;
+    }
+    if (overflows) {
+        EXPECT_THROW(parseNumber(line, 0), RunTimeError);
+    } else {
+        EXPECT_EQ(parseNumber(line, 0).value.toBytes(), expected.toBytes());
+    }
+}
+
+// Digits of more than 24 bits meet the table at full width; the reading takes a shorter way
+// wherever the result is clear of a tie, and must land where the wide steps do.
+TEST(ParseNumber, LongDigitsLandWhereTheWideStepsDo) {
+    std::mt19937_64 random(1224);
+    for (int i = 0; i < 100000; ++i) {
+        const int bits = 25 + static_cast<int>(random() % 40);  // 25 to 64 bits
+        std::uint64_t digits = random() >> (64 - bits) | std::uint64_t{1} << (bits - 1);
+        const int power = static_cast<int>(random() % 77) - 38;
+        expectWideSteps(i % 2 == 0, digits, power);
+    }
+}
+
+// Values exactly halfway between two Singles, and their neighbours, as digits and a power of
+// ten: halfway values are u * 2^j with u odd and of 25 bits.
+TEST(ParseNumber, LongDigitsNearATieLandWhereTheWideStepsDo) {
+    std::mt19937_64 random(2412);
+    auto oddOf25Bits = [&](std::uint64_t multipleOf) {
+        std::uint64_t low = ((std::uint64_t{1} << 24) + multipleOf - 1) / multipleOf;
+        std::uint64_t t = low + random() % ((std::uint64_t{1} << 25) / multipleOf - low);
+        return (t | 1) * multipleOf < (std::uint64_t{1} << 25) ? (t | 1) * multipleOf
+                                                                 : ((t - 1) | 1) * multipleOf;
+    };
+    std::uint64_t five = 1;
+    for (int n = 1; n <= 13; ++n) {
+        five *= 5;
+        for (int i = 0; i < 200; ++i) {
+            // A power n: u a multiple of 5^n, so that u * 2^j / 10^n is whole for j >= n.
+            if (five < (std::uint64_t{1} << 23)) {
+                const std::uint64_t u = oddOf25Bits(five);
+                for (int j = n; j < n + 8; ++j) {
+                    const std::uint64_t digits = (u / five) << (j - n);
+                    if (digits < (std::uint64_t{1} << 24) || digits >= (std::uint64_t{1} << 56))
+                        continue;
+                    for (std::uint64_t d : {digits - 1, digits, digits + 1})
+                        expectWideSteps(false, d, n);
+                }
+            }
+            // A power -n: the digits u * 2^j * 10^n, whole for j >= -n, below 2^56.
+            const std::uint64_t u = oddOf25Bits(1);
+            for (int j = -n; j < -n + 8; ++j) {
+                const UInt128Like product = UInt128Like{u} * five << (j + n);
+                if (product >= (UInt128Like{1} << 56)) break;
+                const auto digits = static_cast<std::uint64_t>(product);
+                for (std::uint64_t d : {digits - 1, digits, digits + 1})
+                    expectWideSteps(true, d, -n);
+            }
+        }
     }
 }
 

@@ -69,8 +69,22 @@ bool ScriptedHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak
     return true;
 }
 
+std::size_t ScriptedHost::takeCodesAhead(std::span<std::uint8_t> codes) {
+    std::size_t taken = 0;
+    while (taken < codes.size() && keyWaiting()) {
+        const auto* waiting = std::get_if<WaitingKey>(&script_.front());
+        const Key key = waiting != nullptr ? waiting->key : std::get<Key>(script_.front());
+        if (key.code == 0) break;
+        codes[taken++] = key.code;
+        script_.pop_front();
+    }
+    return taken;
+}
+
 bool ScriptedHost::keyWaiting() {
-    return !script_.empty() && std::holds_alternative<WaitingKey>(script_.front());
+    if (script_.empty()) return false;
+    if (std::holds_alternative<WaitingKey>(script_.front())) return true;
+    return typedAhead_ && std::holds_alternative<Key>(script_.front());
 }
 
 void ScriptedHost::takeScrolledOffRows(Screen& screen) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,11 +47,22 @@ class ScriptedHost : public Host {
 
     std::size_t itemsLeft() const { return script_.size(); }
 
+    // Keys pressed come one at a time, each once the console waits for it, as a person types
+    // them, so the console shows the screen before every key. Typed ahead, they are all there
+    // at once, as from a pipe: keyWaiting tells so while the script has a key next. Keys
+    // waiting, pasted or typed ahead, are handed over by takeCodesAhead by the batch, up to the
+    // script's next break or extended key.
+    ScriptedHost& typeAhead() {
+        typedAhead_ = true;
+        return *this;
+    }
+
     // Host. Once the script has run out, waitKey lets the time run to each deadline it is given,
     // and then gives code 3, as the end of input does.
     std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                std::optional<HostTime> deadline) override;
     bool keyWaiting() override;
+    std::size_t takeCodesAhead(std::span<std::uint8_t> codes) override;
     void present(Screen& screen) override;
     void endRun(Screen& screen) override;
     HostTime now() override { return now_; }
@@ -92,6 +104,7 @@ class ScriptedHost : public Host {
 
     PendingBreak& pendingBreak_;
     std::deque<ScriptItem> script_;
+    bool typedAhead_ = false;
     int presentCount_ = 0;
     int keyWaits_ = 0;
     int endRunCount_ = 0;

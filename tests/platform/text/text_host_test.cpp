@@ -17,7 +17,9 @@ namespace brisalven {
 namespace {
 
 // Every key a byte stream types through the text host, up to the end of the input (code 3).
-std::vector<Key> keysOf(const std::string& input) {
+// Taken as the key wait takes them when `batch` is given: the keys typed ahead by batches of
+// that size while there are any, the others one by one.
+std::vector<Key> keysOf(const std::string& input, std::size_t batch = 0) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
@@ -25,7 +27,12 @@ std::vector<Key> keysOf(const std::string& input) {
     TextHost host(fds[0], stdout);
     PendingBreak noBreak;
     std::vector<Key> keys;
+    std::vector<std::uint8_t> ahead(batch);
     for (;;) {
+        if (const std::size_t taken = host.takeCodesAhead(ahead); taken > 0) {
+            for (std::size_t i = 0; i < taken; ++i) keys.push_back(Key{ahead[i], 0});
+            continue;
+        }
         auto key = host.waitKey(noBreak, std::nullopt);
         EXPECT_TRUE(key.has_value());
         if (!key || key->code == 3) break;
@@ -47,6 +54,7 @@ TEST(TextHostKeys, Utf8StreamTypesLikeATerminal) {
         {"CR LF is one Enter", "\r\n\r\n", {{13, 0}, {13, 0}}},
         {"LF CR is two", "\n\r", {{13, 0}, {13, 0}}},
         {"ASCII controls as their codes", "\x1b\x08\x7f\x09", {{27, 0}, {8, 0}, {127, 0}, {9, 0}}},
+        {"a 0 byte is code 0, as an extended key", std::string("1\0" "2", 3), {{'1', 0}, {0, 0}, {'2', 0}}},
         {"cp437 letters",
          "\xc3\xa9\xc3\xbc\xc2\xa3\xc2\xbd",
          {{0x82, 0}, {0x81, 0}, {0x9C, 0}, {0xAB, 0}}},
@@ -63,6 +71,8 @@ TEST(TextHostKeys, Utf8StreamTypesLikeATerminal) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(keysOf(c.input), c.keys) << c.name;
+        // By batches, the ASCII keys before a line end or a byte above 0x7F come ahead.
+        EXPECT_EQ(keysOf("ab" + c.input + "cde", 2), keysOf("ab" + c.input + "cde")) << c.name;
     }
 }
 
