@@ -80,9 +80,10 @@ class Host {
     virtual HostTime now() = 0;
     virtual bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) = 0;
 
-    // The speaker, as the tone queue starts and ends its tones: sound one frequency until the
-    // next call, or fall silent.
-    virtual void toneOn(int frequencyHz) = 0;
+    // The speaker, as the tone queue starts and ends its tones: sound a tone (its frequency,
+    // for its ticks) until the next call, or fall silent. The queue calls again once the ticks
+    // are over; a host that schedules sound ahead may use them.
+    virtual void toneOn(Tone tone) = 0;
     virtual void toneOff() = 0;
 };
 

@@ -11,7 +11,7 @@ std::optional<HostTime> serviceTones(TonePlayer& player) {
     const HostTime now = player.host.now();
     for (;;) {
         const ToneStep step = advanceTones(player.queue, now);
-        if (step.started) player.host.toneOn(step.started->frequencyHz);
+        if (step.started) player.host.toneOn(*step.started);
         if (step.fallsSilent) player.host.toneOff();
         // A tone of no ticks is over at once; the next one starts now.
         if (!step.nextLook || *step.nextLook > now) return step.nextLook;

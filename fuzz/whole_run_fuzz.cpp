@@ -82,7 +82,7 @@ class FuzzHost final : public Host {
         return true;
     }
 
-    void toneOn(int frequencyHz) override { check(frequencyHz > 0); }
+    void toneOn(Tone tone) override { check(tone.frequencyHz > 0 && tone.ticks >= 0); }
     void toneOff() override {}
 
     int endRuns = 0;

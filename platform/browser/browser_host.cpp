@@ -9,8 +9,8 @@
 
 #include "console/palette.h"
 #include "console/tone_queue.h"
-#include "platform/common/cp437.h"
 #include "platform/browser/page.h"
+#include "platform/common/cp437.h"
 
 namespace brisalven {
 
@@ -24,15 +24,6 @@ constexpr double NoDeadline = -1;
 
 double secondsOf(HostTime time) {
     return std::chrono::duration_cast<Seconds>(time).count();
-}
-
-// The length of a tone the run plays, which the page schedules on the audio clock with its start
-// and reports with it; each of the run's tones has a frequency of its own.
-int ticksOf(int frequencyHz) {
-    for (const Tone& tone : {BellTone, RefusalHighTone, RefusalLowTone}) {
-        if (tone.frequencyHz == frequencyHz) return tone.ticks;
-    }
-    return 0;  // until toneOff
 }
 
 // The page's picture of the screen: every row's glyphs as UTF-8 and its colours as two hex
@@ -108,7 +99,8 @@ bool BrowserHost::keyWaiting() {
 void BrowserHost::draw(Screen& screen, bool waiting) {
     const ScreenPicture picture = pictureOf(screen);
     page_present(picture.glyphs.c_str(), picture.colors.c_str(), screen.width, screen.cursor.row,
-                  screen.cursor.column, screen.cursorVisible, screen.insertCursor, screen.displayBorder);
+                 screen.cursor.column, screen.cursorVisible, screen.insertCursor,
+                 screen.displayBorder);
     for (const std::string& text : textsToRead(reading_, screen, waiting)) {
         page_announce(text.c_str());
     }
@@ -122,8 +114,9 @@ void BrowserHost::endRun(Screen& screen) {
     draw(screen, false);
 }
 
-void BrowserHost::toneOn(int frequencyHz) {
-    page_tone_on(frequencyHz, ticksOf(frequencyHz));
+// The page schedules the tone's end on the audio clock with its start, and reports its length.
+void BrowserHost::toneOn(Tone tone) {
+    page_tone_on(tone.frequencyHz, tone.ticks);
 }
 
 void BrowserHost::toneOff() {

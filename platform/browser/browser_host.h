@@ -24,7 +24,7 @@ class BrowserHost final : public Host {
     void endRun(Screen& screen) override;
     HostTime now() override;
     bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
-    void toneOn(int frequencyHz) override;
+    void toneOn(Tone tone) override;
     void toneOff() override;
 
     // From the page: a key typed, and the break (Ctrl+Break, the Break button), which silences

@@ -19,7 +19,4 @@ struct ScreenReading {
 // completed since the last call, the row of the cursor up to it (the question).
 std::vector<std::string> textsToRead(ScreenReading& reading, Screen& screen, bool waiting);
 
-// A row's glyphs as UTF-8, trailing blanks removed.
-std::string rowText(const Screen& screen, const ScreenRow& row, int columns);
-
 }  // namespace brisalven

@@ -139,18 +139,17 @@ class TerminalHost final : public Host {
         }
     }
 
-    void toneOn(int frequencyHz) override {
+    void toneOn(Tone tone) override {
 #ifdef __linux__
         if (signalState.realTones) {
-            if (frequencyHz <= 0) return speakerOff();
-            int savedErrno = errno;
-            ::ioctl(signalState.ttyFd, KIOCSOUND, 1193180 / std::clamp(frequencyHz, 19, 1193180));
-            errno = savedErrno;
+            if (tone.frequencyHz <= 0) return speakerOff();
+            ::ioctl(signalState.ttyFd, KIOCSOUND,
+                    1193180 / std::clamp(tone.frequencyHz, 19, 1193180));
             return;
         }
 #endif
-        (void)frequencyHz;
-        ringBell();
+        (void)tone;
+        writeAll(signalState.ttyFd, "\a", 1);
     }
 
     void toneOff() override {
@@ -219,29 +218,22 @@ class TerminalHost final : public Host {
             winsize size{};
             if (::ioctl(signalState.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
                 size.ws_col > 0) {
-                CursesOutput output;
                 resize_term(size.ws_row, size.ws_col);
             }
             redraw = true;
         }
         if (redraw) {
-            {
-                CursesOutput output;
-                werase(stdscr);
-                clearok(curscr, TRUE);
-            }
+            werase(stdscr);
+            clearok(curscr, TRUE);
             drawnValid_ = false;
             draw();
         }
     }
 
     void suspend() {
-        {
-            CursesOutput output;
-            resetCursorShape();
-            endwin();
-            signalState.handedBack.store(true);
-        }
+        resetCursorShape();
+        endwin();
+        signalState.handedBack.store(true);
         struct sigaction stop {};
         stop.sa_handler = SIG_DFL;
         sigemptyset(&stop.sa_mask);
@@ -265,13 +257,11 @@ class TerminalHost final : public Host {
 
     // One byte or key code, waiting at most `timeoutMs` for it; ERR for none.
     int readByte(int timeoutMs) {
-        CursesOutput output;
         wtimeout(stdscr, timeoutMs);
         return wgetch(stdscr);
     }
 
     void pushBack(int byteOrKeyCode) {
-        CursesOutput output;
         ungetch(byteOrKeyCode);
     }
 
@@ -419,44 +409,40 @@ class TerminalHost final : public Host {
         const int cursorColumn =
             std::clamp(screen_.cursor.column - 1, 0, std::max(shownColumns - 1, 0));
         const int visible = screen_.cursorVisible ? (screen_.insertCursor ? 2 : 1) : 0;
-        {
-            CursesOutput output;
-            useNormalColor(screen_.textColor);
-            // Only the cells changed since the last update are handed to ncurses, which then
-            // works out the least output for them.
-            for (int row = 0; row < shownRows; ++row) {
-                for (int column = 0; column < shownColumns; ++column) {
-                    const Cell& cell = screen_.cells[row][column];
-                    if (drawnValid_ && drawn_[row][column] == cell) continue;
-                    drawCell(row, column, cell);
-                    drawn_[row][column] = cell;
-                }
+        useNormalColor(screen_.textColor);
+        // Only the cells changed since the last update are handed to ncurses, which then
+        // works out the least output for them.
+        for (int row = 0; row < shownRows; ++row) {
+            for (int column = 0; column < shownColumns; ++column) {
+                const Cell& cell = screen_.cells[row][column];
+                if (drawnValid_ && drawn_[row][column] == cell) continue;
+                drawCell(row, column, cell);
+                drawn_[row][column] = cell;
             }
-            drawnValid_ = true;
-            if (small && terminalRows > 0 && terminalColumns > 0) {
-                // Short of the last column: a character there would scroll some terminals.
-                const std::string_view notice = smallTerminalNotice(terminalColumns - 1);
-                wattrset(stdscr, A_REVERSE);
-                mvwaddnstr(stdscr, terminalRows - 1, 0, notice.data(),
-                           static_cast<int>(notice.size()));
-                wattrset(stdscr, A_NORMAL);
-                wclrtoeol(stdscr);
-            }
-            wmove(stdscr, cursorRow, cursorColumn);
-            if (visible == 0 && visible_ != 0) curs_set(0);
-            if (visible != 0 && cursorStyle_ != nullptr && shape_ != visible) {
-                // The PC's cursors: an underline, a block while inserting.
-                writeCapability(signalState.ttyFd, tiparm(cursorStyle_, visible == 2 ? 2 : 4));
-                shape_ = visible;
-            }
-            wnoutrefresh(stdscr);
-            doupdate();
-            signalState.handedBack.store(false);
-            if (visible != 0 && visible_ != visible) {
-                curs_set(cursorStyle_ != nullptr ? 1 : visible);
-            }
-            visible_ = visible;
         }
+        drawnValid_ = true;
+        if (small && terminalRows > 0 && terminalColumns > 0) {
+            // Short of the last column: a character there would scroll some terminals.
+            const std::string_view notice = smallTerminalNotice(terminalColumns - 1);
+            wattrset(stdscr, A_REVERSE);
+            mvwaddnstr(stdscr, terminalRows - 1, 0, notice.data(), static_cast<int>(notice.size()));
+            wattrset(stdscr, A_NORMAL);
+            wclrtoeol(stdscr);
+        }
+        wmove(stdscr, cursorRow, cursorColumn);
+        if (visible == 0 && visible_ != 0) curs_set(0);
+        if (visible != 0 && cursorStyle_ != nullptr && shape_ != visible) {
+            // The PC's cursors: an underline, a block while inserting.
+            writeCapability(signalState.ttyFd, tiparm(cursorStyle_, visible == 2 ? 2 : 4));
+            shape_ = visible;
+        }
+        wnoutrefresh(stdscr);
+        doupdate();
+        signalState.handedBack.store(false);
+        if (visible != 0 && visible_ != visible) {
+            curs_set(cursorStyle_ != nullptr ? 1 : visible);
+        }
+        visible_ = visible;
         publishLastScreen();
     }
 
@@ -552,17 +538,14 @@ class TerminalHost final : public Host {
         ended_ = true;
         speakerOff();
         const std::string lastScreen = lastScreenText(true);
-        {
-            CursesOutput output;
-            resetCursorShape();
-            endwin();
-            // endwin leaves the alternate screen, or the cursor at the bottom of this one; the
-            // last screen belongs above the prompt.
-            writeAll(signalState.ttyFd, lastScreen.data(), lastScreen.size());
-            if (dropTypeahead_) tcflush(STDIN_FILENO, TCIFLUSH);
-            tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.savedTermios);
-            signalState.handedBack.store(true);
-        }
+        resetCursorShape();
+        endwin();
+        // endwin leaves the alternate screen, or the cursor at the bottom of this one; the
+        // last screen belongs above the prompt.
+        writeAll(signalState.ttyFd, lastScreen.data(), lastScreen.size());
+        if (dropTypeahead_) tcflush(STDIN_FILENO, TCIFLUSH);
+        tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.savedTermios);
+        signalState.handedBack.store(true);
         restoreSignals(oldActions_);
         if (readError_ != 0) {
             std::fprintf(stderr, "brisalven: cannot read the terminal: %s\n",

@@ -53,7 +53,6 @@ bool prepareSignalState(PendingBreak& pendingBreak) {
     signalState.savedTermios = savedTermios;
     signalState.handedBack = signalState.resized = signalState.continued =
         signalState.suspendRequested = false;
-    signalState.bellPending = false;
     signalState.lastScreenIndex = 0;
     signalState.lastScreen[0].length = 0;
     return true;
@@ -72,11 +71,7 @@ void abandonStart(const SavedSignalActions& oldActions) {
 // cannot place the cursor.
 SCREEN* startCurses(const char* term, const SavedSignalActions& oldActions) {
     use_tioctl(TRUE);  // the size from the terminal itself, ahead of LINES and COLUMNS
-    SCREEN* cursesScreen = nullptr;
-    {
-        CursesOutput output;
-        cursesScreen = newterm(nullptr, stdout, stdin);
-    }
+    SCREEN* cursesScreen = newterm(nullptr, stdout, stdin);
     if (cursesScreen == nullptr) {
         abandonStart(oldActions);
         std::fprintf(stderr, "brisalven: TERM '%s' is unknown to terminfo; plain text screen\n",
@@ -115,7 +110,6 @@ void detectRealTones() {
 }
 
 void setTerminalModes() {
-    CursesOutput output;
     cbreak();
     noecho();
     nonl();

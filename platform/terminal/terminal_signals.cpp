@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_signals.h"
 
-#include <sched.h>
 #include <sys/ioctl.h>
 #ifdef __linux__
 #include <linux/kd.h>
@@ -26,17 +25,6 @@ void wake() {
     char byte = 1;
     [[maybe_unused]] ssize_t ignored = ::write(signalState.wakeWrite, &byte, 1);
     errno = savedErrno;
-}
-
-void writePendingBells() {
-    while (signalState.bellPending.load()) {
-        int expected = TerminalSignalState::Nobody;
-        if (!signalState.writer.compare_exchange_strong(expected, TerminalSignalState::Bell)) {
-            return;
-        }
-        if (signalState.bellPending.exchange(false)) writeAll(signalState.ttyFd, "\a", 1);
-        signalState.writer.store(TerminalSignalState::Nobody);
-    }
 }
 
 void handBackTerminal() {
@@ -132,13 +120,6 @@ void writeAll(int fd, const char* bytes, std::size_t length) {
     }
 }
 
-void ringBell() {
-    int savedErrno = errno;
-    signalState.bellPending.store(true);
-    writePendingBells();
-    errno = savedErrno;
-}
-
 void speakerOff() {
 #ifdef __linux__
     if (signalState.realTones) {
@@ -147,21 +128,6 @@ void speakerOff() {
         errno = savedErrno;
     }
 #endif
-}
-
-CursesOutput::CursesOutput() {
-    for (;;) {
-        int expected = TerminalSignalState::Nobody;
-        if (signalState.writer.compare_exchange_weak(expected, TerminalSignalState::Curses)) {
-            return;
-        }
-        sched_yield();
-    }
-}
-
-CursesOutput::~CursesOutput() {
-    signalState.writer.store(TerminalSignalState::Nobody);
-    writePendingBells();
 }
 
 }  // namespace brisalven

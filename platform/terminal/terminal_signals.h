@@ -46,13 +46,6 @@ struct TerminalSignalState {
     std::atomic<bool> resized{false};
     std::atomic<bool> continued{false};
     std::atomic<bool> suspendRequested{false};
-
-    // Who writes to the terminal: nobody, the main thread (ncurses), or a bell. A bell that
-    // finds ncurses writing stays pending and is written when ncurses is done, never in the
-    // middle of an escape sequence.
-    enum Writer { Nobody, Curses, Bell };
-    std::atomic<int> writer{Nobody};
-    std::atomic<bool> bellPending{false};
 };
 
 extern TerminalSignalState signalState;
@@ -72,17 +65,7 @@ void restoreSignals(const SavedSignalActions& old);
 // Writes all of the bytes, retrying after a signal; safe in a signal handler.
 void writeAll(int fd, const char* bytes, std::size_t length);
 
-// The terminal bell, written at once or, while ncurses writes, as soon as it is done.
-void ringBell();
+// Silences the Linux console's speaker where the run sounds it; safe in a signal handler.
 void speakerOff();
-
-// Holds the terminal for ncurses while it writes.
-class CursesOutput {
-  public:
-    CursesOutput();
-    ~CursesOutput();
-    CursesOutput(const CursesOutput&) = delete;
-    CursesOutput& operator=(const CursesOutput&) = delete;
-};
 
 }  // namespace brisalven

@@ -2,24 +2,9 @@
 
 #include <vector>
 
-#include "platform/common/cp437.h"
+#include "platform/common/row_text.h"
 
 namespace brisalven {
-
-namespace {
-
-// The cells of a row from `column` to `end` (counted from 1, end excluded) as UTF-8; trailing
-// blanks left out when `trim`.
-std::string cellsText(const ScreenRow& row, int column, int end, bool trim) {
-    if (trim) {
-        while (end > column && (row[end - 2].code == ' ' || row[end - 2].code == 0)) --end;
-    }
-    std::string text;
-    for (int c = column; c < end; ++c) text += cp437Utf8(row[c - 1].code);
-    return text;
-}
-
-}  // namespace
 
 void LineModeWriter::typed(bool lineEnd) {
     keyTyped = true;
@@ -53,11 +38,11 @@ std::string LineModeWriter::take(Screen& screen) {
     }
     std::string text;
     for (; line < cursorLine; ++line, column = 1) {
-        text += cellsText(rowOf(line), column, screen.width + 1, true);
+        text += rowText(rowOf(line), column, screen.width + 1);
         text += '\n';
     }
     if (line == cursorLine && screen.cursor.column > column) {
-        text += cellsText(rowOf(line), column, screen.cursor.column, false);
+        text += rowText(rowOf(line), column, screen.cursor.column, false);
         column = screen.cursor.column;
     }
     return text;

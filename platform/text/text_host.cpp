@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
+#include "platform/common/row_text.h"
 #include "platform/common/utf8.h"
 
 namespace brisalven {
@@ -30,48 +30,6 @@ std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t
     if (character.codePoint < 0x80) return Key{static_cast<std::uint8_t>(character.codePoint), 0};
     if (auto code = cp437CodeOf(character.codePoint)) return Key{*code, 0};
     return extendedKey(UnknownScanCode);
-}
-
-namespace {
-
-// The glyphs as UTF-8, copied once from the code page table so that a row is written without
-// a call per cell: four bytes each, of which `length` count.
-struct Glyph {
-    char bytes[4];
-    std::uint8_t length;
-};
-
-const std::array<Glyph, 256> Glyphs = [] {
-    std::array<Glyph, 256> glyphs{};
-    for (std::size_t code = 0; code < glyphs.size(); ++code) {
-        const std::string_view utf8 = cp437Utf8(static_cast<std::uint8_t>(code));
-        std::memcpy(glyphs[code].bytes, utf8.data(), utf8.size());
-        glyphs[code].length = static_cast<std::uint8_t>(utf8.size());
-    }
-    return glyphs;
-}();
-
-// At most three bytes per glyph, and a spare for the four-byte copies.
-constexpr std::size_t MostTranscriptLineBytes = 3 * MaxColumns + 1;
-
-// The transcript line of a row, into `out`; returns its length.
-std::size_t writeTranscriptLine(const Screen& screen, const ScreenRow& row, char* out) {
-    int last = screen.width;
-    while (last > 0 && (row[last - 1].code == ' ' || row[last - 1].code == 0)) --last;
-    std::size_t length = 0;
-    for (int column = 0; column < last; ++column) {
-        const Glyph& glyph = Glyphs[row[column].code];
-        std::memcpy(out + length, glyph.bytes, sizeof glyph.bytes);
-        length += glyph.length;
-    }
-    return length;
-}
-
-}  // namespace
-
-std::string transcriptLine(const Screen& screen, const ScreenRow& row) {
-    char line[MostTranscriptLineBytes + 3];
-    return std::string(line, writeTranscriptLine(screen, row, line));
 }
 
 TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {
@@ -179,8 +137,8 @@ bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
 }
 
 void TextHost::writeRow(const Screen& screen, const ScreenRow& row) {
-    char line[MostTranscriptLineBytes + 3];
-    std::size_t length = writeTranscriptLine(screen, row, line);
+    char line[RowTextBufferBytes + 1];
+    std::size_t length = writeRowText(row, 1, screen.width + 1, true, line);
     line[length++] = '\n';
     if (std::fwrite(line, 1, length, output_) != length) throw OutputFailed{errno};
 }
@@ -210,7 +168,8 @@ void TextHost::endRun(Screen& screen) {
     if (lines_) return present(screen);
     writeScrolledOffRows(screen);
     int lastRow = ScreenRows;
-    while (lastRow > 0 && transcriptLine(screen, screen.cells[lastRow - 1]).empty()) --lastRow;
+    while (lastRow > 0 && rowText(screen.cells[lastRow - 1], 1, screen.width + 1).empty())
+        --lastRow;
     for (int row = 0; row < lastRow; ++row) writeRow(screen, screen.cells[row]);
     flush();
 }

@@ -25,9 +25,6 @@ struct Utf8KeyDecoder {
     bool afterCarriageReturn = false;
 };
 
-// One row of the text area as the transcript shows it: glyphs in UTF-8, trailing blanks removed.
-std::string transcriptLine(const Screen& screen, const ScreenRow& row);
-
 // The host for pipes: answers from an input file descriptor, and on the output a transcript of
 // the screen: every row of the text area as it scrolls off the top, then at the end the rows of
 // the final screen down to its last non-blank one. The speaker is silent, and tones that nobody
@@ -48,7 +45,7 @@ class TextHost final : public Host {
     void dropTypeahead() override;
     HostTime now() override { return now_; }
     bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
-    void toneOn(int) override {}
+    void toneOn(Tone) override {}
     void toneOff() override {}
 
   private:

@@ -220,6 +220,15 @@ TEST(TonePlayer, ReturnsOnceTheLastToneHasStarted) {
     }
 }
 
+// The host is given each tone whole, so that one that schedules sound ahead knows its length
+// whatever the frequency.
+TEST(TonePlayer, TheHostIsGivenEachToneWhole) {
+    EntryFixture fixture;
+    const std::vector<Tone> tones{BellTone, Tone{300, 2}, RefusalHighTone, RefusalLowTone};
+    EXPECT_TRUE(playUntilLastStarts(fixture.tones, tones));
+    EXPECT_EQ(fixture.host.startedTones(), tones);
+}
+
 // The second tone of the refusal beep still sounds at the next key wait, which wakes to end
 // it; the speaker goes off once, when the queue runs dry.
 TEST(TonePlayer, TheKeyWaitEndsTheToneOnTime) {

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         if (quiet) continue;
         if (key->code == 'q') break;
         if (key->code == 'b') {
-            host->toneOn(800);
+            host->toneOn(BellTone);
             host->toneOff();
         }
         if (key->code == 'i') screen.insertCursor = true;

@@ -59,6 +59,18 @@ def check_handed_back(pane, expected_status):
           pane)
 
 
+def first_question_row(pane):
+    """Waits until the first question waits for its answer; the row it is on."""
+    pane.wait_for_key_wait()
+    return pane.cursor()[0]
+
+
+def check_break(pane):
+    """Ctrl+C ends the run with status 3 and the terminal handed back."""
+    pane.send("C-c")
+    check_handed_back(pane, 3)
+
+
 def row_of(pane, text):
     for i, row in enumerate(pane.text()):
         if text in row:
@@ -115,8 +127,7 @@ def case_title_and_questions():
         check(pane.text()[question - 1].endswith("UNCOOLED ROOM?"), "no prompt", pane)
         check(pane.cursor() == (question, len(pane.text()[question - 1]) + 2),
               f"cursor at {pane.cursor()}", pane)
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
 
 
 def whole_run(rows):
@@ -149,8 +160,7 @@ def prompt_line(pane):
 
 def case_editing():
     with start([ARGS.brisalven], name="edit") as pane:
-        pane.wait_for_key_wait()
-        prompt = pane.cursor()[0]
+        prompt = first_question_row(pane)
         question = pane.text()[prompt - 1]
         origin = len(question) + 2  # the column behind "? "
 
@@ -193,8 +203,7 @@ def case_editing():
         pane.wait_for_key_wait()
         check(pane.text()[prompt - 1] == question + " 7", "entered line", pane)
         check(pane.cursor()[0] > prompt, "no next question", pane)
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
 
 
 # Keys through tmux, and the line they leave: the same under every TERM, whether its terminfo
@@ -210,8 +219,7 @@ SEQUENCE_SCRIPTS = [
 def case_sequences_under_other_terms():
     for term in ("xterm-256color", "screen-256color", "vt100", "linux"):
         with start([ARGS.brisalven], env={"TERM": term}, name="sequences") as pane:
-            pane.wait_for_key_wait()
-            prompt = pane.cursor()[0]
+            prompt = first_question_row(pane)
             question = pane.text()[prompt - 1]
             for script, line in SEQUENCE_SCRIPTS:
                 pane.send("Escape")
@@ -239,15 +247,13 @@ def case_sequences_under_other_terms():
             # Esc alone still erases at once.
             pane.send("Escape")
             pane.wait_for(lambda: pane.text()[prompt - 1] == question, f"TERM={term}: Esc")
-            pane.send("C-c")
-            check_handed_back(pane, 3)
+            check_break(pane)
 
 
 def case_slow_escape_sequence():
     # Over a slow link an arrow's bytes come apart; ESCDELAY gives them the time.
     with start([ARGS.brisalven], env={"ESCDELAY": "300"}, name="escdelay") as pane:
-        pane.wait_for_key_wait()
-        prompt = pane.cursor()[0]
+        prompt = first_question_row(pane)
         question = pane.text()[prompt - 1]
         pane.type("12")
         pane.wait_for_key_wait()
@@ -256,16 +262,13 @@ def case_slow_escape_sequence():
             time.sleep(0.06)
         pane.type("9")
         pane.wait_for(lambda: pane.text()[prompt - 1] == question + " 19", "the line", timeout=10)
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
 
 
 def break_at_first_question(rows):
     with start([ARGS.brisalven], rows=rows, name=f"break{rows}") as pane:
-        pane.wait_for_key_wait()
-        prompt = pane.cursor()[0]
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        prompt = first_question_row(pane)
+        check_break(pane)
         text = pane.text()
         check(text[prompt - 1].endswith("ROOM?"), f"prompt row {text[prompt - 1]!r}", pane)
         check(text[prompt] == "*Break*", "no *Break* below the prompt", pane)
@@ -332,8 +335,7 @@ def case_typeahead_dropped_after_break():
 
 def case_overflow():
     with start([ARGS.brisalven], name="overflow") as pane:
-        pane.wait_for_key_wait()
-        prompt = pane.cursor()[0]
+        prompt = first_question_row(pane)
         pane.type("1E37")
         pane.send("Enter")
         check_handed_back(pane, 3)
@@ -368,8 +370,7 @@ def case_resize_mid_entry():
         expected = text_host_final_screen(["0"] * 6)  # ends in a break at the same entry
         check(text[:prompt - 1] == expected[-prompt - 1:-2],
               "the screen differs from the model's rows", pane)
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
 
 
 def case_suspend_and_resume():
@@ -382,8 +383,7 @@ def case_suspend_and_resume():
         pane.wait_for_key_wait()
         pane.type("6")
         pane.wait_for(lambda: "ROOM? 456" in "".join(pane.text()), "the entry going on")
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
 
 
 def terminating_signal(number):
@@ -510,20 +510,17 @@ def case_continued_in_background():
         pane.go()  # fg
         pane.wait_for(lambda: "ROOM? 45" in "".join(pane.text()), "the redraw on resume")
         pane.wait_for_key_wait()
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
 
 
 def case_padded_terminal():
     # vt100's capabilities carry padding ("$<5>"), a delay and nothing to show.
     with start([ARGS.brisalven], env={"TERM": "vt100"}, name="vt100") as pane:
-        pane.wait_for_key_wait()
-        prompt = pane.cursor()[0]
+        prompt = first_question_row(pane)
         pane.type("12")
         pane.wait_for(lambda: "ROOM? 12" in "".join(pane.text()), "the echo")
         pane.wait_for_key_wait()
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
         text = pane.text()
         check(not any("$<" in row for row in text), "padding shown on the screen", pane)
         check(b"$<" not in pane.output_bytes(), "padding written to the terminal")
@@ -673,8 +670,7 @@ def case_paste_past_the_limit():
     # bells) that nothing waits for, where each would otherwise cost the beep's 110 ms. The
     # Enter behind them is taken at once; so is Ctrl+C behind a second paste.
     with start([ARGS.brisalven], name="paste") as pane:
-        pane.wait_for_key_wait()
-        prompt = pane.cursor()[0]
+        prompt = first_question_row(pane)
         bells = pane.output_bytes().count(b"\x07")
         pane.type("0" * 1200)
         pane.send("Enter")
@@ -686,8 +682,7 @@ def case_paste_past_the_limit():
         check("ROOM? 0" in text[prompt - 1], "the entry's first row", pane)
         check(sum(row.count("0") for row in text) == 255, "not 255 characters taken", pane)
         pane.type("x" * 600)
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
         check("*Break*" in pane.text(), "no *Break*", pane)
         check(pane.output_bytes().count(b"\x07") <= bells + 4, "more than one beep a paste")
 
@@ -761,8 +756,7 @@ def case_bright_colours_without_sixteen():
                 if cell.char != " ":
                     check((cell.fg, cell.bold, cell.bg) == (3, True, BLACK), f"row {row}: {cell}",
                           pane)
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
     with start([ARGS.brisalven], env={"NO_COLOR": "1"}, name="nocolor") as pane:
         pane.wait_for_key_wait()
         check("BRISALVEN" in pane.text()[1], "no title", pane)
@@ -774,8 +768,7 @@ def case_bright_colours_without_sixteen():
         check(re.search(rb"\x1b\[(?:[0-9]+;)*7m", written), "no reverse for the title's background")
         check(not any(f"\x1b[{n}".encode() in written for n in (31, 33, 37, 41, 93, 97, "38;5")),
               "a colour was sent")
-        pane.send("C-c")
-        check_handed_back(pane, 3)
+        check_break(pane)
 
 
 def case_probe_ascii_locale():
@@ -835,8 +828,7 @@ def case_line_mode_without_term():
                   < text.index("?Redo from start"), "the order of questions and answers", pane)
             check(text.count("ROOM? 3") == 1 and text.count("? x\n") == 1,
                   "an answer written twice", pane)
-            pane.send("C-c")
-            check_handed_back(pane, 3)
+            check_break(pane)
             check("*Break*" in pane.text(), "no *Break*", pane)
 
 
@@ -858,8 +850,7 @@ def case_non_blocking_input():
             pane.type("3")
             pane.send("Enter")
             pane.wait_for(lambda: "FACING N.E.?" in "".join(pane.text()), "the next question")
-            pane.send("C-c")
-            check_handed_back(pane, 3)
+            check_break(pane)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

@@ -106,8 +106,9 @@ void ScriptedHost::endRun(Screen& screen) {
     endScreen_->bell = nullptr;
 }
 
-void ScriptedHost::toneOn(int frequencyHz) {
-    speakerEvents_.push_back({now_, frequencyHz});
+void ScriptedHost::toneOn(Tone tone) {
+    speakerEvents_.push_back({now_, tone.frequencyHz});
+    startedTones_.push_back(tone);
 }
 
 void ScriptedHost::toneOff() {
@@ -133,6 +134,7 @@ int ScriptedHost::refusalsStarted() const {
 
 void ScriptedHost::clearToneEvents() {
     speakerEvents_.clear();
+    startedTones_.clear();
 }
 
 }  // namespace brisalven::testing

@@ -67,7 +67,7 @@ class ScriptedHost : public Host {
     void endRun(Screen& screen) override;
     HostTime now() override { return now_; }
     bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
-    void toneOn(int frequencyHz) override;
+    void toneOn(Tone tone) override;
     void toneOff() override;
 
     // What was shown.
@@ -87,6 +87,8 @@ class ScriptedHost : public Host {
     std::vector<int> toneEvents() const;
     // The toneOn events alone.
     std::vector<int> tonesStarted() const;
+    // The tones of the toneOn events, whole.
+    const std::vector<Tone>& startedTones() const { return startedTones_; }
     // The refusal beeps begun: toneOn events of 1000 Hz.
     int refusalsStarted() const;
     void clearToneEvents();
@@ -110,6 +112,7 @@ class ScriptedHost : public Host {
     std::vector<ScreenRow> scrolledOffRows_;
     HostTime now_{};
     std::vector<SpeakerEvent> speakerEvents_;
+    std::vector<Tone> startedTones_;
 };
 
 // Keys by name: character codes, and extended keys as code 0 with their scan code.

@@ -1,0 +1,47 @@
+#include "platform/common/row_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace brisalven {
+namespace {
+
+ScreenRow rowOf(std::string_view codes) {
+    ScreenRow row{};
+    for (Cell& cell : row) cell.code = ' ';
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        row[i].code = static_cast<std::uint8_t>(codes[i]);
+    return row;
+}
+
+TEST(RowText, GlyphsOfARangeWithTheTrailingBlanksRemoved) {
+    const struct {
+        const char* name;
+        std::string codes;
+        int first;
+        int end;
+        bool trimmed;
+        std::string text;
+    } cases[] = {
+        {"WholeRow", "? 12", 1, 81, true, "? 12"},
+        {"BlankRow", "", 1, 81, true, ""},
+        {"CodeZeroIsBlank", std::string("AB\0\0 ", 5), 1, 81, true, "AB"},
+        {"InnerBlanksKept", std::string("A\0 B", 4), 1, 81, true, std::string("A ") + " B"},
+        {"NoBreakSpaceIsNoBlank", "A\xFF", 1, 81, true, "A\u00A0"},
+        {"GlyphsInUtf8", "\x01\xC9\xCD\xBB", 1, 81, true, "☺╔═╗"},
+        {"FromAColumn", "ABC  ", 2, 81, true, "BC"},
+        {"UpToAColumn", "ABCDEF", 1, 4, true, "ABC"},
+        {"FortyColumns", std::string(40, ' ') + "X", 1, 41, true, ""},
+        {"Untrimmed", "A  ", 1, 4, false, "A  "},
+        {"EmptyRange", "ABC", 3, 3, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rowText(rowOf(c.codes), c.first, c.end, c.trimmed), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace brisalven
