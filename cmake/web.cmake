@@ -42,6 +42,17 @@ target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
   --pre-js ${WEB_PAGE_DIR}/start.js --post-js ${WEB_PAGE_DIR}/page.js)
 
+# Debian's terser minifies the JavaScript emscripten writes around page.js: names shortened and
+# code the page never calls dropped, a quarter of what brisalven.js weighs gzipped. Module stays
+# as it is named: the page's head hands the program's compilation over in it.
+find_program(TERSER_PROGRAM terser REQUIRED)
+add_custom_command(TARGET brisalven_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+          ${TERSER_PROGRAM} ${BRISALVEN_WEB_DIR}/brisalven.js
+          --compress toplevel=true,passes=2 --mangle toplevel=true,reserved=[Module]
+          --output ${BRISALVEN_WEB_DIR}/brisalven.js
+  VERBATIM)
+
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/index.html ${BRISALVEN_WEB_DIR}/index.html
   DEPENDS ${WEB_PAGE_DIR}/index.html
