@@ -14,6 +14,10 @@ file(GLOB WEB_SHARED_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/co
 # The run's ends are exceptions; Asyncify lets the key wait and the beep wait yield to the page.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Nothing asks for a type at run time (the thrown types keep theirs for catch). -O1, not -O3:
+# every function that might reach a wait is instrumented by Asyncify, so inlining multiplies the
+# code; at -O1 the program is a seventh smaller than at -O3 and no slower to answer a key.
+add_compile_options(-fno-rtti $<$<CONFIG:Release>:-O1>)
 
 add_executable(brisalven_web ${WEB_RUNTIME_SOURCES} ${WEB_CONSOLE_SOURCES}
                ${WEB_ESTIMATOR_SOURCES} ${WEB_SHARED_SOURCES} ${WEB_HOST_SOURCES})
@@ -23,9 +27,9 @@ set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.
 set_target_properties(brisalven_web PROPERTIES
   OUTPUT_NAME brisalven SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${BRISALVEN_WEB_DIR}
   LINK_DEPENDS "${WEB_PAGE_DIR}/start.js;${WEB_PAGE_DIR}/page.js;${WEB_NEVER_WAITS}")
-# The code compiles for speed; the link (wasm-opt) shrinks what it sends, which loads faster.
+# The link (wasm-opt) shrinks what the page fetches, which loads faster.
 # Asyncify instruments every function that might reach a wait through a pointer;
-# asyncify_never_waits.txt names the code that never does (allocation, strings, printf, the C++
+# asyncify_never_waits.txt names the code that never does (allocation, strings, the C++
 # ABI, and the browser host's drawing, reading out and typing), which makes the program smaller
 # and its start quicker. A name there must never lead to page_next_input. start.js instantiates the
 # program that the page's head has begun to compile.
@@ -37,6 +41,17 @@ target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
   --pre-js ${WEB_PAGE_DIR}/start.js --post-js ${WEB_PAGE_DIR}/page.js)
+
+# Debian's terser minifies the JavaScript emscripten writes around page.js: names shortened and
+# code the page never calls dropped, a quarter of what brisalven.js weighs gzipped. Module stays
+# as it is named: the page's head hands the program's compilation over in it.
+find_program(TERSER_PROGRAM terser REQUIRED)
+add_custom_command(TARGET brisalven_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+          ${TERSER_PROGRAM} ${BRISALVEN_WEB_DIR}/brisalven.js
+          --compress toplevel=true,passes=2 --mangle toplevel=true,reserved=[Module]
+          --output ${BRISALVEN_WEB_DIR}/brisalven.js
+  VERBATIM)
 
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/index.html ${BRISALVEN_WEB_DIR}/index.html

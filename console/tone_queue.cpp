@@ -6,7 +6,8 @@ bool queueTones(ToneQueue& queue, std::span<const Tone> tones) {
     int ticks = 0;
     for (const Tone& tone : tones) ticks += tone.ticks;
     if (!queue.waiting.empty() && queue.waitingTicks + ticks > ToneBacklogTicks) return false;
-    queue.waiting.insert(queue.waiting.end(), tones.begin(), tones.end());
+    // One at a time: the deque's range insert is several kilobytes of code in a small build.
+    for (const Tone& tone : tones) queue.waiting.push_back(tone);
     queue.waitingTicks += ticks;
     queue.queued += tones.size();
     return true;
