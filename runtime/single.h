@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <compare>
@@ -133,22 +134,48 @@ inline Single roundToSingle(bool negative, std::uint64_t magnitude, int scale,
 }
 
 // The operations on the significands and exponents, exact in every case; add, multiply and
-// divide fall back on them whenever the hardware result cannot be taken as it stands.
-Single addBySignificands(Single a, Single b, ErrorPlace place = {});
-Single multiplyBySignificands(Single a, Single b, ErrorPlace place = {});
-Single divideBySignificands(Single dividend, Single divisor, ErrorPlace place = {});
+// divide fall back on them whenever the hardware result cannot be taken as it stands (rarely,
+// hence cold: the callers' common path falls through).
+[[gnu::cold]] Single addBySignificands(Single a, Single b, ErrorPlace place = {});
+[[gnu::cold]] Single multiplyBySignificands(Single a, Single b, ErrorPlace place = {});
+[[gnu::cold]] Single divideBySignificands(Single dividend, Single divisor, ErrorPlace place = {});
 
 // The hardware path of add, multiply and divide; not for use elsewhere. Its tests branch on the
 // operands and on the result but never feed the result, so a chain of operations runs at the speed
-// of the float operations themselves.
+// of the float operations themselves. The operands are tested before the operation is formed,
+// so that it takes the first operand's register and a chain carries its value without a move.
 struct SingleHardware {
     static constexpr float value(Single x) noexcept { return x.value_; }
     static constexpr Single make(float x) noexcept { return Single{x}; }
 
-    // A float the hardware may compute with: zero, or a magnitude from 2^-126 below 2^127.
-    // Compared as a float, so that the chain of values stays in floating-point registers.
-    static bool isOperand(Single x) noexcept {
-        return std::fabs(x.value_) < TwoTo127;  // false for the NaN patterns too
+    // Two addends whose binary32 sum is normal or zero and below 2^127, told by |x| + |y| (as
+    // rounded) alone. Below 2^127: then so is each addend (no tiny value, infinity or NaN) and
+    // so is the sum, rounding being monotonic. From 2^-96: then the larger addend is above
+    // 2^-98, and the smaller either is at most half of it, so the sum keeps more than 2^-99, or
+    // lies in a binade from 2^-99 up, as the larger does, so both are multiples of 2^-122 and
+    // the sum is zero or at least that. Smaller addends, zeros alike, take the exact path.
+    static bool areAddends(float x, float y) noexcept {
+        float magnitudes = std::fabs(x) + std::fabs(y);
+        return magnitudes >= 0x1p-96f && magnitudes < TwoTo127;
+    }
+    // A normal sum of such addends as Single forms it: without all 23 stored fraction bits
+    // set. Where the addition shortcut keeps a power of two, binary32 gives the value just
+    // below it, whose fraction bits are all ones; any other such sum just takes the exact path.
+    static bool isSum(float r) noexcept {
+        return ((bit_cast<std::uint32_t>(r) + 1) & Single::FractionMask) != 0;
+    }
+
+    // Two factors, or a dividend and divisor, the hardware may compute with, as far as
+    // isResult does not already tell: no tiny value of field 254 (a finite float of magnitude
+    // 2^127 or more). A tiny value of field 255 is an infinity or a NaN, which makes the product
+    // or quotient one too (a zero times infinity gives NaN), and isResult rejects both. The
+    // divisor's test takes one compare on the larger magnitude; when maxss passes a NaN on
+    // instead of it, the quotient is NaN. Each form is the faster one, as measured, where used.
+    static bool areFactors(float x, float y) noexcept {
+        return std::fabs(x) < TwoTo127 && std::fabs(y) < TwoTo127;
+    }
+    static bool areDivisionOperands(float x, float y) noexcept {
+        return std::max(std::fabs(x), std::fabs(y)) < TwoTo127;
     }
     // A product or quotient binary32 rounded as Single does: zero (a Single zero too, since
     // binary32 only gives zero below 2^-150), or strictly above 2^-126 and below 2^127. At
@@ -159,13 +186,6 @@ struct SingleHardware {
                    MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1) ||
                magnitude == 0;
     }
-    // A sum as Single forms it: as isResult, and without all 23 stored fraction bits set.
-    // Where the addition shortcut keeps a power of two, binary32 gives the value just below
-    // it, whose fraction bits are all ones; any other such sum just takes the exact path.
-    static bool isSum(float r) noexcept {
-        return isResult(r) &&
-               (bit_cast<std::uint32_t>(r) & Single::FractionMask) != Single::FractionMask;
-    }
 
     static constexpr float TwoTo127 = 0x1p127f;
     static constexpr std::uint32_t MagnitudeTwoTo127 = 0x7F00'0000u;
@@ -173,28 +193,37 @@ struct SingleHardware {
 };
 
 inline Single add(Single a, Single b, ErrorPlace place = {}) {
-    float sum = SingleHardware::value(a) + SingleHardware::value(b);
-    if (SingleHardware::isOperand(a) && SingleHardware::isOperand(b) && SingleHardware::isSum(sum))
-        [[likely]]
-        return SingleHardware::make(sum);
+    float x = SingleHardware::value(a);
+    float y = SingleHardware::value(b);
+    if (SingleHardware::areAddends(x, y)) [[likely]] {
+        float sum = x + y;
+        if (SingleHardware::isSum(sum)) [[likely]]
+            return SingleHardware::make(sum);
+    }
     return addBySignificands(a, b, place);
 }
 
 inline Single multiply(Single a, Single b, ErrorPlace place = {}) {
-    float product = SingleHardware::value(a) * SingleHardware::value(b);
-    if (SingleHardware::isOperand(a) && SingleHardware::isOperand(b) &&
-        SingleHardware::isResult(product)) [[likely]]
-        return SingleHardware::make(product);
+    float x = SingleHardware::value(a);
+    float y = SingleHardware::value(b);
+    if (SingleHardware::areFactors(x, y)) [[likely]] {
+        float product = x * y;
+        if (SingleHardware::isResult(product)) [[likely]]
+            return SingleHardware::make(product);
+    }
     return multiplyBySignificands(a, b, place);
 }
 
 // Division by zero (any dividend, zero included) raises DivisionByZero before anything else;
 // on the hardware path a zero divisor gives infinity or NaN, which sends it to the exact path.
 inline Single divide(Single dividend, Single divisor, ErrorPlace place = {}) {
-    float quotient = SingleHardware::value(dividend) / SingleHardware::value(divisor);
-    if (SingleHardware::isOperand(dividend) && SingleHardware::isOperand(divisor) &&
-        SingleHardware::isResult(quotient)) [[likely]]
-        return SingleHardware::make(quotient);
+    float x = SingleHardware::value(dividend);
+    float y = SingleHardware::value(divisor);
+    if (SingleHardware::areDivisionOperands(x, y)) [[likely]] {
+        float quotient = x / y;
+        if (SingleHardware::isResult(quotient)) [[likely]]
+            return SingleHardware::make(quotient);
+    }
     return divideBySignificands(dividend, divisor, place);
 }
 
