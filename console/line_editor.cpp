@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace brisalven {
 
@@ -248,40 +249,50 @@ bool canTypeAhead(const Entry& entry) {
            entry.screen.scrolledOffRows.size() < MostRowsHeldBack;
 }
 
-// The bulk of such a run, printable characters at the end of the line, in a tighter loop: each
-// appended as typeCharacter and putGlyph do it, with the cursor and the index held in locals
-// until the run ends or the cursor wraps. A store into the line or the cells may change any
-// field as far as the compiler knows, so held in memory they would be loaded anew per key.
+// The bulk of such a run, printable characters at the end of the line, found first and then
+// appended at once as typeCharacter and putGlyph do it one by one, with the cursor and the index
+// held in locals. A store into the line or the cells may change any field as far as the
+// compiler knows, so held in memory they would be loaded anew per key.
 void appendKeysAhead(Entry& entry) {
     KeysAhead& ahead = entry.devices.keysAhead;
     EditState& state = entry.state;
     Screen& screen = entry.screen;
-    const PendingBreak& pendingBreak = entry.devices.pendingBreak;
     if (state.index != state.length || !canTypeAhead(entry)) return;
-    const std::size_t first = ahead.next;
-    std::size_t next = first;
+    std::size_t next = ahead.next;
     int index = state.index;
     Position cursor = screen.cursor;
     const int width = screen.width;
     const CellColor color = screen.textColor;
     const bool rowInGrid = cursor.row >= 1 && cursor.row <= ScreenRows;
     ScreenRow* row = rowInGrid ? &screen.cells[static_cast<std::size_t>(cursor.row - 1)] : nullptr;
-    while (next < ahead.count && index < MaxEntryLength) {
-        const std::uint8_t code = ahead.codes[next];
-        if (code < ' ' || ruleOf(code).action != EditAction::Type || pendingBreak.isPending())
-            break;
-        entry.line[static_cast<std::size_t>(index++)] = static_cast<char>(code);
-        if (row != nullptr && cursor.column >= 1 && cursor.column <= MaxColumns)
-            (*row)[static_cast<std::size_t>(cursor.column - 1)] = Cell{code, color};
-        ++next;
-        if (++cursor.column > width) {
-            screen.cursor = cursor;
-            newLine(screen);  // and the rest of the run, if any, through the loop below
-            cursor = screen.cursor;
-            break;
-        }
+    // The run ends at the last key at hand, at the entry's limit, or where the cursor wraps; only
+    // its last key can wrap. A break is looked for once per run, above: a run is at most a row.
+    std::size_t room = std::min(ahead.count - next, static_cast<std::size_t>(MaxEntryLength - index));
+    room = std::min(room, cursor.column <= width ? static_cast<std::size_t>(width - cursor.column + 1)
+                                                 : std::size_t{1});
+    std::size_t run = 0;
+    while (run < room) {
+        const std::uint8_t code = ahead.codes[next + run];
+        if (code < ' ' || ruleOf(code).action != EditAction::Type) break;
+        ++run;
     }
-    if (next == first) return;
+    if (run == 0) return;
+    const std::uint8_t* const codes = ahead.codes.data() + next;
+    std::memcpy(entry.line.data() + index, codes, run);
+    if (row != nullptr) {
+        const int endColumn = std::min(cursor.column + static_cast<int>(run), MaxColumns + 1);
+        for (int column = std::max(cursor.column, 1); column < endColumn; ++column)
+            (*row)[static_cast<std::size_t>(column - 1)] =
+                Cell{codes[column - cursor.column], color};
+    }
+    index += static_cast<int>(run);
+    next += run;
+    cursor.column += static_cast<int>(run);
+    if (cursor.column > width) {
+        screen.cursor = cursor;
+        newLine(screen);  // and the rest of the run, if any, through the loop in typeKeysAhead
+        cursor = screen.cursor;
+    }
     ahead.next = next;
     entry.editor.burst.keyWasWaiting = true;
     screen.cursor = cursor;
