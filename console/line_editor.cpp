@@ -249,6 +249,14 @@ bool canTypeAhead(const Entry& entry) {
            entry.screen.scrolledOffRows.size() < MostRowsHeldBack;
 }
 
+// The codes such a run takes at once, looked up by the code: printable and typed as such.
+constexpr std::array<bool, 256> JoinsRun = [] {
+    std::array<bool, 256> joins{};
+    for (std::size_t code = ' '; code < joins.size(); ++code)
+        joins[code] = RulesByCode[code].action == EditAction::Type;
+    return joins;
+}();
+
 // The bulk of such a run, printable characters at the end of the line, found first and then
 // appended at once as typeCharacter and putGlyph do it one by one, with the cursor and the index
 // held in locals. A store into the line or the cells may change any field as far as the
@@ -273,7 +281,7 @@ void appendKeysAhead(Entry& entry) {
     std::size_t run = 0;
     while (run < room) {
         const std::uint8_t code = ahead.codes[next + run];
-        if (code < ' ' || ruleOf(code).action != EditAction::Type) break;
+        if (!JoinsRun[code]) break;
         ++run;
     }
     if (run == 0) return;
