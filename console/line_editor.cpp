@@ -252,61 +252,35 @@ bool canTypeAhead(const Entry& entry) {
 // The codes such a run takes at once, looked up by the code: printable and typed as such.
 constexpr std::array<bool, 256> JoinsRun = [] {
     std::array<bool, 256> joins{};
-    for (std::size_t code = ' '; code < joins.size(); ++code)
-        joins[code] = RulesByCode[code].action == EditAction::Type;
+    for (std::size_t code = 0; code < joins.size(); ++code)
+        joins[code] = !isControlChar(static_cast<std::uint8_t>(code)) &&
+                      RulesByCode[code].action == EditAction::Type;
     return joins;
 }();
 
 // The bulk of such a run, printable characters at the end of the line, found first and then
-// appended at once as typeCharacter and putGlyph do it one by one, with the cursor and the index
-// held in locals. A store into the line or the cells may change any field as far as the
-// compiler knows, so held in memory they would be loaded anew per key.
+// appended at once as typeCharacter and putGlyph do it one by one.
 void appendKeysAhead(Entry& entry) {
     KeysAhead& ahead = entry.devices.keysAhead;
     EditState& state = entry.state;
     Screen& screen = entry.screen;
     if (state.index != state.length || !canTypeAhead(entry)) return;
-    std::size_t next = ahead.next;
-    int index = state.index;
-    Position cursor = screen.cursor;
-    const int width = screen.width;
-    const CellColor color = screen.textColor;
-    const bool rowInGrid = cursor.row >= 1 && cursor.row <= ScreenRows;
-    ScreenRow* row = rowInGrid ? &screen.cells[static_cast<std::size_t>(cursor.row - 1)] : nullptr;
     // The run ends at the last key at hand, at the entry's limit, or where the cursor wraps; only
     // its last key can wrap. A break is looked for once per run, above: a run is at most a row.
-    std::size_t room = std::min(ahead.count - next, static_cast<std::size_t>(MaxEntryLength - index));
-    room = std::min(room, cursor.column <= width ? static_cast<std::size_t>(width - cursor.column + 1)
-                                                 : std::size_t{1});
+    const std::size_t room =
+        std::min({ahead.count - ahead.next, static_cast<std::size_t>(MaxEntryLength - state.index),
+                  roomBeforeWrap(screen)});
+    const std::uint8_t* const codes = ahead.codes.data() + ahead.next;
     std::size_t run = 0;
-    while (run < room) {
-        const std::uint8_t code = ahead.codes[next + run];
-        if (!JoinsRun[code]) break;
-        ++run;
-    }
+    while (run < room && JoinsRun[codes[run]]) ++run;
     if (run == 0) return;
-    const std::uint8_t* const codes = ahead.codes.data() + next;
-    std::memcpy(entry.line.data() + index, codes, run);
-    if (row != nullptr) {
-        const int endColumn = std::min(cursor.column + static_cast<int>(run), MaxColumns + 1);
-        for (int column = std::max(cursor.column, 1); column < endColumn; ++column)
-            (*row)[static_cast<std::size_t>(column - 1)] =
-                Cell{codes[column - cursor.column], color};
-    }
-    index += static_cast<int>(run);
-    next += run;
-    cursor.column += static_cast<int>(run);
-    if (cursor.column > width) {
-        screen.cursor = cursor;
-        newLine(screen);  // and the rest of the run, if any, through the loop in typeKeysAhead
-        cursor = screen.cursor;
-    }
-    ahead.next = next;
+    std::memcpy(entry.line.data() + state.index, codes, run);
+    putGlyphs(screen, codes, run);  // the rest of the run, if any, through typeKeysAhead's loop
+    ahead.next += run;
     entry.editor.burst.keyWasWaiting = true;
-    screen.cursor = cursor;
-    state.index = index;
-    state.length = index;
-    state.end = cursor;
+    state.index += static_cast<int>(run);
+    state.length = state.index;
+    state.end = screen.cursor;
 }
 
 void typeKeysAhead(Entry& entry) {
