@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace brisalven {
 
@@ -248,46 +249,38 @@ bool canTypeAhead(const Entry& entry) {
            entry.screen.scrolledOffRows.size() < MostRowsHeldBack;
 }
 
-// The bulk of such a run, printable characters at the end of the line, in a tighter loop: each
-// appended as typeCharacter and putGlyph do it, with the cursor and the index held in locals
-// until the run ends or the cursor wraps. A store into the line or the cells may change any
-// field as far as the compiler knows, so held in memory they would be loaded anew per key.
+// The codes such a run takes at once, looked up by the code: printable and typed as such.
+constexpr std::array<bool, 256> JoinsRun = [] {
+    std::array<bool, 256> joins{};
+    for (std::size_t code = 0; code < joins.size(); ++code)
+        joins[code] = !isControlChar(static_cast<std::uint8_t>(code)) &&
+                      RulesByCode[code].action == EditAction::Type;
+    return joins;
+}();
+
+// The bulk of such a run, printable characters at the end of the line, found first and then
+// appended at once as typeCharacter and putGlyph do it one by one.
 void appendKeysAhead(Entry& entry) {
     KeysAhead& ahead = entry.devices.keysAhead;
     EditState& state = entry.state;
     Screen& screen = entry.screen;
-    const PendingBreak& pendingBreak = entry.devices.pendingBreak;
     if (state.index != state.length || !canTypeAhead(entry)) return;
-    const std::size_t first = ahead.next;
-    std::size_t next = first;
-    int index = state.index;
-    Position cursor = screen.cursor;
-    const int width = screen.width;
-    const CellColor color = screen.textColor;
-    const bool rowInGrid = cursor.row >= 1 && cursor.row <= ScreenRows;
-    ScreenRow* row = rowInGrid ? &screen.cells[static_cast<std::size_t>(cursor.row - 1)] : nullptr;
-    while (next < ahead.count && index < MaxEntryLength) {
-        const std::uint8_t code = ahead.codes[next];
-        if (code < ' ' || ruleOf(code).action != EditAction::Type || pendingBreak.isPending())
-            break;
-        entry.line[static_cast<std::size_t>(index++)] = static_cast<char>(code);
-        if (row != nullptr && cursor.column >= 1 && cursor.column <= MaxColumns)
-            (*row)[static_cast<std::size_t>(cursor.column - 1)] = Cell{code, color};
-        ++next;
-        if (++cursor.column > width) {
-            screen.cursor = cursor;
-            newLine(screen);  // and the rest of the run, if any, through the loop below
-            cursor = screen.cursor;
-            break;
-        }
-    }
-    if (next == first) return;
-    ahead.next = next;
+    // The run ends at the last key at hand, at the entry's limit, or where the cursor wraps; only
+    // its last key can wrap. A break is looked for once per run, above: a run is at most a row.
+    const std::size_t room =
+        std::min({ahead.count - ahead.next, static_cast<std::size_t>(MaxEntryLength - state.index),
+                  roomBeforeWrap(screen)});
+    const std::uint8_t* const codes = ahead.codes.data() + ahead.next;
+    std::size_t run = 0;
+    while (run < room && JoinsRun[codes[run]]) ++run;
+    if (run == 0) return;
+    std::memcpy(entry.line.data() + state.index, codes, run);
+    putGlyphs(screen, codes, run);  // the rest of the run, if any, through typeKeysAhead's loop
+    ahead.next += run;
     entry.editor.burst.keyWasWaiting = true;
-    screen.cursor = cursor;
-    state.index = index;
-    state.length = index;
-    state.end = cursor;
+    state.index += static_cast<int>(run);
+    state.length = state.index;
+    state.end = screen.cursor;
 }
 
 void typeKeysAhead(Entry& entry) {

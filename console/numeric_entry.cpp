@@ -1,5 +1,7 @@
 #include "console/numeric_entry.h"
 
+#include <algorithm>
+
 #include "console/parse_number.h"
 #include "runtime/run_time_error.h"
 
@@ -18,8 +20,21 @@ bool isOverflow(const RunTimeError& error) {
 
 }  // namespace
 
+// Runs of glyphs put at once, each up to where the cursor wraps.
 void writeText(Screen& screen, std::string_view text) {
-    for (const char c : text) putChar(screen, static_cast<std::uint8_t>(c));
+    const auto* const codes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (isControlChar(codes[at])) {
+            putControlChar(screen, codes[at++]);
+            continue;
+        }
+        const std::size_t room = std::min(text.size() - at, roomBeforeWrap(screen));
+        std::size_t run = 1;
+        while (run < room && !isControlChar(codes[at + run])) ++run;
+        putGlyphs(screen, codes + at, run);
+        at += run;
+    }
 }
 
 Single readNumber(LineEditor& editor, EntryDevices& devices, std::string_view prompt,

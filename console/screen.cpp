@@ -131,6 +131,21 @@ void newLine(Screen& screen) {
     }
 }
 
+void putGlyphs(Screen& screen, const std::uint8_t* codes, std::size_t count) {
+    // Held in a local: a store into the cells may change any field as far as the compiler knows.
+    const Position cursor = screen.cursor;
+    const int end = cursor.column + static_cast<int>(count);
+    if (cursor.row >= 1 && cursor.row <= ScreenRows) {
+        ScreenRow& row = rowOf(screen, cursor.row);
+        const CellColor color = screen.textColor;
+        for (int column = std::max(cursor.column, 1); column < std::min(end, MaxColumns + 1);
+             ++column)
+            row[static_cast<std::size_t>(column - 1)] = Cell{codes[column - cursor.column], color};
+    }
+    if (end > screen.width) return newLine(screen);
+    screen.cursor.column = end;
+}
+
 void scrollUp(Screen& screen) {
     screen.scrolledOffRows.push_back(screen.cells[0]);
     screen.cells.rotateTextArea();

@@ -142,12 +142,27 @@ inline void putGlyph(Screen& screen, std::uint8_t code) {
     advanceCursor(screen);
 }
 
+// How many glyphs putGlyphs can put before the cursor wraps: at least one.
+inline std::size_t roomBeforeWrap(const Screen& screen) {
+    const Position& cursor = screen.cursor;
+    return cursor.column <= screen.width ? static_cast<std::size_t>(screen.width - cursor.column + 1)
+                                         : std::size_t{1};
+}
+
+// The glyphs of `count` codes (1 to roomBeforeWrap) as putGlyph puts them one by one, in one
+// go: only the last can make the cursor wrap.
+void putGlyphs(Screen& screen, const std::uint8_t* codes, std::size_t count);
+
 // putChar for the control characters, which act instead of showing a glyph, and any other code.
 void putControlChar(Screen& screen, std::uint8_t code);
 
+constexpr bool isControlChar(std::uint8_t code) {
+    return code < ' ';
+}
+
 // Inline for the common case: the line editor echoes every key through it.
 inline void putChar(Screen& screen, std::uint8_t code) {
-    if (code >= ' ') [[likely]] {
+    if (!isControlChar(code)) [[likely]] {
         putGlyph(screen, code);
         return;
     }

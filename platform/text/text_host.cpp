@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,15 +105,24 @@ std::optional<Key> TextHost::decodeKey(const PendingBreak& pendingBreak,
     }
 }
 
+namespace {
+
 // ASCII other than 0 and a line end, the bulk of any input, is its own character code; the
-// batch ends before anything else, which waitKey takes through the decoder.
+// batch ends before anything else, which waitKey takes through the decoder. Looked up by the
+// byte, one test per byte.
+constexpr std::array<bool, 256> IsOwnCode = [] {
+    std::array<bool, 256> own{};
+    for (std::size_t byte = 1; byte < 0x80; ++byte) own[byte] = byte != '\r' && byte != '\n';
+    return own;
+}();
+
+}  // namespace
+
 std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     const std::uint8_t* const from = buffer_ + start_;
     const std::size_t room = std::min(codes.size(), end_ - start_);
     std::size_t taken = 0;
-    while (taken < room && from[taken] != 0 && from[taken] < 0x80 && from[taken] != '\r' &&
-           from[taken] != '\n')
-        ++taken;
+    while (taken < room && IsOwnCode[from[taken]]) ++taken;
     if (taken == 0) return 0;  // codes may have no storage at all
     std::memcpy(codes.data(), from, taken);
     start_ += taken;

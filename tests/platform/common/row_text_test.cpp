@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/cp437.h"
+
 namespace brisalven {
 namespace {
 
@@ -40,6 +42,16 @@ TEST(RowText, GlyphsOfARangeWithTheTrailingBlanksRemoved) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rowText(rowOf(c.codes), c.first, c.end, c.trimmed), c.text);
+    }
+}
+
+// Every glyph as the code page table has it, each packed into a word with its length.
+TEST(RowText, EveryCodeAsItsGlyph) {
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        ScreenRow row{};
+        row[0].code = static_cast<std::uint8_t>(code);
+        EXPECT_EQ(rowText(row, 1, 2, false), cp437Utf8(static_cast<std::uint8_t>(code)));
     }
 }
 
