@@ -13,36 +13,23 @@ constexpr Key UnknownKey = extendedKey(UnknownScanCode);
 struct NamedKey {
     std::string_view name;
     Key plain;
-    Key withCtrl;
 };
 
 // Every named key the program takes; Shift changes none of them but Tab. F11 and F12 are left to
 // the browser (full screen, its tools), as are the keys not listed.
 constexpr std::array<NamedKey, 24> NamedKeys{{
-    {"ArrowLeft", extendedKey(LeftScanCode), extendedKey(CtrlLeftScanCode)},
-    {"ArrowRight", extendedKey(RightScanCode), extendedKey(CtrlRightScanCode)},
-    {"ArrowUp", extendedKey(UpScanCode), UnknownKey},
-    {"ArrowDown", extendedKey(DownScanCode), UnknownKey},
-    {"Home", extendedKey(HomeScanCode), extendedKey(CtrlHomeScanCode)},
-    {"End", extendedKey(EndScanCode), extendedKey(CtrlEndScanCode)},
-    {"PageUp", extendedKey(PageUpScanCode), UnknownKey},
-    {"PageDown", extendedKey(PageDownScanCode), extendedKey(CtrlPageDownScanCode)},
-    {"Insert", extendedKey(InsertScanCode), UnknownKey},
-    {"Delete", extendedKey(DeleteScanCode), UnknownKey},
-    {"Backspace", characterKey(BackspaceCode), characterKey(BackspaceCode)},
-    {"Tab", characterKey(TabCode), UnknownKey},
-    {"Escape", characterKey(EscCode), UnknownKey},
-    {"Enter", characterKey(EnterCode), characterKey(LineFeedCode)},
-    {"F1", extendedKey(F1ScanCode + 0), UnknownKey},
-    {"F2", extendedKey(F1ScanCode + 1), UnknownKey},
-    {"F3", extendedKey(F1ScanCode + 2), UnknownKey},
-    {"F4", extendedKey(F1ScanCode + 3), UnknownKey},
-    {"F5", extendedKey(F1ScanCode + 4), UnknownKey},
-    {"F6", extendedKey(F1ScanCode + 5), UnknownKey},
-    {"F7", extendedKey(F1ScanCode + 6), UnknownKey},
-    {"F8", extendedKey(F1ScanCode + 7), UnknownKey},
-    {"F9", extendedKey(F1ScanCode + 8), UnknownKey},
-    {"F10", extendedKey(F1ScanCode + 9), UnknownKey},
+    {"ArrowLeft", extendedKey(LeftScanCode)},   {"ArrowRight", extendedKey(RightScanCode)},
+    {"ArrowUp", extendedKey(UpScanCode)},       {"ArrowDown", extendedKey(DownScanCode)},
+    {"Home", extendedKey(HomeScanCode)},        {"End", extendedKey(EndScanCode)},
+    {"PageUp", extendedKey(PageUpScanCode)},    {"PageDown", extendedKey(PageDownScanCode)},
+    {"Insert", extendedKey(InsertScanCode)},    {"Delete", extendedKey(DeleteScanCode)},
+    {"Backspace", characterKey(BackspaceCode)}, {"Tab", characterKey(TabCode)},
+    {"Escape", characterKey(EscCode)},          {"Enter", characterKey(EnterCode)},
+    {"F1", extendedKey(F1ScanCode + 0)},        {"F2", extendedKey(F1ScanCode + 1)},
+    {"F3", extendedKey(F1ScanCode + 2)},        {"F4", extendedKey(F1ScanCode + 3)},
+    {"F5", extendedKey(F1ScanCode + 4)},        {"F6", extendedKey(F1ScanCode + 5)},
+    {"F7", extendedKey(F1ScanCode + 6)},        {"F8", extendedKey(F1ScanCode + 7)},
+    {"F9", extendedKey(F1ScanCode + 8)},        {"F10", extendedKey(F1ScanCode + 9)},
 }};
 
 // The Ctrl combinations of keys that type a character: Ctrl+A to Ctrl+Z and Ctrl+[ \ ] give the
@@ -105,6 +92,26 @@ Key altCombinationKey(char32_t keyCharacter) {
     return UnknownKey;
 }
 
+Key withCtrl(Key plain) {
+    if (plain == characterKey(BackspaceCode)) return plain;
+    if (plain == characterKey(EnterCode)) return characterKey(LineFeedCode);
+    if (plain.code != 0) return UnknownKey;
+    switch (plain.scanCode) {
+        case LeftScanCode:
+            return extendedKey(CtrlLeftScanCode);
+        case RightScanCode:
+            return extendedKey(CtrlRightScanCode);
+        case HomeScanCode:
+            return extendedKey(CtrlHomeScanCode);
+        case EndScanCode:
+            return extendedKey(CtrlEndScanCode);
+        case PageDownScanCode:
+            return extendedKey(CtrlPageDownScanCode);
+        default:
+            return UnknownKey;
+    }
+}
+
 Key pcKeyOfCharacter(char32_t character) {
     if (auto code = cp437CodeOf(character)) return characterKey(*code);
     return UnknownKey;
@@ -123,13 +130,13 @@ KeyPressMeaning meaningOf(const NamedKeyPress& press) {
     for (const NamedKey& named : NamedKeys) {
         if (named.name != press.name) continue;
         if (held.alt) return pcKey(UnknownKey);
-        if (held.ctrl) return pcKey(named.withCtrl);
+        if (held.ctrl) return pcKey(withCtrl(named.plain));
         if (held.shift && named.plain == characterKey(TabCode)) {
             return pcKey(extendedKey(ShiftTabScanCode));
         }
         return pcKey(named.plain);
     }
-    if (press.character == 0) return {};  // modifiers alone, dead keys, keys of no PC
+    if (press.character == 0) return {};     // modifiers alone, dead keys, keys of no PC
     if (held.ctrl && held.shift) return {};  // the browser's: its tools, a closed tab again
     if (held.alt) return altCombination(press);
     return ctrlCombination(press);

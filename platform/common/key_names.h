@@ -41,6 +41,11 @@ KeyPressMeaning meaningOf(const NamedKeyPress& press);
 // extended key for any other.
 Key altCombinationKey(char32_t keyCharacter);
 
+// The key that Ctrl with `plain` gives on the PC: Ctrl+Left, Ctrl+Right, Ctrl+Home, Ctrl+End and
+// Ctrl+PgDn have codes of their own, Ctrl+Backspace is Backspace and Ctrl+Enter a line feed; any
+// other key with Ctrl is an unknown extended key.
+Key withCtrl(Key plain);
+
 // A typed character as a PC key: its code page 437 code, or an unknown extended key, which the
 // line editor refuses.
 Key pcKeyOfCharacter(char32_t character);

@@ -116,33 +116,25 @@ EscapeSequenceReader::Step EscapeSequenceReader::add(int character) {
 
 namespace {
 
-// The keys of the xterm-style forms: by the final byte of Esc [ or Esc O (A, B, ... with the
-// plain key and its Ctrl form), or by the number of Esc [ number ~.
+// The keys of the xterm-style forms: by the final byte of Esc [ or Esc O (A, B, ...), or by the
+// number of Esc [ number ~. A key's Ctrl form is the one rule every host shares (withCtrl).
 struct SequenceKey {
     int selector;  // a final byte, or the number before ~
     std::uint8_t scanCode;
-    std::uint8_t ctrlScanCode;  // UnknownScanCode where Ctrl+key has none the editor knows
 };
 
 constexpr SequenceKey LetterKeys[] = {
-    {'A', UpScanCode, UnknownScanCode},      {'B', DownScanCode, UnknownScanCode},
-    {'C', RightScanCode, CtrlRightScanCode}, {'D', LeftScanCode, CtrlLeftScanCode},
-    {'H', HomeScanCode, CtrlHomeScanCode},   {'F', EndScanCode, CtrlEndScanCode},
-    {'P', F1ScanCode, UnknownScanCode},      {'Q', F1ScanCode + 1, UnknownScanCode},
-    {'R', F1ScanCode + 2, UnknownScanCode},  {'S', F1ScanCode + 3, UnknownScanCode},
+    {'A', UpScanCode},     {'B', DownScanCode},   {'C', RightScanCode}, {'D', LeftScanCode},
+    {'H', HomeScanCode},   {'F', EndScanCode},    {'P', F1ScanCode},    {'Q', F1ScanCode + 1},
+    {'R', F1ScanCode + 2}, {'S', F1ScanCode + 3},
 };
 
 constexpr SequenceKey TildeKeys[] = {
-    {1, HomeScanCode, CtrlHomeScanCode},   {2, InsertScanCode, UnknownScanCode},
-    {3, DeleteScanCode, UnknownScanCode},  {4, EndScanCode, CtrlEndScanCode},
-    {5, PageUpScanCode, UnknownScanCode},  {6, PageDownScanCode, CtrlPageDownScanCode},
-    {7, HomeScanCode, CtrlHomeScanCode},   {8, EndScanCode, CtrlEndScanCode},
-    {11, F1ScanCode, UnknownScanCode},     {12, F1ScanCode + 1, UnknownScanCode},
-    {13, F1ScanCode + 2, UnknownScanCode}, {14, F1ScanCode + 3, UnknownScanCode},
-    {15, F1ScanCode + 4, UnknownScanCode}, {17, F1ScanCode + 5, UnknownScanCode},
-    {18, F1ScanCode + 6, UnknownScanCode}, {19, F1ScanCode + 7, UnknownScanCode},
-    {20, F1ScanCode + 8, UnknownScanCode}, {21, F1ScanCode + 9, UnknownScanCode},
-    {23, F11ScanCode, UnknownScanCode},    {24, F12ScanCode, UnknownScanCode},
+    {1, HomeScanCode},    {2, InsertScanCode},   {3, DeleteScanCode},  {4, EndScanCode},
+    {5, PageUpScanCode},  {6, PageDownScanCode}, {7, HomeScanCode},    {8, EndScanCode},
+    {11, F1ScanCode},     {12, F1ScanCode + 1},  {13, F1ScanCode + 2}, {14, F1ScanCode + 3},
+    {15, F1ScanCode + 4}, {17, F1ScanCode + 5},  {18, F1ScanCode + 6}, {19, F1ScanCode + 7},
+    {20, F1ScanCode + 8}, {21, F1ScanCode + 9},  {23, F11ScanCode},    {24, F12ScanCode},
 };
 
 // The modifier parameter: 1 none, 5 Ctrl; Shift, Alt and the rest give keys the editor refuses,
@@ -160,7 +152,7 @@ Key keyFrom(const SequenceKey& key, Modifier modifier) {
         case Modifier::None:
             return extendedKey(key.scanCode);
         case Modifier::Ctrl:
-            return extendedKey(key.ctrlScanCode);
+            return withCtrl(extendedKey(key.scanCode));
         case Modifier::Other:
             break;
     }
