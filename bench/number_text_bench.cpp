@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,14 @@ void compareWithPeers(benchmark::State& state, const std::function<void()>& ours
     }
 }
 
+// The parts one after another, each appended: g++ 12 at -O3 sees a -Wrestrict overlap in
+// std::string's insertion (operator+ on temporaries, insert) that cannot happen.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text.append(part);
+    return text;
+}
+
 std::string digitsOf(std::mt19937& random, int count) {
     std::string digits;
     for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
@@ -77,14 +87,14 @@ std::vector<std::string> shortAnswers() {
                 lines.push_back(std::to_string(1 + random() % 99));
                 break;
             case 1:
-                lines.push_back(std::to_string(random() % 10) + "." + digitsOf(random, 1));
+                lines.push_back(joined({std::to_string(random() % 10), ".", digitsOf(random, 1)}));
                 break;
             case 2:
-                lines.push_back(std::to_string(1 + random() % 9) + "E" +
-                                std::to_string(random() % 10));
+                lines.push_back(
+                    joined({std::to_string(1 + random() % 9), "E", std::to_string(random() % 10)}));
                 break;
             case 3:
-                lines.push_back("." + digitsOf(random, 2));
+                lines.push_back(joined({".", digitsOf(random, 2)}));
                 break;
         }
     }
@@ -96,10 +106,14 @@ std::vector<std::string> fifteenDigits() {
     std::mt19937 random(3);
     std::vector<std::string> lines;
     for (int i = 0; i < 1024; ++i) {
-        std::string line = std::to_string(1 + random() % 9) + digitsOf(random, 14);
-        auto point = random() % 16;
-        if (point < 15) line.insert(point, ".");
-        if (i % 4 == 3) line += (i % 8 == 3 ? "E-" : "E") + std::to_string(random() % 20);
+        std::string digits = joined({std::to_string(1 + random() % 9), digitsOf(random, 14)});
+        std::size_t point = random() % 16;
+        std::string_view all = digits;
+        std::string line = point < digits.size()
+                               ? joined({all.substr(0, point), ".", all.substr(point)})
+                               : digits;
+        if (i % 4 == 3)
+            line = joined({line, i % 8 == 3 ? "E-" : "E", std::to_string(random() % 20)});
         lines.push_back(line);
     }
     return lines;
@@ -118,27 +132,23 @@ std::vector<std::string> typedLines() {
                 lines.push_back(std::to_string(random() % 100000));
                 break;
             case 2:
-                lines.push_back(std::to_string(random() % 1000) + "." +
-                                std::to_string(random() % 100));
+                lines.push_back(
+                    joined({std::to_string(random() % 1000), ".", std::to_string(random() % 100)}));
                 break;
             case 3:
-                // Appended, not inserted at the front: string insertion trips a -Wrestrict
-                // false positive of g++ 12 at -O3.
-                lines.push_back(".");
-                lines.back() += std::to_string(random() % 100000);
+                lines.push_back(joined({".", std::to_string(random() % 100000)}));
                 break;
             case 4:
-                lines.push_back(std::to_string(random() % 10000) + "E" +
-                                std::to_string(random() % 30));
+                lines.push_back(
+                    joined({std::to_string(random() % 10000), "E", std::to_string(random() % 30)}));
                 break;
             case 5:
-                lines.push_back("-");
-                lines.back() +=
-                    std::to_string(random() % 100000) + "E-" + std::to_string(random() % 30);
+                lines.push_back(joined({"-", std::to_string(random() % 100000), "E-",
+                                        std::to_string(random() % 30)}));
                 break;
             case 6:
-                lines.push_back(std::to_string(random() % 10000000) + "." +
-                                std::to_string(random() % 1000000));
+                lines.push_back(joined({std::to_string(random() % 10000000), ".",
+                                        std::to_string(random() % 1000000)}));
                 break;
             case 7:
                 lines.push_back(std::to_string(random() % 10));

@@ -204,10 +204,14 @@ class TerminalHost final : public Host {
     // a write of nothing fails too on a terminal that can no longer be written (EIO once it
     // has gone away).
     void endIfUnwritable() {
-        if (::write(signalState.ttyFd, "", 0) == 0 || errno == EINTR || errno == EAGAIN) return;
-        const int errorNumber = errno;
+        const int errorNumber = writeErrorNow();
+        if (errorNumber == 0) return;
         if (!ended_) handBack();
         throw OutputFailed{errorNumber};
+    }
+    int writeErrorNow() const {
+        if (::write(signalState.ttyFd, "", 0) == 0 || errno == EINTR || errno == EAGAIN) return 0;
+        return errno;
     }
 
     // Suspension, resizing and continuing, which the handlers only note.
@@ -547,7 +551,8 @@ class TerminalHost final : public Host {
         tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.savedTermios);
         signalState.handedBack.store(true);
         restoreSignals(oldActions_);
-        if (readError_ != 0) {
+        // A terminal that has gone away fails both ways; its write error alone is told, once.
+        if (readError_ != 0 && writeErrorNow() == 0) {
             std::fprintf(stderr, "brisalven: cannot read the terminal: %s\n",
                          std::strerror(readError_));
         }
