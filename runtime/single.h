@@ -148,47 +148,59 @@ struct SingleHardware {
     static constexpr float value(Single x) noexcept { return x.value_; }
     static constexpr Single make(float x) noexcept { return Single{x}; }
 
-    // Two addends whose binary32 sum is normal or zero and below 2^127, told by |x| + |y| (as
-    // rounded) alone. Below 2^127: then so is each addend (no tiny value, infinity or NaN) and
-    // so is the sum, rounding being monotonic. From 2^-96: then the larger addend is above
-    // 2^-98, and the smaller either is at most half of it, so the sum keeps more than 2^-99, or
-    // lies in a binade from 2^-99 up, as the larger does, so both are multiples of 2^-122 and
-    // the sum is zero or at least that. Smaller addends, zeros alike, take the exact path.
+    // Two addends the hardware may add, as far as isSum does not already tell. Only an addend
+    // of field 254 (a tiny value, a finite float of 2^127 or more) needs this test: field 255
+    // (the other tiny values) makes the sum an infinity or a NaN, and with an addend of the same
+    // sign or one below 2^125 the sum keeps more than 2^127 - 2^125; isSum rejects all of these.
+    // Against an addend of the other sign from 2^125, the product is an infinity below zero.
+    // The product only steers the branch, so it costs a chain of additions no time.
     static bool areAddends(float x, float y) noexcept {
-        float magnitudes = std::fabs(x) + std::fabs(y);
-        return magnitudes >= 0x1p-96f && magnitudes < TwoTo127;
+        return x * y >= -std::numeric_limits<float>::max();
     }
-    // A normal sum of such addends as Single forms it: without all 23 stored fraction bits
-    // set. Where the addition shortcut keeps a power of two, binary32 gives the value just
-    // below it, whose fraction bits are all ones; any other such sum just takes the exact path.
+    // A sum of such addends as Single forms it: of magnitude from 2^-126 (binary32 rounds as
+    // Single does there, and no tiny value or zero comes out) and below 2^126 (no overflow, nor
+    // an addend of field 254, as above), without all 23 stored fraction bits set. Where the
+    // addition shortcut keeps a power of two, binary32 gives the value just below it, whose
+    // fraction bits are all ones; any other such sum, and a zero sum, just take the exact path.
     static bool isSum(float r) noexcept {
-        return ((bit_cast<std::uint32_t>(r) + 1) & Single::FractionMask) != 0;
+        std::uint32_t bits = bit_cast<std::uint32_t>(r);
+        std::uint32_t magnitudeTimesTwo = bits << 1;
+        return magnitudeTimesTwo - (MagnitudeTwoToMinus126 << 1) <
+                   (MagnitudeTwoTo126 - MagnitudeTwoToMinus126) << 1 &&
+               ((bits + 1) & Single::FractionMask) != 0;
     }
 
-    // Two factors, or a dividend and divisor, the hardware may compute with, as far as
-    // isResult does not already tell: no tiny value of field 254 (a finite float of magnitude
-    // 2^127 or more). A tiny value of field 255 is an infinity or a NaN, which makes the product
-    // or quotient one too (a zero times infinity gives NaN), and isResult rejects both. The
-    // divisor's test takes one compare on the larger magnitude; when maxss passes a NaN on
-    // instead of it, the quotient is NaN. Each form is the faster one, as measured, where used.
-    static bool areFactors(float x, float y) noexcept {
-        return std::fabs(x) < TwoTo127 && std::fabs(y) < TwoTo127;
-    }
+    // A dividend and divisor the hardware may divide, as far as isResult does not already
+    // tell: no tiny value of field 254 (a finite float of magnitude 2^127 or more). A tiny value
+    // of field 255 is an infinity or a NaN, which makes the quotient one too, and isResult
+    // rejects both. One compare on the larger magnitude; when maxss passes a NaN on instead of
+    // it, the quotient is NaN.
     static bool areDivisionOperands(float x, float y) noexcept {
         return std::max(std::fabs(x), std::fabs(y)) < TwoTo127;
     }
+    // Two factors, likewise. A factor of field 254 matters only beside one of magnitude below 1
+    // (not zero): from 1 up the product keeps 2^127 or more, and a zero gives the zero Single
+    // gives too. Beside such a factor the sum keeps more than 2^126, so its square is infinite;
+    // factors whose sum is 2^64 or more just take the exact path. The sum and the square only
+    // steer the branch, so they cost a chain of multiplications no time.
+    static bool areFactors(float x, float y) noexcept {
+        float sum = x + y;
+        return sum * sum < std::numeric_limits<float>::infinity();
+    }
     // A product or quotient binary32 rounded as Single does: zero (a Single zero too, since
     // binary32 only gives zero below 2^-150), or strictly above 2^-126 and below 2^127. At
-    // exactly 2^-126 binary32 may have rounded up a value that Single keeps below.
+    // exactly 2^-126 binary32 may have rounded up a value that Single keeps below. Told by the
+    // magnitude doubled, which drops the sign without a mask.
     static bool isResult(float r) noexcept {
-        std::uint32_t magnitude = bit_cast<std::uint32_t>(r) & ~Single::SignBit;
-        return magnitude - (MagnitudeTwoToMinus126 + 1) <
-                   MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1) ||
-               magnitude == 0;
+        std::uint32_t magnitudeTimesTwo = bit_cast<std::uint32_t>(r) << 1;
+        return magnitudeTimesTwo - ((MagnitudeTwoToMinus126 + 1) << 1) <
+                   (MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1)) << 1 ||
+               magnitudeTimesTwo == 0;
     }
 
     static constexpr float TwoTo127 = 0x1p127f;
     static constexpr std::uint32_t MagnitudeTwoTo127 = 0x7F00'0000u;
+    static constexpr std::uint32_t MagnitudeTwoTo126 = 0x7E80'0000u;
     static constexpr std::uint32_t MagnitudeTwoToMinus126 = 0x0080'0000u;
 };
 

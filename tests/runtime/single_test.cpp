@@ -113,6 +113,20 @@ const std::vector<ArithmeticCase> ArithmeticCases = {
     {Operation::Add, 0x1.fffffep-104, 0x1p-128, 0x1p-103},  // a tie, rounded up to even
     {Operation::Multiply, 0x1p-127, 0x1p127 - 0x1p103, 1 - 0x1p-24},
     {Operation::Divide, 0x1p-128, 0x1p-127, 0.5},
+    // Tiny values beside operands whose floats cancel theirs, or whose products keep them in
+    // the float range: none may pass for ordinary values.
+    {Operation::Add, 0x1p-128, -Largest, -Largest},
+    {Operation::Add, -Largest, 0x1p-128, -Largest},
+    {Operation::Add, 0x1.8p-128, -0x1p-128, 0},
+    {Operation::Add, 0x1p-127, -0x1p-128, 0x1p-128},
+    {Operation::Multiply, 0x1p-128, 0.75, 0},
+    {Operation::Multiply, 0x1.8p-128, -0.75, -0x1.2p-128},
+    {Operation::Multiply, 0x1.8p-127, 0.75, 0x1.2p-127},
+    {Operation::Multiply, 0x1p-128, 0, 0},
+    // Operands and results the hardware path leaves to the exact one, as they stand.
+    {Operation::Add, 0x1p126, 0x1p125, 0x1.8p126},
+    {Operation::Add, 0, 0, 0},
+    {Operation::Multiply, 0x1p70, 0x1p-10, 0x1p60},
     // Ordinary results.
     {Operation::Multiply, 300, 12, 3600},
     {Operation::Divide, 1, 3, 0.3333333432674408},
