@@ -2,9 +2,11 @@
 // overflow check, in two shapes: a dependent chain (the latency of one operation) and
 // independent operations over arrays (the throughput), as the model computes answer x factor,
 // gains + gains and total / 12000. Every iteration times both loops over the same operands, one
-// right after the other; the figure reported is the ratio of the two times.
+// right after the other; the figure reported is the ratio of the two best times, since what
+// else runs on the machine only ever adds time, and more to the loop of more instructions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -45,14 +47,24 @@ inline float checked(float x) {
     return x;
 }
 
-void report(benchmark::State& state, Clock::duration hardwareTime, Clock::duration singleTime) {
-    double operations = static_cast<double>(state.iterations()) * Count;
+// The best time of each loop over the iterations.
+struct BestTimes {
+    Clock::duration hardware = Clock::duration::max();
+    Clock::duration single = Clock::duration::max();
+
+    void add(Clock::duration hardwareTime, Clock::duration singleTime) {
+        hardware = std::min(hardware, hardwareTime);
+        single = std::min(single, singleTime);
+    }
+};
+
+void report(benchmark::State& state, const BestTimes& best) {
     state.counters["ratio"] =
-        std::chrono::duration<double>(singleTime) / std::chrono::duration<double>(hardwareTime);
+        std::chrono::duration<double>(best.single) / std::chrono::duration<double>(best.hardware);
     state.counters["binary32_ns"] =
-        std::chrono::duration<double, std::nano>(hardwareTime).count() / operations;
+        std::chrono::duration<double, std::nano>(best.hardware).count() / Count;
     state.counters["single_ns"] =
-        std::chrono::duration<double, std::nano>(singleTime).count() / operations;
+        std::chrono::duration<double, std::nano>(best.single).count() / Count;
 }
 
 // Steps that keep a chain from 1000 well inside the range: addends of either sign, factors and
@@ -73,8 +85,7 @@ template <typename FloatStep, typename SingleStep>
 void compareChains(benchmark::State& state, bool forAddition, FloatStep floatStep,
                    SingleStep singleStep) {
     const Operands operands = chainSteps(forAddition);
-    Clock::duration hardwareTime{};
-    Clock::duration singleTime{};
+    BestTimes best;
     for (auto _ : state) {
         auto start = Clock::now();
         float x = 1000.0f;
@@ -85,10 +96,9 @@ void compareChains(benchmark::State& state, bool forAddition, FloatStep floatSte
         for (Single y : operands.singles) s = singleStep(s, y);
         benchmark::DoNotOptimize(s);
         auto end = Clock::now();
-        hardwareTime += middle - start;
-        singleTime += end - middle;
+        best.add(middle - start, end - middle);
     }
-    report(state, hardwareTime, singleTime);
+    report(state, best);
 }
 
 // Pairs of operands as the model meets them: answers (areas, lengths, watts; some zero) and
@@ -137,8 +147,7 @@ void compareIndependent(benchmark::State& state, const OperandPairs& pairs, Floa
                         SingleStep singleStep) {
     std::array<float, Count> floatResults{};
     std::array<Single, Count> singleResults{};
-    Clock::duration hardwareTime{};
-    Clock::duration singleTime{};
+    BestTimes best;
     for (auto _ : state) {
         auto start = Clock::now();
         for (int i = 0; i < Count; ++i)
@@ -151,10 +160,9 @@ void compareIndependent(benchmark::State& state, const OperandPairs& pairs, Floa
         benchmark::DoNotOptimize(singleResults.data());
         benchmark::ClobberMemory();
         auto end = Clock::now();
-        hardwareTime += middle - start;
-        singleTime += end - middle;
+        best.add(middle - start, end - middle);
     }
-    report(state, hardwareTime, singleTime);
+    report(state, best);
 }
 
 auto floatAdd = [](float x, float y) { return x + y; };

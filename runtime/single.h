@@ -187,15 +187,19 @@ struct SingleHardware {
         float sum = x + y;
         return sum * sum < std::numeric_limits<float>::infinity();
     }
-    // A product or quotient binary32 rounded as Single does: zero (a Single zero too, since
-    // binary32 only gives zero below 2^-150), or strictly above 2^-126 and below 2^127. At
-    // exactly 2^-126 binary32 may have rounded up a value that Single keeps below. Told by the
-    // magnitude doubled, which drops the sign without a mask.
-    static bool isResult(float r) noexcept {
-        std::uint32_t magnitudeTimesTwo = bit_cast<std::uint32_t>(r) << 1;
-        return magnitudeTimesTwo - ((MagnitudeTwoToMinus126 + 1) << 1) <
-                   (MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1)) << 1 ||
-               magnitudeTimesTwo == 0;
+    // A product or quotient binary32 rounded as Single does: strictly above 2^-126 and below
+    // 2^127 (at exactly 2^-126 binary32 may have rounded up a value that Single keeps below),
+    // or else zero (a Single zero too, since binary32 only gives zero below 2^-150), told apart
+    // out of line so that the common path runs straight on. The magnitude doubled drops the sign
+    // without a mask.
+    static bool isNonZeroResult(float r) noexcept {
+        return magnitudeTimesTwo(r) - ((MagnitudeTwoToMinus126 + 1) << 1) <
+               (MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1)) << 1;
+    }
+    static bool isZeroResult(float r) noexcept { return magnitudeTimesTwo(r) == 0; }
+    static bool isResult(float r) noexcept { return isNonZeroResult(r) || isZeroResult(r); }
+    static std::uint32_t magnitudeTimesTwo(float r) noexcept {
+        return bit_cast<std::uint32_t>(r) << 1;
     }
 
     static constexpr float TwoTo127 = 0x1p127f;
@@ -220,8 +224,9 @@ inline Single multiply(Single a, Single b, ErrorPlace place = {}) {
     float y = SingleHardware::value(b);
     if (SingleHardware::areFactors(x, y)) [[likely]] {
         float product = x * y;
-        if (SingleHardware::isResult(product)) [[likely]]
+        if (SingleHardware::isNonZeroResult(product)) [[likely]]
             return SingleHardware::make(product);
+        if (SingleHardware::isZeroResult(product)) return Single{};
     }
     return multiplyBySignificands(a, b, place);
 }
