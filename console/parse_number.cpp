@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <optional>
 
 namespace brisalven {
@@ -354,7 +355,37 @@ struct DigitRun {
     std::uint64_t digits;
 };
 
+// Eight characters at once, as a little-endian word: whether all are digits, and their value.
+std::uint64_t eightCharactersAt(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+bool areEightDigits(std::uint64_t word) {
+    // A byte below '0' borrows in the subtraction, one above '9' carries into its top bit in the
+    // addition; either sets a top bit.
+    return (((word + 0x4646'4646'4646'4646u) | (word - 0x3030'3030'3030'3030u)) &
+            0x8080'8080'8080'8080u) == 0;
+}
+std::uint32_t valueOfEightDigits(std::uint64_t word) {
+    word -= 0x3030'3030'3030'3030u;
+    word = word * 10 + (word >> 8);  // pairs of digits in every other byte
+    return static_cast<std::uint32_t>(
+        (((word & 0x0000'00FF'0000'00FFu) * 0x000F'4240'0000'0064u) +
+         (((word >> 16) & 0x0000'00FF'0000'00FFu) * 0x0000'2710'0000'0001u)) >>
+        32);
+}
+
+// The digits from p on, appended to `digits`: eight at a time while they last, then one by one.
+// Past 19 digits the value wraps, but such a run leaves the common form anyway.
 DigitRun readDigits(const char* p, const char* end, std::uint64_t digits) {
+    while (end - p >= 8) {
+        const std::uint64_t word = eightCharactersAt(p);
+        if (!areEightDigits(word)) break;
+        digits = digits * 100'000'000u + valueOfEightDigits(word);
+        p += 8;
+    }
     for (; isDigitAt(p, end); ++p) digits = digits * 10 + digitAt(p);
     return {p, digits};
 }

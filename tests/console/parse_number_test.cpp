@@ -275,7 +275,10 @@ Reading readingOf(Reader reader, const std::string& line, std::size_t start) {
 // the one the whole grammar gives.
 TEST(ParseNumber, CommonFormReadsAsTheWholeGrammarDoes) {
     std::mt19937 random(20261224);
-    const std::string alphabet = "0123456789012345678901234567890123456789..+-EeDd  \t%!#&HhO,X";
+    // With the bytes just outside the digits ('/', ':') and above ASCII, which a test of
+    // eight characters at once must tell from digits wherever they stand among them.
+    const std::string alphabet =
+        "0123456789012345678901234567890123456789..+-EeDd  \t%!#&HhO,X/:\xB9\xFF";
     auto parse = [](std::string_view line, std::size_t start) { return parseNumber(line, start); };
     auto whole = [](std::string_view line, std::size_t start) {
         return parseNumberByWholeGrammar(line, start);
@@ -287,6 +290,7 @@ TEST(ParseNumber, CommonFormReadsAsTheWholeGrammarDoes) {
         if (i % 7 == 0) line += std::string(1, '\0') + "5";
         // Runs of digits around the 19 that the common form takes.
         if (i % 5 == 0) line.insert(0, std::string(17 + random() % 4, static_cast<char>('1' + random() % 9)));
+        if (i % 5 == 1) line.insert(0, std::string(1 + random() % 16, static_cast<char>('0' + random() % 10)));
         const std::size_t start = i % 9 == 0 ? random() % (line.size() + 2) : 0;
         SCOPED_TRACE("line \"" + line + "\" from " + std::to_string(start));
         ASSERT_EQ(readingOf(parse, line, start), readingOf(whole, line, start));
