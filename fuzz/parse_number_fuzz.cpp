@@ -1,14 +1,17 @@
-// libFuzzer target for parseNumber: any line of up to 255 bytes. The line is copied into a
-// buffer that ends right after its end byte (the first 0 byte, or the last byte), so that the
-// address sanitizer catches any read beyond it, although the view handed over is longer.
+// libFuzzer target for parseNumber: any line of up to 255 bytes, read from a buffer of exactly
+// its length, so that the address sanitizer catches any read beyond the view. Nothing after
+// the first 0 byte may change the reading: the whole line must read as the line cut there.
 // Whatever it reads is printed as well.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "console/format_number.h"
 #include "console/parse_number.h"
@@ -28,6 +31,27 @@ bool isValidSingle(Single value) {
     return m >= (1u << 23) && m < (1u << 24) && k >= -127 && k <= 127;
 }
 
+// The reading of `size` bytes from a buffer of just that size: what was read and where it
+// stopped, or nothing for Overflow.
+std::optional<std::pair<std::array<std::uint8_t, 4>, std::size_t>> readingOf(
+    const std::uint8_t* data, std::size_t size, std::size_t end) {
+    auto buffer = std::make_unique<char[]>(size == 0 ? 1 : size);
+    std::memcpy(buffer.get(), data, size);
+    std::string_view line(buffer.get(), size);
+    try {
+        ParsedNumber parsed = parseNumber(line, 0);
+        check(parsed.next <= end);
+        check(isValidSingle(parsed.value));
+        std::size_t rest = skipBlanks(line, parsed.next);
+        check(rest >= parsed.next && rest <= end);
+        check(formatNumber(parsed.value).size() <= 13);
+        return std::pair{parsed.value.toBytes(), parsed.next};
+    } catch (const RunTimeError& error) {
+        check(error.code == static_cast<std::uint8_t>(ErrorCode::Overflow));
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,19 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t end = zero != nullptr
                           ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - data)
                           : size;
-    std::size_t kept = zero != nullptr ? end + 1 : size;
-    auto buffer = std::make_unique<char[]>(kept == 0 ? 1 : kept);
-    std::memcpy(buffer.get(), data, kept);
-    std::string_view line(buffer.get(), kept == 0 ? 0 : size);
-    try {
-        ParsedNumber parsed = parseNumber(line, 0);
-        check(parsed.next <= end);
-        check(isValidSingle(parsed.value));
-        std::size_t rest = skipBlanks(line, parsed.next);
-        check(rest >= parsed.next && rest <= end);
-        check(formatNumber(parsed.value).size() <= 13);
-    } catch (const RunTimeError& error) {
-        check(error.code == static_cast<std::uint8_t>(ErrorCode::Overflow));
-    }
+    check(readingOf(data, size, end) == readingOf(data, end, end));
     return 0;
 }
