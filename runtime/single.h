@@ -147,6 +147,10 @@ inline Single roundToSingle(bool negative, std::uint64_t magnitude, int scale,
 struct SingleHardware {
     static constexpr float value(Single x) noexcept { return x.value_; }
     static constexpr Single make(float x) noexcept { return Single{x}; }
+    // The magnitude's bits doubled: the sign dropped without a mask.
+    static std::uint32_t magnitudeTimesTwo(float r) noexcept {
+        return bit_cast<std::uint32_t>(r) << 1;
+    }
 
     // Two addends the hardware may add, as far as isSum does not already tell. Only an addend
     // of field 254 (a tiny value, a finite float of 2^127 or more) needs this test: field 255
@@ -163,11 +167,9 @@ struct SingleHardware {
     // addition shortcut keeps a power of two, binary32 gives the value just below it, whose
     // fraction bits are all ones; any other such sum, and a zero sum, just take the exact path.
     static bool isSum(float r) noexcept {
-        std::uint32_t bits = bit_cast<std::uint32_t>(r);
-        std::uint32_t magnitudeTimesTwo = bits << 1;
-        return magnitudeTimesTwo - (MagnitudeTwoToMinus126 << 1) <
+        return magnitudeTimesTwo(r) - (MagnitudeTwoToMinus126 << 1) <
                    (MagnitudeTwoTo126 - MagnitudeTwoToMinus126) << 1 &&
-               ((bits + 1) & Single::FractionMask) != 0;
+               ((bit_cast<std::uint32_t>(r) + 1) & Single::FractionMask) != 0;
     }
 
     // A dividend and divisor the hardware may divide, as far as isResult does not already
@@ -190,17 +192,13 @@ struct SingleHardware {
     // A product or quotient binary32 rounded as Single does: strictly above 2^-126 and below
     // 2^127 (at exactly 2^-126 binary32 may have rounded up a value that Single keeps below),
     // or else zero (a Single zero too, since binary32 only gives zero below 2^-150), told apart
-    // out of line so that the common path runs straight on. The magnitude doubled drops the sign
-    // without a mask.
+    // out of line so that the common path runs straight on.
     static bool isNonZeroResult(float r) noexcept {
         return magnitudeTimesTwo(r) - ((MagnitudeTwoToMinus126 + 1) << 1) <
                (MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1)) << 1;
     }
     static bool isZeroResult(float r) noexcept { return magnitudeTimesTwo(r) == 0; }
     static bool isResult(float r) noexcept { return isNonZeroResult(r) || isZeroResult(r); }
-    static std::uint32_t magnitudeTimesTwo(float r) noexcept {
-        return bit_cast<std::uint32_t>(r) << 1;
-    }
 
     static constexpr float TwoTo127 = 0x1p127f;
     static constexpr std::uint32_t MagnitudeTwoTo127 = 0x7F00'0000u;
