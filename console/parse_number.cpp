@@ -355,7 +355,8 @@ struct DigitRun {
     std::uint64_t digits;
 };
 
-// Eight characters at once, as a little-endian word: whether all are digits, and their value.
+// Eight characters as one little-endian word, the first in the lowest byte; then whether all
+// eight are digits, and their value.
 std::uint64_t eightCharactersAt(const char* p) {
     std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
@@ -380,7 +381,7 @@ std::uint32_t valueOfEightDigits(std::uint64_t word) {
 // The digits from p on, appended to `digits`: eight at a time while they last, then one by one.
 // Past 19 digits the value wraps, but such a run leaves the common form anyway.
 DigitRun readDigits(const char* p, const char* end, std::uint64_t digits) {
-    while (end - p >= 8) [[unlikely]] {
+    while (end - p >= 8) {
         const std::uint64_t word = eightCharactersAt(p);
         if (!areEightDigits(word)) break;
         digits = digits * 100'000'000u + valueOfEightDigits(word);
