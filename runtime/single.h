@@ -152,23 +152,17 @@ struct SingleHardware {
         return bit_cast<std::uint32_t>(r) << 1;
     }
 
-    // Two addends the hardware may add, as far as isSum does not already tell. Only an addend
-    // of field 254 (a tiny value, a finite float of 2^127 or more) needs this test: field 255
-    // (the other tiny values) makes the sum an infinity or a NaN, and with an addend of the same
-    // sign or one below 2^125 the sum keeps more than 2^127 - 2^125; isSum rejects all of these.
-    // Against an addend of the other sign from 2^125, the product is an infinity below zero.
-    // The product only steers the branch, so it costs a chain of additions no time.
-    static bool areAddends(float x, float y) noexcept {
-        return x * y >= -std::numeric_limits<float>::max();
-    }
-    // A sum of such addends as Single forms it: of magnitude from 2^-126 (binary32 rounds as
-    // Single does there, and no tiny value or zero comes out) and below 2^126 (no overflow, nor
-    // an addend of field 254, as above), without all 23 stored fraction bits set. Where the
-    // addition shortcut keeps a power of two, binary32 gives the value just below it, whose
-    // fraction bits are all ones; any other such sum, and a zero sum, just take the exact path.
+    // A sum as Single forms it: of magnitude from 2^-126 (binary32 rounds as Single does there,
+    // and no tiny value or zero comes out) and below 2^103, without all 23 stored fraction bits
+    // set. The bound above keeps off every sum with a tiny addend too, so the addends need no
+    // test of their own: one of field 255 makes the sum an infinity or a NaN; one of field 254
+    // (a finite float from 2^127) and an addend below 2^126 keep more than 2^126, and from 2^126
+    // both are multiples of 2^103, so their sum is zero or at least 2^103. Where the addition
+    // shortcut keeps a power of two, binary32 gives the value just below it, whose fraction bits
+    // are all ones; any other such sum, a zero sum and one from 2^103 take the exact path.
     static bool isSum(float r) noexcept {
         return magnitudeTimesTwo(r) - (MagnitudeTwoToMinus126 << 1) <
-                   (MagnitudeTwoTo126 - MagnitudeTwoToMinus126) << 1 &&
+                   (MagnitudeTwoTo103 - MagnitudeTwoToMinus126) << 1 &&
                ((bit_cast<std::uint32_t>(r) + 1) & Single::FractionMask) != 0;
     }
 
@@ -202,18 +196,16 @@ struct SingleHardware {
 
     static constexpr float TwoTo127 = 0x1p127f;
     static constexpr std::uint32_t MagnitudeTwoTo127 = 0x7F00'0000u;
-    static constexpr std::uint32_t MagnitudeTwoTo126 = 0x7E80'0000u;
+    static constexpr std::uint32_t MagnitudeTwoTo103 = 0x7300'0000u;
     static constexpr std::uint32_t MagnitudeTwoToMinus126 = 0x0080'0000u;
 };
 
 inline Single add(Single a, Single b, ErrorPlace place = {}) {
     float x = SingleHardware::value(a);
     float y = SingleHardware::value(b);
-    if (SingleHardware::areAddends(x, y)) [[likely]] {
-        float sum = x + y;
-        if (SingleHardware::isSum(sum)) [[likely]]
-            return SingleHardware::make(sum);
-    }
+    float sum = x + y;
+    if (SingleHardware::isSum(sum)) [[likely]]
+        return SingleHardware::make(sum);
     return addBySignificands(a, b, place);
 }
 

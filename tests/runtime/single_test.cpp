@@ -115,7 +115,10 @@ const std::vector<ArithmeticCase> ArithmeticCases = {
     {Operation::Divide, 0x1p-128, 0x1p-127, 0.5},
     // Tiny values beside operands whose floats cancel theirs, or whose products keep them in
     // the float range: none may pass for ordinary values.
-    {Operation::Add, 0x1p-128, -Largest, -Largest},
+    {Operation::Add, 0x1p-128, -Largest, -Largest},  // binary32: 2^103
+    {Operation::Add, 0x1p-128, -0x1.fffffcp126, -0x1.fffffcp126},
+    {Operation::Add, 0x1.000002p-128, -0x1p-128, 0},  // binary32: 2^104
+    {Operation::Add, -0x1.000002p-128, 0x1.8p126, 0x1.8p126},
     {Operation::Add, -Largest, 0x1p-128, -Largest},
     {Operation::Add, 0x1.8p-128, -0x1p-128, 0},
     {Operation::Add, 0x1p-127, -0x1p-128, 0x1p-128},
