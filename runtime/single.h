@@ -142,8 +142,9 @@ inline Single roundToSingle(bool negative, std::uint64_t magnitude, int scale,
 
 // The hardware path of add, multiply and divide; not for use elsewhere. Its tests branch on the
 // operands and on the result but never feed the result, so a chain of operations runs at the speed
-// of the float operations themselves. The operands are tested before the operation is formed,
-// so that it takes the first operand's register and a chain carries its value without a move.
+// of the float operations themselves. Each test that moves a value from the floating-point
+// registers to the integer ones costs more than a few more float operations, so the sum's and
+// the product's tests make do with one move each.
 struct SingleHardware {
     static constexpr float value(Single x) noexcept { return x.value_; }
     static constexpr Single make(float x) noexcept { return Single{x}; }
@@ -174,14 +175,18 @@ struct SingleHardware {
     static bool areDivisionOperands(float x, float y) noexcept {
         return std::max(std::fabs(x), std::fabs(y)) < TwoTo127;
     }
-    // Two factors, likewise. A factor of field 254 matters only beside one of magnitude below 1
-    // (not zero): from 1 up the product keeps 2^127 or more, and a zero gives the zero Single
-    // gives too. Beside such a factor the sum keeps more than 2^126, so its square is infinite;
-    // factors whose sum is 2^64 or more just take the exact path. The sum and the square only
-    // steer the branch, so they cost a chain of multiplications no time.
-    static bool areFactors(float x, float y) noexcept {
+    // Zero beside two factors the hardware may multiply, as far as isResult does not already
+    // tell, and NaN beside any others; added to the product before isResult tests it, so that
+    // one test of one value settles both. A factor of field 254 matters only beside one of
+    // magnitude below 1 (not zero): from 1 up the product keeps 2^127 or more, and a zero gives
+    // the zero Single gives too. Beside such a factor the sum keeps more than 2^126, so its
+    // square is infinite, and an infinity less itself is NaN; factors whose sum is 2^64 or more
+    // just take the exact path. None of this feeds the product, so a chain of multiplications
+    // runs at the speed of the multiplications themselves.
+    static float unlessFactors(float x, float y) noexcept {
         float sum = x + y;
-        return sum * sum < std::numeric_limits<float>::infinity();
+        float square = sum * sum;
+        return square - square;
     }
     // A product or quotient binary32 rounded as Single does: strictly above 2^-126 and below
     // 2^127 (at exactly 2^-126 binary32 may have rounded up a value that Single keeps below),
@@ -212,12 +217,11 @@ inline Single add(Single a, Single b, ErrorPlace place = {}) {
 inline Single multiply(Single a, Single b, ErrorPlace place = {}) {
     float x = SingleHardware::value(a);
     float y = SingleHardware::value(b);
-    if (SingleHardware::areFactors(x, y)) [[likely]] {
-        float product = x * y;
-        if (SingleHardware::isNonZeroResult(product)) [[likely]]
-            return SingleHardware::make(product);
-        if (SingleHardware::isZeroResult(product)) return Single{};
-    }
+    float product = x * y;
+    float tested = product + SingleHardware::unlessFactors(x, y);
+    if (SingleHardware::isNonZeroResult(tested)) [[likely]]
+        return SingleHardware::make(product);
+    if (SingleHardware::isZeroResult(tested)) return SingleHardware::make(product);
     return multiplyBySignificands(a, b, place);
 }
 
