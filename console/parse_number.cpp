@@ -214,8 +214,9 @@ inline Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t powe
         auto whole = static_cast<std::int32_t>(digits);
         Single x = Single::fromInteger(negative ? -whole : whole);
         if (power == 0) return x;
-        if (power > 0) return multiply(x, SinglePowersOfTen[static_cast<std::size_t>(power)]);
-        return divide(x, SinglePowersOfTen[static_cast<std::size_t>(-power)]);
+        if (power > 0)
+            return multiplyOrdinary(x, SinglePowersOfTen[static_cast<std::size_t>(power)]);
+        return divideOrdinary(x, SinglePowersOfTen[static_cast<std::size_t>(-power)]);
     }
     return scaleWideDigits(negative, digits, power);
 }

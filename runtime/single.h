@@ -238,6 +238,21 @@ inline Single divide(Single dividend, Single divisor, ErrorPlace place = {}) {
     return divideBySignificands(dividend, divisor, place);
 }
 
+// multiply and divide for operands known to be zero or of magnitude 2^-126 or more, such as whole
+// numbers and powers of ten: only the result is tested, not the operands.
+inline Single multiplyOrdinary(Single a, Single b, ErrorPlace place = {}) {
+    float product = SingleHardware::value(a) * SingleHardware::value(b);
+    if (SingleHardware::isResult(product)) [[likely]]
+        return SingleHardware::make(product);
+    return multiplyBySignificands(a, b, place);
+}
+inline Single divideOrdinary(Single dividend, Single divisor, ErrorPlace place = {}) {
+    float quotient = SingleHardware::value(dividend) / SingleHardware::value(divisor);
+    if (SingleHardware::isResult(quotient)) [[likely]]
+        return SingleHardware::make(quotient);
+    return divideBySignificands(dividend, divisor, place);
+}
+
 // x * 2^count, exact; Overflow when the magnitude would reach 2^127.
 Single scaleByPowerOfTwo(Single x, std::uint8_t count, ErrorPlace place = {});
 
