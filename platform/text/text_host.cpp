@@ -116,12 +116,27 @@ constexpr std::array<bool, 256> IsOwnCode = [] {
     return own;
 }();
 
+// Whether all eight bytes of a word are their own codes: none with its top bit set, none 0,
+// '\n' or '\r'. A byte equal to the one tested becomes 0, and only a 0 byte borrows into its
+// own top bit while that bit was clear.
+bool areEightOwnCodes(std::uint64_t word) {
+    constexpr std::uint64_t Ones = 0x0101'0101'0101'0101u;
+    constexpr std::uint64_t TopBits = 0x8080'8080'8080'8080u;
+    auto hasZeroByte = [](std::uint64_t w) { return (w - Ones) & ~w & TopBits; };
+    return ((word & TopBits) | hasZeroByte(word) | hasZeroByte(word ^ ('\n' * Ones)) |
+            hasZeroByte(word ^ ('\r' * Ones))) == 0;
+}
+
 }  // namespace
 
 std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     const std::uint8_t* const from = buffer_ + start_;
     const std::size_t room = std::min(codes.size(), end_ - start_);
     std::size_t taken = 0;
+    for (std::uint64_t word = 0; room - taken >= sizeof word; taken += sizeof word) {
+        std::memcpy(&word, from + taken, sizeof word);
+        if (!areEightOwnCodes(word)) break;
+    }
     while (taken < room && IsOwnCode[from[taken]]) ++taken;
     if (taken == 0) return 0;  // codes may have no storage at all
     std::memcpy(codes.data(), from, taken);

@@ -76,6 +76,17 @@ TEST(TextHostKeys, Utf8StreamTypesLikeATerminal) {
     }
 }
 
+TEST(TextHostKeys, ABatchEndsAtTheFirstByteNotItsOwnCodeWherever) {
+    const std::vector<std::string> stops{std::string(1, '\0'), "\n", "\r\n", "\x80", "\xc3\xa9",
+                                         "\xff"};
+    for (const std::string& stop : stops) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            std::string input = std::string(at, 'x') + stop + std::string(24 - at, 'y') + "\r";
+            EXPECT_EQ(keysOf(input, 64), keysOf(input)) << int(stop[0]) << " at " << at;
+        }
+    }
+}
+
 TEST(TextHostKeys, EndOfInputBreaksAgainAndAgain) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
