@@ -16,7 +16,8 @@ endif()
 
 set(terminal_e2e_cases
   title_and_questions whole_run whole_run_24_rows editing break break_24_rows
-  break_signal_from_outside overflow resize_mid_entry suspend_and_resume sigterm sighup
+  break_signal_from_outside overflow resize_mid_entry small_terminal_notice_gone_at_the_end
+  suspend_and_resume sigterm sighup
   ctrl_backslash_quits key_storm paste_past_the_limit terminal_gone_without_sighup
   sigterm_while_suspended continued_in_background padded_terminal resize_storm
   typeahead_dropped_after_break sequences_under_other_terms slow_escape_sequence

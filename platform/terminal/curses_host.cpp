@@ -33,6 +33,11 @@ namespace {
 constexpr int MinimumRows = 24;
 constexpr int MinimumColumns = 80;
 
+// Too small for the whole screen: its last row then holds the notice that says so.
+bool isSmallTerminal(int rows, int columns) {
+    return rows < MinimumRows || columns < MinimumColumns;
+}
+
 class TerminalHost final : public Host {
   public:
     TerminalHost(SCREEN* cursesScreen, const SavedSignalActions& old)
@@ -405,7 +410,7 @@ class TerminalHost final : public Host {
     void draw() {
         const int terminalRows = LINES;
         const int terminalColumns = COLS;
-        const bool small = terminalRows < MinimumRows || terminalColumns < MinimumColumns;
+        const bool small = isSmallTerminal(terminalRows, terminalColumns);
         // The top left of the screen, and on a small terminal its last row for the notice.
         const int shownRows = std::clamp(small ? terminalRows - 1 : terminalRows, 0, ScreenRows);
         const int shownColumns = std::clamp(terminalColumns, 0, screen_.width);
@@ -460,16 +465,22 @@ class TerminalHost final : public Host {
         if (!alternateScreen_) {
             const char* cursorAddress = capability("cup");
             if (cursorAddress == nullptr) return text;
+            // The screen stays where it is; only the small terminal's notice goes, so that
+            // nothing is left of it beside or below the prompt.
+            const char* clearToLineEnd = capability("el");
+            if (isSmallTerminal(LINES, COLS) && clearToLineEnd != nullptr) {
+                text = withoutPadding(tiparm(cursorAddress, terminalRows - 1, 0)) +
+                       withoutPadding(clearToLineEnd);
+            }
             if (cursorToItsColumn) {
-                return withoutPadding(
-                    tiparm(cursorAddress, std::min(cursorRow, terminalRows) - 1,
-                           std::clamp(screen_.cursor.column, 1, terminalColumns) - 1));
+                return text + withoutPadding(tiparm(
+                                  cursorAddress, std::min(cursorRow, terminalRows) - 1,
+                                  std::clamp(screen_.cursor.column, 1, terminalColumns) - 1));
             }
             if (cursorRow < terminalRows) {
-                return withoutPadding(tiparm(cursorAddress, cursorRow, 0));
+                return text + withoutPadding(tiparm(cursorAddress, cursorRow, 0));
             }
-            text = withoutPadding(tiparm(cursorAddress, terminalRows - 1, 0));
-            return text + "\r\n";
+            return text + withoutPadding(tiparm(cursorAddress, terminalRows - 1, 0)) + "\r\n";
         }
         const int shownRows = std::min(terminalRows, ScreenRows);
         const int shownColumns = std::min(terminalColumns, screen_.width);

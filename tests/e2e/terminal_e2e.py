@@ -373,6 +373,28 @@ def case_resize_mid_entry():
         check_break(pane)
 
 
+def case_small_terminal_notice_gone_at_the_end():
+    # Without an alternate screen the last screen stays where it is: the notice must not.
+    for term in ("vt100", "linux"):
+        for end in ("break", "signal"):
+            with start([ARGS.brisalven], columns=79, rows=20, env={"TERM": term},
+                       name="notice") as pane:
+                pane.wait_for_key_wait()
+                check("at least 80" in pane.text()[19], f"TERM={term}: no notice", pane)
+                pane.type("9")
+                pane.wait_for(lambda: "ROOM? 9" in "".join(pane.text()), "the echo")
+                pane.wait_for_key_wait()
+                if end == "break":
+                    check_break(pane)
+                else:
+                    os.kill(pane.program_pid(), signal.SIGTERM)
+                    check_handed_back(pane, 128 + signal.SIGTERM)
+                check(not any("at least 80" in row for row in pane.text()),
+                      f"TERM={term}, {end}: the notice is left on the screen", pane)
+                check(any(row.endswith("ROOM? 9") for row in pane.text()),
+                      f"TERM={term}, {end}: the last screen is not left standing", pane)
+
+
 def case_suspend_and_resume():
     with start([ARGS.brisalven], name="suspend", job_control=True) as pane:
         _, screen = suspended(pane)
