@@ -380,8 +380,9 @@ std::uint32_t valueOfEightDigits(std::uint64_t word) {
 }
 
 // The digits from p on, appended to `digits`: eight at a time while they last, then one by one.
-// Past 19 digits the value wraps, but such a run leaves the common form anyway.
-DigitRun readDigits(const char* p, const char* end, std::uint64_t digits) {
+// Past 19 digits the value wraps, but such a run leaves the common form anyway. Inline, so that
+// an answer of a few characters pays for no call and no saved registers.
+[[gnu::always_inline]] inline DigitRun readDigits(const char* p, const char* end, std::uint64_t digits) {
     while (end - p >= 8) {
         const std::uint64_t word = eightCharactersAt(p);
         if (!areEightDigits(word)) break;
