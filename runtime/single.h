@@ -196,7 +196,11 @@ struct SingleHardware {
         return magnitudeTimesTwo(r) - ((MagnitudeTwoToMinus126 + 1) << 1) <
                (MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1)) << 1;
     }
-    static bool isZeroResult(float r) noexcept { return magnitudeTimesTwo(r) == 0; }
+    // On the masked bits, not the doubled ones: then the range test's doubling and subtraction
+    // stay one instruction, since nothing else needs the doubled value kept.
+    static bool isZeroResult(float r) noexcept {
+        return (bit_cast<std::uint32_t>(r) & ~Single::SignBit) == 0;
+    }
     static bool isResult(float r) noexcept { return isNonZeroResult(r) || isZeroResult(r); }
 
     static constexpr float TwoTo127 = 0x1p127f;
