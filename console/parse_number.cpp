@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "console/byte_words.h"
+
 namespace brisalven {
 
 namespace {
@@ -356,14 +358,7 @@ struct DigitRun {
     std::uint64_t digits;
 };
 
-// Eight characters as one little-endian word, the first in the lowest byte; then whether all
-// eight are digits, and their value.
-std::uint64_t eightCharactersAt(const char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
+// Whether all eight characters of a word (console/byte_words.h) are digits, and their value.
 bool areEightDigits(std::uint64_t word) {
     // A byte below '0' borrows in the subtraction, one above '9' carries into its top bit in the
     // addition; either sets a top bit.
@@ -384,7 +379,7 @@ std::uint32_t valueOfEightDigits(std::uint64_t word) {
 // an answer of a few characters pays for no call and no saved registers.
 [[gnu::always_inline]] inline DigitRun readDigits(const char* p, const char* end, std::uint64_t digits) {
     while (end - p >= 8) {
-        const std::uint64_t word = eightCharactersAt(p);
+        const std::uint64_t word = eightBytesAt(p);
         if (!areEightDigits(word)) break;
         digits = digits * 100'000'000u + valueOfEightDigits(word);
         p += 8;

@@ -1,6 +1,10 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "console/pc_keys.h"
 #include "runtime/run_time_error.h"
@@ -11,12 +15,23 @@ namespace {
 
 constexpr int KeyLineRow = ScreenRows;
 
+// Cells are written four to a word below: a Cell is its two bytes, the code first.
+static_assert(sizeof(Cell) == 2 && offsetof(Cell, code) == 0 &&
+              std::is_trivially_copyable_v<Cell> && MaxColumns % 4 == 0);
+
 ScreenRow& rowOf(Screen& screen, int row) {
     return screen.cells[row - 1];
 }
 
+// Four blank cells to a word, built in a register: a row's fill copies it twenty times.
 void blankRow(Screen& screen, int row) {
-    rowOf(screen, row).fill(Cell{' ', screen.clearColor});
+    const Cell blank{' ', screen.clearColor};
+    std::uint16_t blankBytes = 0;
+    std::memcpy(&blankBytes, &blank, sizeof blankBytes);
+    const std::uint64_t fourBlanks = blankBytes * std::uint64_t{0x0001'0001'0001'0001u};
+    ScreenRow& cells = rowOf(screen, row);
+    for (std::size_t column = 0; column < MaxColumns; column += 4)
+        std::memcpy(static_cast<void*>(&cells[column]), &fourBlanks, sizeof fourBlanks);
 }
 
 // The function-key line is never turned on by this program, so it shows nothing but blanks.
@@ -131,16 +146,39 @@ void newLine(Screen& screen) {
     }
 }
 
+namespace {
+
+// Cells of one colour from their codes, four to a word where the byte order lets a word hold
+// them as they lie in memory: each code spread to every other byte, the colour between.
+void putCells(Cell* cells, const std::uint8_t* codes, int count, CellColor color) {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t colors = std::uint64_t{color} * 0x0100'0100'0100'0100u;
+        for (; count - i >= 4; i += 4) {
+            std::uint32_t four = 0;
+            std::memcpy(&four, codes + i, sizeof four);
+            std::uint64_t word = four;
+            word = (word | word << 16) & 0x0000'FFFF'0000'FFFFu;
+            word = (word | word << 8) & 0x00FF'00FF'00FF'00FFu;
+            word |= colors;
+            std::memcpy(static_cast<void*>(cells + i), &word, sizeof word);  // a Cell is its bytes
+        }
+    }
+    for (; i < count; ++i) cells[i] = Cell{codes[i], color};
+}
+
+}  // namespace
+
 void putGlyphs(Screen& screen, const std::uint8_t* codes, std::size_t count) {
     // Held in a local: a store into the cells may change any field as far as the compiler knows.
     const Position cursor = screen.cursor;
     const int end = cursor.column + static_cast<int>(count);
     if (cursor.row >= 1 && cursor.row <= ScreenRows) {
-        ScreenRow& row = rowOf(screen, cursor.row);
-        const CellColor color = screen.textColor;
-        for (int column = std::max(cursor.column, 1); column < std::min(end, MaxColumns + 1);
-             ++column)
-            row[static_cast<std::size_t>(column - 1)] = Cell{codes[column - cursor.column], color};
+        const int first = std::max(cursor.column, 1);
+        const int last = std::min(end, MaxColumns + 1);
+        if (first < last)
+            putCells(rowOf(screen, cursor.row).data() + (first - 1), codes + (first - cursor.column),
+                     last - first, screen.textColor);
     }
     if (end > screen.width) return newLine(screen);
     screen.cursor.column = end;

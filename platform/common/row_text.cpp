@@ -1,10 +1,12 @@
 #include "platform/common/row_text.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "console/byte_words.h"
 #include "platform/common/cp437.h"
 
 namespace brisalven {
@@ -59,10 +61,27 @@ std::size_t writeRowText(const ScreenRow& row, int first, int end, bool trimmed,
         while (end > first && (row[end - 2].code & NonBlankBits) == 0) --end;
     }
     std::size_t length = 0;
-    for (int column = first; column < end; ++column) {
+    for (int column = first; column < end;) {
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four cells of printable ASCII, whose glyphs are their codes, go out as they are.
+            std::uint64_t cells = 0;
+            if (end - column >= static_cast<int>(CellsPerWord)) {
+                std::memcpy(&cells, &row[static_cast<std::size_t>(column - 1)], sizeof cells);
+                std::uint64_t codes = cells & 0x00FF'00FF'00FF'00FFu;
+                if (areEightPrintableAscii(codes | 0x2000'2000'2000'2000u)) {
+                    codes = (codes | codes >> 8) & 0x0000'FFFF'0000'FFFFu;
+                    const auto four = static_cast<std::uint32_t>(codes | codes >> 16);
+                    std::memcpy(out + length, &four, sizeof four);
+                    length += sizeof four;
+                    column += static_cast<int>(CellsPerWord);
+                    continue;
+                }
+            }
+        }
         const Glyph& glyph = Glyphs[row[column - 1].code];
         std::memcpy(out + length, glyph.bytes, sizeof glyph.bytes);
         length += static_cast<std::uint8_t>(glyph.bytes[GlyphLength]);
+        ++column;
     }
     return length;
 }

@@ -539,5 +539,34 @@ TEST(EditLine, KeysTypedAheadAreShownOnceTheyRunOut) {
     EXPECT_EQ(shown, std::vector<std::string>{"13"});
 }
 
+// Printable characters typed ahead are taken eight at a time where they can be: a key that
+// does something else or types no ASCII, anywhere in the line and wherever the line starts,
+// leaves the same line and the same screen as the keys typed one by one.
+TEST(EditLine, KeysTypedAheadInRunsGiveWhatKeysTypedOneByOneGive) {
+    const std::string printable = "1,000 SQ FT AND MORE ~{}|!";
+    for (const char other : {'\x7F', '\x80', '\xFF', '\t', '\x1B', '\b'}) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            for (const int column : {1, 60}) {
+                SCOPED_TRACE(::testing::Message() << "code " << int(static_cast<std::uint8_t>(other))
+                                                << " at " << at << ", column " << column);
+                std::string typed = printable;
+                typed[at] = other;
+                EntryFixture ahead;
+                EntryFixture oneByOne;
+                ahead.host.typeAhead();
+                std::vector<std::string> lines;
+                for (EntryFixture* fixture : {&ahead, &oneByOne}) {
+                    script(fixture->host, {typed, Enter});
+                    moveCursor(fixture->screen, Position{5, column});
+                    lines.emplace_back(editLine(fixture->editor, fixture->devices));
+                }
+                EXPECT_EQ(lines[0], lines[1]);
+                EXPECT_EQ(ahead.screen.cells, oneByOne.screen.cells);
+                EXPECT_EQ(ahead.screen.cursor, oneByOne.screen.cursor);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brisalven

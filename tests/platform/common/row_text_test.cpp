@@ -55,5 +55,24 @@ TEST(RowText, EveryCodeAsItsGlyph) {
     }
 }
 
+// Rows are written four printable ASCII cells at a time where they can be: any code, at any
+// place among such cells and under any colour, still comes out as its glyph.
+TEST(RowText, EveryCodeAmongPrintableCellsAsItsGlyph) {
+    const std::string_view printable = "A1 ~?.Zz!}";
+    for (int code = 0; code < 256; ++code) {
+        for (std::size_t at = 0; at < printable.size(); ++at) {
+            SCOPED_TRACE(::testing::Message() << "code " << code << " at " << at);
+            ScreenRow row = rowOf(printable);
+            row[at].code = static_cast<std::uint8_t>(code);
+            std::string expected;
+            for (std::size_t i = 0; i < printable.size(); ++i) {
+                row[i].color = static_cast<CellColor>(0xFF - 29 * i);
+                expected += cp437Utf8(row[i].code);
+            }
+            EXPECT_EQ(rowText(row, 1, static_cast<int>(printable.size()) + 1, false), expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brisalven
