@@ -33,7 +33,14 @@ std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t
     return extendedKey(UnknownScanCode);
 }
 
-TextHost::TextHost(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {
+namespace {
+
+constexpr std::size_t PendingBytes = std::size_t{1} << 14;  // a showing's rows, mostly
+
+}  // namespace
+
+TextHost::TextHost(int inputFd, std::FILE* output)
+    : inputFd_(inputFd), output_(output), pending_(PendingBytes) {
     if (::isatty(inputFd) && ::isatty(::fileno(output))) lines_.emplace();
 }
 
@@ -162,13 +169,22 @@ bool TextHost::waitUntil(HostTime deadline, const PendingBreak& pendingBreak) {
 }
 
 void TextHost::writeRow(const Screen& screen, const ScreenRow& row) {
-    char line[RowTextBufferBytes + 1];
+    if (pending_.size() - pendingLength_ < RowTextBufferBytes + 1) writePending();
+    char* const line = pending_.data() + pendingLength_;
     std::size_t length = writeRowText(row, 1, screen.width + 1, true, line);
     line[length++] = '\n';
-    if (std::fwrite(line, 1, length, output_) != length) throw OutputFailed{errno};
+    pendingLength_ += length;
+}
+
+void TextHost::writePending() {
+    const std::size_t length = pendingLength_;
+    pendingLength_ = 0;
+    if (length > 0 && std::fwrite(pending_.data(), 1, length, output_) != length)
+        throw OutputFailed{errno};
 }
 
 void TextHost::flush() {
+    writePending();
     if (std::fflush(output_) == EOF) throw OutputFailed{errno};
 }
 
@@ -179,14 +195,17 @@ void TextHost::writeScrolledOffRows(Screen& screen) {
 
 void TextHost::present(Screen& screen) {
     if (lines_) {
+        writePending();
         if (std::fputs(lines_->take(screen).c_str(), output_) == EOF) throw OutputFailed{errno};
         return flush();
     }
     writeScrolledOffRows(screen);
-    // Shown at once only when the run is about to wait for input that is not there yet (a
-    // person at a terminal, a program that reads the transcript before it answers); while
+    // Handed to the output at every showing, so that the output holds the whole transcript so
+    // far; shown at once only when the run is about to wait for input that is not there yet (a
+    // person at a terminal, a program that reads the transcript before it answers). While
     // answers are waiting, the output's buffer writes the transcript in blocks.
-    if (!keyWaiting()) flush();
+    if (keyWaiting()) return writePending();
+    flush();
 }
 
 void TextHost::endRun(Screen& screen) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/host.h"
 #include "console/screen.h"
@@ -56,6 +57,7 @@ class TextHost final : public Host {
     bool fill(bool& atEnd);
     // Throw OutputFailed when the output cannot be written.
     void writeRow(const Screen& screen, const ScreenRow& row);
+    void writePending();
     void flush();
     void writeScrolledOffRows(Screen& screen);
 
@@ -68,6 +70,10 @@ class TextHost final : public Host {
     Utf8KeyDecoder decoder_;
     std::optional<LineModeWriter> lines_;
     HostTime now_{};
+    // The transcript's rows, gathered here and handed to the output by the block: one call into
+    // the output a row cost more than writing the row.
+    std::vector<char> pending_;
+    std::size_t pendingLength_ = 0;
 };
 
 }  // namespace brisalven

@@ -45,6 +45,23 @@ TEST(RowText, GlyphsOfARangeWithTheTrailingBlanksRemoved) {
     }
 }
 
+// The trailing blanks are looked for many cells at a time: the last glyph is found wherever it
+// stands, from any first column, under any colour.
+TEST(RowText, TheLastGlyphFoundInAnyColumn) {
+    for (int column = 1; column <= MaxColumns; ++column) {
+        for (const int first : {1, 2, 17, 40}) {
+            SCOPED_TRACE(::testing::Message() << "glyph at " << column << ", from " << first);
+            ScreenRow row = rowOf("");
+            for (Cell& cell : row) cell.color = 0x4E;
+            row[static_cast<std::size_t>(column - 1)].code = 'X';
+            const std::string expected =
+                column >= first ? std::string(static_cast<std::size_t>(column - first), ' ') + "X"
+                                : "";
+            EXPECT_EQ(rowText(row, first, MaxColumns + 1, true), expected);
+        }
+    }
+}
+
 // Every glyph as the code page table has it, each packed into a word with its length.
 TEST(RowText, EveryCodeAsItsGlyph) {
     for (int code = 0; code < 256; ++code) {
