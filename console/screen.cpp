@@ -1,10 +1,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstddef>
 #include <cstring>
-#include <type_traits>
 
 #include "console/pc_keys.h"
 #include "runtime/run_time_error.h"
@@ -14,10 +11,6 @@ namespace brisalven {
 namespace {
 
 constexpr int KeyLineRow = ScreenRows;
-
-// Cells are written four to a word below: a Cell is its two bytes, the code first.
-static_assert(sizeof(Cell) == 2 && offsetof(Cell, code) == 0 &&
-              std::is_trivially_copyable_v<Cell> && MaxColumns % 4 == 0);
 
 ScreenRow& rowOf(Screen& screen, int row) {
     return screen.cells[row - 1];
@@ -148,19 +141,14 @@ void newLine(Screen& screen) {
 
 namespace {
 
-// Cells of one colour from their codes, four to a word where the byte order lets a word hold
-// them as they lie in memory: each code spread to every other byte, the colour between.
+// Cells of one colour from their codes, four to a word where the byte order allows.
 void putCells(Cell* cells, const std::uint8_t* codes, int count, CellColor color) {
     int i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        const std::uint64_t colors = std::uint64_t{color} * 0x0100'0100'0100'0100u;
+    if constexpr (CellWordsByByteOrder) {
         for (; count - i >= 4; i += 4) {
             std::uint32_t four = 0;
             std::memcpy(&four, codes + i, sizeof four);
-            std::uint64_t word = four;
-            word = (word | word << 16) & 0x0000'FFFF'0000'FFFFu;
-            word = (word | word << 8) & 0x00FF'00FF'00FF'00FFu;
-            word |= colors;
+            const std::uint64_t word = fourCellsOf(four, color);
             std::memcpy(static_cast<void*>(cells + i), &word, sizeof word);  // a Cell is its bytes
         }
     }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "console/console.h"
@@ -26,6 +28,25 @@ struct Cell {
 };
 
 using ScreenRow = std::array<Cell, MaxColumns>;
+
+// Four cells as one word, for the loops that write or read whole rows: a Cell is its two bytes,
+// the code first, so on a little-endian machine a word's codes are its even bytes.
+static_assert(sizeof(Cell) == 2 && offsetof(Cell, code) == 0 &&
+              std::is_trivially_copyable_v<Cell> && MaxColumns % 4 == 0);
+inline constexpr bool CellWordsByByteOrder = std::endian::native == std::endian::little;
+// The word of four cells of one colour; `codes` holds them from its lowest byte up.
+constexpr std::uint64_t fourCellsOf(std::uint32_t codes, CellColor color) {
+    std::uint64_t word = codes;
+    word = (word | word << 16) & 0x0000'FFFF'0000'FFFFu;
+    word = (word | word << 8) & 0x00FF'00FF'00FF'00FFu;
+    return word | std::uint64_t{color} * 0x0100'0100'0100'0100u;
+}
+// The four codes of a word of cells, from the lowest byte up.
+constexpr std::uint32_t codesOfFourCells(std::uint64_t cells) {
+    std::uint64_t codes = cells & 0x00FF'00FF'00FF'00FFu;
+    codes = (codes | codes >> 8) & 0x0000'FFFF'0000'FFFFu;
+    return static_cast<std::uint32_t>(codes | codes >> 16);
+}
 
 struct Position {
     int row = 1;

@@ -1,7 +1,6 @@
 #include "platform/common/row_text.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -69,15 +68,14 @@ std::size_t writeRowText(const ScreenRow& row, int first, int end, bool trimmed,
     }
     std::size_t length = 0;
     for (int column = first; column < end;) {
-        if constexpr (std::endian::native == std::endian::little) {
-            // Four cells of printable ASCII, whose glyphs are their codes, go out as they are.
-            std::uint64_t cells = 0;
+        if constexpr (CellWordsByByteOrder) {
+            // Four cells of printable ASCII, whose glyphs are their codes, go out as they are;
+            // the test takes blanks for the word's upper half.
             if (end - column >= static_cast<int>(CellsPerWord)) {
+                std::uint64_t cells = 0;
                 std::memcpy(&cells, &row[static_cast<std::size_t>(column - 1)], sizeof cells);
-                std::uint64_t codes = cells & 0x00FF'00FF'00FF'00FFu;
-                if (areEightPrintableAscii(codes | 0x2000'2000'2000'2000u)) {
-                    codes = (codes | codes >> 8) & 0x0000'FFFF'0000'FFFFu;
-                    const auto four = static_cast<std::uint32_t>(codes | codes >> 16);
+                const std::uint32_t four = codesOfFourCells(cells);
+                if (areEightPrintableAscii(four | ' ' * (EachByte << 32))) {
                     std::memcpy(out + length, &four, sizeof four);
                     length += sizeof four;
                     column += static_cast<int>(CellsPerWord);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/byte_words.h"
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
@@ -127,11 +128,9 @@ constexpr std::array<bool, 256> IsOwnCode = [] {
 // '\n' or '\r'. A byte equal to the one tested becomes 0, and only a 0 byte borrows into its
 // own top bit while that bit was clear.
 bool areEightOwnCodes(std::uint64_t word) {
-    constexpr std::uint64_t Ones = 0x0101'0101'0101'0101u;
-    constexpr std::uint64_t TopBits = 0x8080'8080'8080'8080u;
-    auto hasZeroByte = [](std::uint64_t w) { return (w - Ones) & ~w & TopBits; };
-    return ((word & TopBits) | hasZeroByte(word) | hasZeroByte(word ^ ('\n' * Ones)) |
-            hasZeroByte(word ^ ('\r' * Ones))) == 0;
+    auto hasZeroByte = [](std::uint64_t w) { return (w - EachByte) & ~w & TopBitOfEachByte; };
+    return ((word & TopBitOfEachByte) | hasZeroByte(word) | hasZeroByte(word ^ ('\n' * EachByte)) |
+            hasZeroByte(word ^ ('\r' * EachByte))) == 0;
 }
 
 }  // namespace
@@ -140,10 +139,8 @@ std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     const std::uint8_t* const from = buffer_ + start_;
     const std::size_t room = std::min(codes.size(), end_ - start_);
     std::size_t taken = 0;
-    for (std::uint64_t word = 0; room - taken >= sizeof word; taken += sizeof word) {
-        std::memcpy(&word, from + taken, sizeof word);
-        if (!areEightOwnCodes(word)) break;
-    }
+    while (room - taken >= sizeof(std::uint64_t) && areEightOwnCodes(eightBytesAt(from + taken)))
+        taken += sizeof(std::uint64_t);
     while (taken < room && IsOwnCode[from[taken]]) ++taken;
     if (taken == 0) return 0;  // codes may have no storage at all
     std::memcpy(codes.data(), from, taken);
