@@ -37,6 +37,19 @@ void writeText(Screen& screen, std::string_view text) {
     }
 }
 
+EntryReading readEntryLine(std::string_view line) {
+    ParsedNumber parsed;
+    try {
+        parsed = parseNumber(line);
+    } catch (const RunTimeError& error) {
+        if (!isOverflow(error)) throw;
+        return {EntryVerdict::Overflow, {}};
+    }
+    const std::size_t rest = skipBlanks(line, parsed.next);
+    if (rest >= line.size() || line[rest] == 0) return {EntryVerdict::Number, parsed.value};
+    return {EntryVerdict::NotOneNumber, {}};
+}
+
 Single readNumber(LineEditor& editor, EntryDevices& devices, std::string_view prompt,
                   EntryFlags flags) {
     Screen& screen = devices.screen;
@@ -46,17 +59,10 @@ Single readNumber(LineEditor& editor, EntryDevices& devices, std::string_view pr
         const std::string_view line = editLine(editor, devices);
         if ((flags & NoLineEnd) == 0) newLine(screen);
 
-        ParsedNumber parsed;
-        try {
-            parsed = parseNumber(line);
-        } catch (const RunTimeError& error) {
-            if (!isOverflow(error)) throw;
-            writeLine(screen, errorMessage(error.code));
-            writeLine(screen, RedoText);
-            continue;
-        }
-        const std::size_t rest = skipBlanks(line, parsed.next);
-        if (rest >= line.size() || line[rest] == 0) return parsed.value;
+        const EntryReading reading = readEntryLine(line);
+        if (reading.verdict == EntryVerdict::Number) return reading.value;
+        if (reading.verdict == EntryVerdict::Overflow)
+            writeLine(screen, errorMessage(static_cast<std::uint8_t>(ErrorCode::Overflow)));
         writeLine(screen, RedoText);
     }
 }
