@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -52,8 +53,11 @@ CsvPlace CsvRecord::placeOfCell(std::size_t index) const {
     return placeIn(raw, line, rawStarts[index]);
 }
 
-CsvReader::CsvReader(int fd)
-    : fd_(fd), buffer_(MaxRecordBytes + ReadBlockBytes), text_(buffer_.size()) {}
+CsvReader::CsvReader(int fd, std::size_t readBytes)
+    : fd_(fd),
+      readBytes_(std::max<std::size_t>(1, std::min(readBytes, ReadBlockBytes))),
+      buffer_(MaxRecordBytes + ReadBlockBytes),
+      text_(buffer_.size()) {}
 
 std::size_t CsvReader::countLineEnds(std::string_view text) {
     return placeIn(text, 0, text.size()).line;
@@ -67,7 +71,8 @@ bool CsvReader::fill() {
     }
     if (beforeRead != nullptr) beforeRead(beforeReadContext);
     while (true) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const ssize_t got =
+            ::read(fd_, buffer_.data() + end_, std::min(readBytes_, buffer_.size() - end_));
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             return true;
@@ -140,12 +145,12 @@ CsvReader::Parse CsvReader::parse(CsvRecord& record) {
             if (b[i] == '\r' && i + 1 < end_ && b[i + 1] == '\n') ++i;
             ++i;
         }
-        textStarts_.push_back(t + 1);  // one past a comma that is not there
+        textStarts_.push_back(t);  // the end of the last cell
         record.raw = std::string_view(b + start_, recordEnd - start_);
         record.cells.clear();
         for (std::size_t cell = 0; cell + 1 < textStarts_.size(); ++cell)
             record.cells.emplace_back(text + textStarts_[cell],
-                                      textStarts_[cell + 1] - 1 - textStarts_[cell]);
+                                      textStarts_[cell + 1] - textStarts_[cell]);
         record.line = line_;
         record.fault = CsvFault::None;
         if (nulAt != NoQuote) {
@@ -203,7 +208,7 @@ bool CsvReader::next(CsvRecord& record) {
         record.cells.clear();
         for (std::size_t cell = 0; cell + 1 < textStarts_.size(); ++cell)
             record.cells.emplace_back(text_.data() + textStarts_[cell],
-                                      textStarts_[cell + 1] - 1 - textStarts_[cell]);
+                                      textStarts_[cell + 1] - textStarts_[cell]);
         const std::size_t faultAt = openQuote_ != NoQuote ? openQuote_ : start_;
         record.fault = openQuote_ != NoQuote ? CsvFault::UnterminatedQuote : CsvFault::RecordTooLong;
         record.faultPlace =

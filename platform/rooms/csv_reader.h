@@ -47,7 +47,8 @@ class CsvReader {
   public:
     static constexpr std::size_t MaxRecordBytes = std::size_t{1} << 16;
 
-    explicit CsvReader(int fd);
+    // `readBytes`: the most one read of the file asks for.
+    explicit CsvReader(int fd, std::size_t readBytes = std::size_t{1} << 16);
 
     // The next record; false at the end of the file. Throws CsvReadFailed when the file cannot
     // be read.
@@ -65,6 +66,7 @@ class CsvReader {
     static std::size_t countLineEnds(std::string_view text);
 
     int fd_;
+    std::size_t readBytes_;
     std::vector<char> buffer_;
     std::size_t start_ = 0;  // where the next record starts
     std::size_t end_ = 0;
