@@ -45,6 +45,10 @@ class ScreenConsole {
     [[noreturn]] void endWithBreak();
 
     const Screen& screen() const { return screen_; }
+    // The line of the entry readNumber accepted last, as it was when Enter was pressed.
+    std::string_view lastEntry() const {
+        return {editor_.line.data(), static_cast<std::size_t>(editor_.state.length)};
+    }
     bool insertMode() const { return editor_.insertMode; }
 
   private:

@@ -189,13 +189,13 @@ void runQuestionnaire(C& console, LoadEstimate& estimate) {
 }
 
 // A whole run on a Console that also offers the fatal end: a run-time error outside numeric
-// entry ends the run with its message. Returns the run's end status.
+// entry ends the run with its message. Returns the run's end status; `estimate` holds what the
+// run computed.
 template <Console C>
 requires requires(C& console, const RunTimeError& error) {
     console.endWithError(error);
 }
-int runEstimate(C& console) {
-    LoadEstimate estimate;
+int runEstimate(C& console, LoadEstimate& estimate) {
     try {
         try {
             runQuestionnaire(console, estimate);
@@ -206,6 +206,15 @@ int runEstimate(C& console) {
         return end.status;
     }
     return NormalEndStatus;  // endProgram does not return
+}
+
+template <Console C>
+requires requires(C& console, const RunTimeError& error) {
+    console.endWithError(error);
+}
+int runEstimate(C& console) {
+    LoadEstimate estimate;
+    return runEstimate(console, estimate);
 }
 
 }  // namespace brisalven

@@ -1,0 +1,242 @@
+// The worksheet of whole runs: the answers typed through the scripted host into the real
+// console, the worksheet built from what the run left, and its three renderings.
+#include "estimator/worksheet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/parse_number.h"
+#include "console/screen_console.h"
+#include "support/scripted_host.h"
+
+namespace brisalven {
+namespace {
+
+// The answers typed ahead, each ended by Enter; the end of the script is a break.
+Worksheet worksheetFor(const std::vector<std::string>& answers) {
+    PendingBreak pendingBreak;
+    testing::ScriptedHost host(pendingBreak);
+    host.typeAhead();
+    for (const std::string& answer : answers) host.type(answer).press(EnterCode);
+    ScreenConsole console(host, pendingBreak);
+    return runWithWorksheet(console);
+}
+
+// A bedroom: a door, three sunny windows with their shading, glass, walls with their
+// construction, an attic ceiling, two persons and 750 watts.
+const std::vector<std::string> Bedroom{"3", "0",  "20", "2",   "0",  "15",  "3",  "0",  "12", "1",
+                                       "0", "10", "20", "27",  "12", "1",   "30", "2",  "14", "1",
+                                       "0", "0",  "0",  "180", "0",  "180", "2",  "750"};
+
+TEST(Worksheet, TextOfAWholeRun) {
+    const char* const expected =
+        "BRISALVEN WORKSHEET: how the estimate was made\n"
+        "Numbers as the program prints them; gains in B.T.U. per hour.\n"
+        "\n"
+        "ITEM                                 TYPED       READ AS   FACTOR          GAIN\n"
+        "-------------------------------------------------------------------------------\n"
+        "DOORS AND ARCHES TO UNCOOLED ROOMS (FEET)\n"
+        "  Door and arch width, feet              3             3      300           900\n"
+        "SUN THROUGH WINDOWS (SQUARE FEET)\n"
+        "  Window facing N.E.                     0             0                      0\n"
+        "  Window facing E.                      20            20       40           800\n"
+        "    Shading menu (1-2-3)                 2             2\n"
+        "  Window facing S.E.                     0             0                      0\n"
+        "  Window facing S.                      15            15       20           300\n"
+        "    Shading menu (1-2-3)                 3             3\n"
+        "  Window facing S.W.                     0             0                      0\n"
+        "  Window facing W.                      12            12      150          1800\n"
+        "    Shading menu (1-2-3)                 1             1\n"
+        "  Window facing N.W.                     0             0                      0\n"
+        "  Window facing N. (no factor)          10            10                     10\n"
+        "Sun total                                                                  2910\n"
+        "CONDUCTION THROUGH WINDOWS (SQUARE FEET)\n"
+        "  Single glass                          20            20       14           280\n"
+        "  Double glass or block                 27            27        7           189\n"
+        "Conduction total                                                            469\n"
+        "WALLS (LINEAR FEET)\n"
+        "  Outside, north exposure               12            12       30           360\n"
+        "    Construction menu (1-2)              1             1\n"
+        "  Outside, other exposure               30            30       30           900\n"
+        "    Construction menu (1-2)              2             2\n"
+        "  Inside, to uncooled space             14            14       30           420\n"
+        "    Construction menu (1-2)              1             1\n"
+        "Wall total                                                                 1680\n"
+        "CEILING (SQUARE FEET)\n"
+        "  Uninsulated, no space above            0             0       19             0\n"
+        "  Insulated, no space above              0             0        8             0\n"
+        "  Uninsulated, attic above               0             0       12             0\n"
+        "  Insulated, attic above               180           180        5           900\n"
+        "  Occupied space above                   0             0        3             0\n"
+        "Ceiling total                                                               900\n"
+        "FLOOR (SQUARE FEET)\n"
+        "  Floor area                           180           180        3           540\n"
+        "Structure: doors+sun+conduction+walls+ceiling+floor                        7399\n"
+        "PEOPLE\n"
+        "  Persons in the room                    2             2      600          1200\n"
+        "ELECTRICAL EQUIPMENT (WATTS)\n"
+        "  Watts of electrical equipment        750           750     3.41        2557.5\n"
+        "RESULT\n"
+        "Total B.T.U. per hour: structure+people+electrical                      11156.5\n"
+        "Tonnage: total / 12000                                                 .9297084\n"
+        "Kilowatts: total / 3410 (3.41 B.T.U./h per watt)                       3.271701\n"
+        "-------------------------------------------------------------------------------\n"
+        "End: done, status 0\n";
+    const std::string text = worksheetText(worksheetFor(Bedroom));
+    EXPECT_EQ(text, expected);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+TEST(Worksheet, MachineNumbersCarryThePrintedDigits) {
+    struct Case {
+        Single value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Single{}, "0"},
+        {Single::fromInteger(12345), "12345"},
+        {divide(Single::fromInteger(1500), Single::fromInteger(12000)), "0.125"},
+        {divide(Single::fromInteger(-1), Single::fromInteger(2)), "-0.5"},
+        {Single::fromInteger(-5), "-5"},
+        {Single::fromInteger(10000000), "1e+07"},
+        {Single::fromInteger(12345678), "1.234568e+07"},
+        {divide(Single::fromInteger(1), Single::fromInteger(12000)), "8.333333e-05"},
+        {parseNumber("1E38").value, "1e+38"},
+        {parseNumber("-1.5E-20").value, "-1.5e-20"},
+        {divide(Single::fromInteger(30), Single::fromInteger(12000)), "0.0025"},
+        {divide(Single::fromInteger(-30), Single::fromInteger(12000)), "-0.0025"},
+        {divide(Single::fromInteger(12345), Single::fromInteger(12000)), "1.02875"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(machineNumber(c.value), c.text) << c.text;
+}
+
+TEST(Worksheet, AnswersAsTypedAndAsRead) {
+    const Worksheet w = worksheetFor({"&H10", "", "0", "0", "0", "0", "0", " 1.5E2 ", "2"});
+    ASSERT_EQ(w.answers.size(), 9u);
+    EXPECT_EQ(w.answers[0].key, "doorWidth");
+    EXPECT_EQ(w.answers[0].typed, "&H10");
+    EXPECT_EQ(w.answers[0].value, Single::fromInteger(16));
+    EXPECT_EQ(w.answers[1].key, "sunArea.NE");
+    EXPECT_EQ(w.answers[1].prompt, "SUN THRU WINDOW FACING N.E.");
+    EXPECT_EQ(w.answers[1].typed, "");
+    EXPECT_EQ(w.answers[7].typed, " 1.5E2 ");
+    EXPECT_EQ(w.answers[7].value, Single::fromInteger(150));
+    EXPECT_EQ(w.answers[8].key, "shadingChoice.NW");
+    EXPECT_EQ(w.answers[8].prompt, "");
+    EXPECT_EQ(w.shadingChoice[indexOf(Orientation::NW)], Single::fromInteger(2));
+    const std::string text = worksheetText(w);
+    EXPECT_NE(text.find("  Door and arch width, feet           &H10            16      300"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  Window facing N.E.               (Enter)             0"),
+              std::string::npos)
+        << text;
+}
+
+TEST(Worksheet, ARejectedEntryIsNoAnswer) {
+    const Worksheet w = worksheetFor({"12x", "1e39", "7"});
+    ASSERT_EQ(w.answers.size(), 1u);
+    EXPECT_EQ(w.answers[0].typed, "7");
+    EXPECT_EQ(w.estimate.doorGain, Single::fromInteger(2100));
+}
+
+TEST(Worksheet, AMenuAnswerThatSelectsNoRow) {
+    const Worksheet w =
+        worksheetFor({"0", "10", "4", "0", "0", "0", "0", "0", "0", "0", "0", "0", "20", "1.5"});
+    EXPECT_EQ(w.estimate.sunFactor[indexOf(Orientation::NE)], Single{});
+    EXPECT_EQ(w.shadingChoice[indexOf(Orientation::NE)], Single::fromInteger(4));
+    const std::string text = worksheetText(w);
+    EXPECT_NE(text.find("  Window facing N.E.                    10            10     none"
+                        "             0\n"
+                        "    Shading menu: selects none           4             4\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  Outside, north exposure               20            20     none"
+                        "             0\n"
+                        "    Construction: selects none         1.5           1.5\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(Worksheet, ABreakKeepsWhatWasComputed) {
+    // The script ends at the menu of E: the input's end is a break there.
+    const Worksheet w = worksheetFor({"1", "10", "2", "2"});
+    EXPECT_EQ(w.end.kind, EndKind::Break);
+    EXPECT_EQ(w.end.status, ErrorEndStatus);
+    EXPECT_EQ(w.end.message, "*Break*");
+    EXPECT_EQ(w.tonnage, Single{});
+    EXPECT_EQ(w.kilowatts, Single{});
+    const std::string text = worksheetText(w);
+    EXPECT_NE(text.find("  Window facing E.                       2             2\n"
+                        "-------"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Sun total"), std::string::npos) << text;
+    EXPECT_NE(text.find("End: break (*Break*), status 3"), std::string::npos) << text;
+    EXPECT_EQ(worksheetJson(w, JsonLayout::OneLine).substr(0, 57),
+              R"({"doorWidth":1,"doorGain":300,"sunArea":{"NE":10,"E":2,"S)");
+    const std::string json = worksheetJson(w, JsonLayout::OneLine);
+    EXPECT_NE(json.find(R"("end":{"status":3,"kind":"break","message":"*Break*"}})"),
+              std::string::npos);
+}
+
+TEST(Worksheet, AnOverflowEndsTheWorksheetAtItsStep) {
+    const Worksheet w = worksheetFor({"1", "1e37", "1"});
+    EXPECT_EQ(w.end.kind, EndKind::Error);
+    EXPECT_EQ(w.end.message, "Overflow at address 0015:0002");
+    EXPECT_EQ(w.end.errorStep, 21);
+    const std::string text = worksheetText(w);
+    EXPECT_NE(text.find("  Window facing N.E.                  1e37         1E+37       60\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("End: error (Overflow at address 0015:0002), status 3"), std::string::npos);
+    const std::string json = worksheetJson(w);
+    EXPECT_NE(json.find("    \"NE\": 1e+37,\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("  \"end\": {\n    \"status\": 3,\n    \"kind\": \"error\",\n"
+                        "    \"message\": \"Overflow at address 0015:0002\"\n  }\n}\n"),
+              std::string::npos)
+        << json;
+}
+
+TEST(Worksheet, CsvHeaderAndRowLineUp) {
+    const Worksheet w = worksheetFor(Bedroom);
+    const std::string header = worksheetCsvHeader();
+    const std::string row = worksheetCsvRow(w);
+    EXPECT_EQ(header.substr(0, 40), "doorWidth,doorGain,sunArea.NE,sunArea.E,");
+    EXPECT_NE(header.find(",wallGain.Inside,"), std::string::npos);
+    const std::string tail =
+        ",totalBtuPerHour,tonnage,kilowatts,end.status,end.kind,end.message\r\n";
+    EXPECT_EQ(header.substr(header.size() - tail.size()), tail);
+    EXPECT_EQ(row.substr(row.size() - 36), "11156.5,0.9297084,3.271701,0,done,\r\n");
+    EXPECT_EQ(std::count(header.begin(), header.end(), ','),
+              std::count(row.begin(), row.end(), ','));
+}
+
+TEST(Worksheet, CsvFieldsQuotedWhereNeeded) {
+    EXPECT_EQ(csvField("Overflow at address 0015:0002"), "Overflow at address 0015:0002");
+    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(csvField("two\r\nlines"), "\"two\r\nlines\"");
+    EXPECT_EQ(csvField(""), "");
+}
+
+TEST(Worksheet, ALongAnswerIsShownBelowItsRow) {
+    const Worksheet w = worksheetFor({"1.000000000000000000000000000001"});
+    EXPECT_NE(
+        worksheetText(w).find("  Door and arch width, feet        (below)             1      300"
+                              "           300\n"
+                              "      typed: 1.000000000000000000000000000001\n"),
+        std::string::npos)
+        << worksheetText(w);
+}
+
+}  // namespace
+}  // namespace brisalven
