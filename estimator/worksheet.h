@@ -13,7 +13,7 @@
 #include "estimator/questionnaire.h"
 #include "runtime/run_end.h"
 #include "runtime/run_time_error.h"
-#include "runtime/single.h"
+#include "number/single.h"
 
 namespace brisalven {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/parse_number.h"
+#include "number/parse_number.h"
 #include "console/screen_console.h"
 #include "support/scripted_host.h"
 
