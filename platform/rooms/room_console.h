@@ -3,59 +3,65 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/numeric_entry.h"
-#include "estimator/load_estimate.h"
+#include "estimator/worksheet.h"
 
 namespace brisalven {
 
-// Every entry a room's questionnaire may ask, in the order asked: the 22 questions and, after
-// each area or length, its menu.
-inline constexpr std::size_t RoomAnswerCount = 32;
+// Every entry a room's questionnaire may ask, in the order asked: each question and, after an
+// area or a length, its menu's choice.
+struct RoomEntry {
+    std::string_view column;  // the worksheet's key: the answer's, or the menu's choice key
+    std::string_view prompt;  // as the questionnaire passes it to readNumber
+    std::size_t question = 0;  // in Questions
+    bool menu = false;
+};
 
-// The column name of each entry: the worksheet's keys, one menu column per orientation and
-// wall kind.
-extern const std::array<std::string_view, RoomAnswerCount> RoomAnswerColumns;
+inline constexpr std::size_t RoomEntryCount = [] {
+    std::size_t count = 0;
+    for (const Question& question : Questions) count += question.choiceKey.empty() ? 1 : 2;
+    return count;
+}();
 
-// Whether entry `index` is a menu's choice, and for a menu the entry of its area or length.
-bool isMenuAnswer(std::size_t index);
+inline constexpr std::array<RoomEntry, RoomEntryCount> RoomEntries = [] {
+    std::array<RoomEntry, RoomEntryCount> entries{};
+    std::size_t at = 0;
+    for (std::size_t q = 0; q < QuestionCount; ++q) {
+        entries[at++] = {Questions[q].key, Questions[q].prompt, q, false};
+        if (!Questions[q].choiceKey.empty()) entries[at++] = {Questions[q].choiceKey, "", q, true};
+    }
+    return entries;
+}();
 
-// The prompt of each entry, as the questionnaire passes it to readNumber: taken from a run of
-// the questionnaire itself that answers 1 throughout, which asks every menu.
-const std::array<std::string_view, RoomAnswerCount>& roomAnswerPrompts();
+// The entry that a readNumber with `prompt` asks, when the entries before `from` are behind:
+// the first from there with that prompt. An empty prompt is the first question before any
+// other, and a menu's choice after its area or length.
+std::size_t entryAsked(std::string_view prompt, std::size_t from);
 
 // A cell that the number entry would not take: at a prompt it says "?Redo from start" (after
 // "Overflow" for a number too large) and asks again, which a file cannot answer.
 struct CellRejected {
-    std::size_t answer = 0;  // the entry
+    std::size_t entry = 0;
     EntryVerdict verdict = EntryVerdict::NotOneNumber;
 };
 
-// What a room's run took: the text and value of each entry asked, in the order asked.
-struct RoomAnswers {
-    std::array<bool, RoomAnswerCount> asked{};
-    std::array<Single, RoomAnswerCount> values{};
-    std::array<std::string_view, RoomAnswerCount> texts{};
-    std::array<std::uint8_t, RoomAnswerCount> order{};  // the entries asked, first to last
-    std::size_t count = 0;
-};
-
-// Whether the number entry takes `text`, typed at a prompt, as the line it is: printable ASCII
-// within the entry's length, which the line editor types as it stands.
+// Whether the line editor types `text` as it stands, so that the line Enter accepts is the
+// text itself: printable ASCII within the entry's length.
 bool typesAsItStands(std::string_view text);
 
+// The cells of a room, by entry; an empty text where the file has no column for it.
+using RoomCells = std::array<std::string_view, RoomEntryCount>;
+
 // The Console of a room in a batch: shows nothing, and answers each entry from the row's cell
-// of that entry (an empty text where the file has no column for it, which is Enter alone),
-// typed into the same number entry as a typed answer. Which entry is asked is told by its
-// prompt: an empty prompt is the first question before any other, and a menu after its area.
-// Each cell must type as it stands (typesAsItStands); the others take a run on the screen.
+// of that entry, read by the same rule as a typed line; an empty cell is Enter alone. Every
+// cell must type as it stands (typesAsItStands). Notes the answers for the worksheet as a
+// RecordingConsole would.
 class RoomConsole {
   public:
-    RoomConsole(const std::array<std::string_view, RoomAnswerCount>& cells, RoomAnswers& answers)
-        : cells_(cells), answers_(answers) {}
+    RoomConsole(const RoomCells& cells, RunRecord& record) : cells_(cells), record_(record) {}
 
     void clearScreen() {}
     void setColor(ColorArgument, ColorArgument, ColorArgument) {}
@@ -66,22 +72,15 @@ class RoomConsole {
     void printNumber(Single, PrintEnd) {}
     void printTab(std::int16_t) {}
     Single readNumber(std::string_view prompt, EntryFlags flags);
-    // The run returns after its last step: the batch goes on with the next room.
+    // Returns after the last step: the batch goes on with the next room.
     void endProgram() {}
 
   private:
-    const std::array<std::string_view, RoomAnswerCount>& cells_;
-    RoomAnswers& answers_;
+    const RoomCells& cells_;
+    RunRecord& record_;
     std::size_t next_ = 0;
 };
 
 static_assert(Console<RoomConsole>);
-
-// The entry that a readNumber with `prompt` asks, the first entry from `from` on with that
-// prompt.
-std::size_t answerAsked(std::string_view prompt, std::size_t from);
-
-// Records an entry taken.
-void noteAnswer(RoomAnswers& answers, std::size_t index, std::string_view text, Single value);
 
 }  // namespace brisalven

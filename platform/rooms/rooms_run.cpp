@@ -1,0 +1,478 @@
+#include "platform/rooms/rooms_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "estimator/worksheet.h"
+#include "platform/common/utf8.h"
+#include "platform/rooms/csv_reader.h"
+#include "platform/rooms/room_console.h"
+#include "platform/rooms/typed_room.h"
+
+namespace brisalven {
+
+namespace {
+
+constexpr std::size_t OutputBlockBytes = std::size_t{1} << 16;
+
+// The records on their way out, handed to the output by the block, and at once before the
+// input is read (which may wait), so that a reader of the pipe sees each room soon.
+class Output {
+  public:
+    explicit Output(std::FILE* file) : file_(file) { pending_.reserve(2 * OutputBlockBytes); }
+    void add(std::string_view text) {
+        pending_ += text;
+        if (pending_.size() >= OutputBlockBytes) writePending();
+    }
+    void writePending() {
+        if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) !=
+                                     pending_.size())
+            throw OutputFailed{errno};
+        pending_.clear();
+    }
+    void flush() {
+        writePending();
+        if (std::fflush(file_) == EOF) throw OutputFailed{errno};
+    }
+
+  private:
+    std::FILE* file_;
+    std::string pending_;
+};
+
+// A cell's text in a message: in quotes, with codes outside printable ASCII as \xHH, so that
+// every message is plain ASCII.
+std::string shownCell(std::string_view text) {
+    constexpr char Digits[] = "0123456789ABCDEF";
+    std::string shown = "\"";
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 0x20 && code <= 0x7E && c != '\\') {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += Digits[code >> 4];
+            shown += Digits[code & 0xF];
+        }
+    }
+    return shown + "\"";
+}
+
+// A JSON string of UTF-8 text: a byte that starts no valid character becomes U+FFFD.
+void appendJsonText(std::string& out, std::string_view text) {
+    constexpr char Digits[] = "0123456789abcdef";
+    out += '"';
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::uint8_t code = bytes[at];
+        if (code == '"' || code == '\\') {
+            out += '\\';
+            out += static_cast<char>(code);
+            ++at;
+        } else if (code < 0x20 || code == 0x7F) {
+            out += "\\u00";
+            out += Digits[code >> 4];
+            out += Digits[code & 0xF];
+            ++at;
+        } else if (code < 0x80) {
+            out += static_cast<char>(code);
+            ++at;
+        } else {
+            const Utf8Character character = decodeUtf8(bytes + at, text.size() - at);
+            if (character.kind == Utf8Character::Kind::Complete) {
+                out.append(text.substr(at, character.length));
+                at += character.length;
+            } else {
+                out += "\\ufffd";
+                ++at;
+            }
+        }
+    }
+    out += '"';
+}
+
+constexpr std::size_t RoomColumn = RoomEntryCount;  // the entry of the room's name
+
+// What the header's columns hold: an entry, or the room's name.
+struct Layout {
+    std::vector<std::size_t> entryOf;
+    std::optional<std::size_t> roomColumn;
+};
+
+std::optional<std::size_t> entryNamed(std::string_view name) {
+    if (name == "room") return RoomColumn;
+    for (std::size_t entry = 0; entry < RoomEntryCount; ++entry)
+        if (RoomEntries[entry].column == name) return entry;
+    return std::nullopt;
+}
+
+std::string placeText(std::string_view file, CsvPlace place) {
+    return std::string(file) + ":" + std::to_string(place.line) + ":" +
+           std::to_string(place.column) + ": ";
+}
+
+void complain(std::string_view message) {
+    std::fprintf(stderr, "brisalven: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+// The header's problems told on standard error, every one; nothing when it names the answers.
+std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header) {
+    if (header.fault != CsvFault::None) {
+        complain(placeText(file, header.faultPlace) + std::string(faultText(header.fault)));
+        return std::nullopt;
+    }
+    Layout layout;
+    std::vector<std::optional<std::size_t>> columnOf(RoomEntryCount + 1);
+    bool good = true;
+    for (std::size_t column = 0; column < header.cells.size(); ++column) {
+        const std::string_view name = header.cells[column];
+        const std::string where = placeText(file, header.placeOfCell(column));
+        const std::optional<std::size_t> entry = entryNamed(name);
+        if (!entry) {
+            complain(where + "unknown column " + shownCell(name));
+            good = false;
+            layout.entryOf.push_back(RoomColumn);
+            continue;
+        }
+        if (columnOf[*entry]) {
+            complain(where + "duplicated column " + shownCell(name) + ", first in column " +
+                     std::to_string(*columnOf[*entry] + 1));
+            good = false;
+        } else {
+            columnOf[*entry] = column;
+        }
+        layout.entryOf.push_back(*entry);
+        if (*entry == RoomColumn) layout.roomColumn = column;
+    }
+    if (!good) return std::nullopt;
+    return layout;
+}
+
+// One room's run and what becomes of it.
+struct Room {
+    std::string_view name;
+    bool done = false;
+    std::string message;
+    Worksheet worksheet;
+};
+
+std::string choiceNotes(const Worksheet& worksheet) {
+    std::string notes;
+    const WorksheetRow* answerRow = nullptr;
+    for (const WorksheetRow& row : worksheet.rows) {
+        if (row.kind == RowKind::Answer) answerRow = &row;
+        if (row.kind != RowKind::Choice || answerRow == nullptr ||
+            answerRow->factorShown != FactorShown::None || !row.answer)
+            continue;
+        if (!notes.empty()) notes += "; ";
+        notes += std::string(row.key) + " " + machineNumber(worksheet.answers[*row.answer].value) +
+                 " selects no factor, the gain stays 0";
+    }
+    return notes;
+}
+
+class RoomRunner {
+  public:
+    RoomRunner(std::string_view file, const Layout& layout, std::size_t columns)
+        : file_(file), layout_(layout), columns_(columns) {}
+
+    Room run(const CsvRecord& record) {
+        Room room;
+        RunRecord run;
+        run.answers.reserve(RoomEntryCount);
+        if (layout_.roomColumn && *layout_.roomColumn < record.cells.size())
+            room.name = record.cells[*layout_.roomColumn];
+        if (record.fault != CsvFault::None) {
+            fail(room, run, placeText(file_, record.faultPlace) + std::string(faultText(record.fault)));
+        } else if (record.cells.size() > columns_) {
+            fail(room, run,
+                 placeText(file_, record.placeOfCell(columns_)) +
+                     std::to_string(record.cells.size()) + " cells, the header has " +
+                     std::to_string(columns_));
+        } else {
+            compute(room, run, record);
+        }
+        room.worksheet = makeWorksheet(run);
+        if (room.done) room.message = choiceNotes(room.worksheet);
+        return room;
+    }
+
+  private:
+    void fail(Room& room, RunRecord& run, std::string message, std::uint16_t step = 1) {
+        room.done = false;
+        complain(message);
+        run.end = {EndKind::Error, ErrorEndStatus, message, step};
+        room.message = std::move(message);
+    }
+
+    void compute(Room& room, RunRecord& run, const CsvRecord& record) {
+        RoomCells cells{};
+        bool asTheyStand = true;
+        for (std::size_t column = 0; column < record.cells.size(); ++column) {
+            const std::size_t entry = layout_.entryOf[column];
+            if (entry == RoomColumn) continue;
+            cells[entry] = record.cells[column];
+            asTheyStand = asTheyStand && typesAsItStands(record.cells[column]);
+        }
+        try {
+            if (asTheyStand) {
+                RoomConsole console(cells, run);
+                runQuestionnaire(console, run.estimate);
+            } else {
+                runTypedRoom(cells, run);
+            }
+        } catch (const RunTimeError& error) {
+            const std::string line = fatalErrorText(error);
+            fail(room, run, file_ + ":" + std::to_string(record.line) + ": " + line,
+                 error.place.segment);
+            run.end.message = line;  // the program's own error line
+            return;
+        } catch (const CellRejected& rejected) {
+            std::size_t column = 0;
+            while (column < layout_.entryOf.size() && layout_.entryOf[column] != rejected.entry)
+                ++column;
+            const RoomEntry& entry = RoomEntries[rejected.entry];
+            fail(room, run,
+                 placeText(file_, record.placeOfCell(column)) + std::string(entry.column) + ": " +
+                     shownCell(cells[rejected.entry]) +
+                     (rejected.verdict == EntryVerdict::Overflow
+                          ? " is too large for a number (Overflow)"
+                          : " is not one number"),
+                 Questions[entry.question].step);
+            return;
+        }
+        if (run.end.kind == EndKind::Break) {
+            fail(room, run, file_ + ":" + std::to_string(record.line) + ": " + BreakText);
+            run.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
+            return;
+        }
+        room.done = true;
+    }
+
+    std::string file_;
+    const Layout& layout_;
+    std::size_t columns_;
+};
+
+// The records of each format.
+class Records {
+  public:
+    Records(RoomsFormat format, Output& output) : format_(format), output_(output) {}
+
+    void header() {
+        if (format_ != RoomsFormat::Csv) return;
+        std::string line = "room,totalBtuPerHour,tonnage,kilowatts,status,message,";
+        line += worksheetCsvHeader();
+        worksheetColumns_ = 0;
+        for (const char c : line) worksheetColumns_ += c == ',' ? 1 : 0;
+        output_.add(line);
+    }
+
+    void room(const Room& room, std::size_t line, std::string_view file) {
+        const Worksheet& w = room.worksheet;
+        std::string text;
+        switch (format_) {
+            case RoomsFormat::Csv:
+                text = csvField(room.name) + ",";
+                if (room.done) {
+                    text += machineNumber(w.estimate.totalBtuPerHour) + "," +
+                            machineNumber(w.tonnage) + "," + machineNumber(w.kilowatts) + ",";
+                } else {
+                    text += ",,,";
+                }
+                text += room.done ? "done," : "error,";
+                text += csvField(room.message) + ",";
+                text += worksheetCsvRow(w);
+                break;
+            case RoomsFormat::Json: {
+                text = "{\"room\":";
+                appendJsonText(text, room.name);
+                text += ",\"line\":" + std::to_string(line);
+                text += room.done ? ",\"status\":\"done\"" : ",\"status\":\"error\"";
+                text += ",\"message\":";
+                if (room.message.empty()) {
+                    text += "null";
+                } else {
+                    appendJsonText(text, room.message);
+                }
+                text += ",";
+                text += std::string_view(worksheetJson(w, JsonLayout::OneLine)).substr(1);
+                text += "\n";
+                break;
+            }
+            case RoomsFormat::Worksheet:
+                text = "ROOM ";
+                text += room.name.empty() ? std::string("(no name)") : std::string(room.name);
+                text += ", " + std::string(file) + " line " + std::to_string(line) + "\n";
+                if (!room.message.empty()) text += room.message + "\n";
+                text += worksheetText(w);
+                text += "\n";
+                break;
+        }
+        output_.add(text);
+    }
+
+    void house(std::size_t computed, std::size_t failed, std::optional<Single> total,
+               const std::string& message) {
+        RunRecord record;
+        if (total) record.estimate.totalBtuPerHour = *total;
+        const Worksheet w = makeWorksheet(record);  // its tonnage and kilowatts
+        std::string text;
+        switch (format_) {
+            case RoomsFormat::Csv:
+                text = ",";
+                text += total ? machineNumber(*total) + "," + machineNumber(w.tonnage) + "," +
+                                    machineNumber(w.kilowatts) + ","
+                              : ",,,";
+                text += "total," + csvField(message);
+                // The worksheet's columns left empty.
+                text += std::string(worksheetColumns_ - 5, ',') + "\r\n";
+                break;
+            case RoomsFormat::Json:
+                text = "{\"room\":null,\"status\":\"total\",\"message\":";
+                if (message.empty()) {
+                    text += "null";
+                } else {
+                    appendJsonText(text, message);
+                }
+                text += ",\"rooms\":" + std::to_string(computed) +
+                        ",\"failedRooms\":" + std::to_string(failed);
+                if (total) {
+                    text += ",\"totalBtuPerHour\":" + machineNumber(*total) +
+                            ",\"tonnage\":" + machineNumber(w.tonnage) +
+                            ",\"kilowatts\":" + machineNumber(w.kilowatts);
+                }
+                text += "}\n";
+                break;
+            case RoomsFormat::Worksheet:
+                text = "HOUSE: " + std::to_string(computed) + " rooms computed, " +
+                       std::to_string(failed) + " failed\n";
+                if (!message.empty()) text += message + "\n";
+                if (total) {
+                    text += "Total B.T.U. per hour of the rooms computed: " +
+                            machineNumber(*total) + "\n";
+                    text += "Tonnage: total / 12000: " + machineNumber(w.tonnage) + "\n";
+                    text += "Kilowatts: total / 3410: " + machineNumber(w.kilowatts) + "\n";
+                }
+                break;
+        }
+        output_.add(text);
+    }
+
+  private:
+    RoomsFormat format_;
+    Output& output_;
+    std::size_t worksheetColumns_ = 0;
+};
+
+// Rooms done and rooms per second, on standard error when it is a terminal and the run lasts:
+// first after a second, then twice a second.
+class Progress {
+  public:
+    Progress() : shown_(::isatty(STDERR_FILENO) != 0) {}
+    void roomDone(std::size_t rooms) {
+        if (!shown_ || rooms % 4096 != 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(500))
+            return;
+        last_ = now;
+        show(rooms, now);
+    }
+    void end(std::size_t rooms) {
+        if (!shown_ || last_ == std::chrono::steady_clock::time_point{}) return;
+        show(rooms, std::chrono::steady_clock::now());
+        std::fputc('\n', stderr);
+    }
+
+  private:
+    void show(std::size_t rooms, std::chrono::steady_clock::time_point now) {
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        std::fprintf(stderr, "\rbrisalven: %zu rooms, %.0f rooms per second", rooms,
+                     static_cast<double>(rooms) / seconds);
+        std::fflush(stderr);
+    }
+
+    bool shown_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_{};
+};
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() {
+        if (fd != STDIN_FILENO) ::close(fd);
+    }
+};
+
+}  // namespace
+
+int runRooms(std::string_view path, RoomsFormat format, std::FILE* output) {
+    const bool standardInput = path == "-";
+    const std::string file = standardInput ? std::string("standard input") : std::string(path);
+    const int fd = standardInput ? STDIN_FILENO : ::open(std::string(path).c_str(), O_RDONLY);
+    if (fd < 0) {
+        complain("cannot open " + file + ": " + std::strerror(errno));
+        return RoomsFileErrorStatus;
+    }
+    FileCloser closer{fd};
+    Output out(output);
+    CsvReader reader(fd);
+    reader.beforeRead = [](void* context) { static_cast<Output*>(context)->flush(); };
+    reader.beforeReadContext = &out;
+    Records records(format, out);
+    Progress progress;
+    std::size_t computed = 0;
+    std::size_t failed = 0;
+    std::optional<Single> house = Single{};
+    std::string houseMessage;
+    try {
+        CsvRecord record;
+        if (!reader.next(record)) {
+            complain(file + ": no header line");
+            return RoomsFileErrorStatus;
+        }
+        const std::optional<Layout> layout = readLayout(file, record);
+        if (!layout) return RoomsFileErrorStatus;
+        RoomRunner runner(file, *layout, record.cells.size());
+        records.header();
+        while (reader.next(record)) {
+            const Room room = runner.run(record);
+            records.room(room, record.line, file);
+            if (room.done) {
+                ++computed;
+                if (house) {
+                    try {
+                        house = add(*house, room.worksheet.estimate.totalBtuPerHour);
+                    } catch (const RunTimeError& error) {
+                        house.reset();
+                        houseMessage = std::string(errorMessage(error.code)) +
+                                       " adding the total of " + file + " line " +
+                                       std::to_string(record.line);
+                    }
+                }
+            } else {
+                ++failed;
+            }
+            progress.roomDone(computed + failed);
+        }
+    } catch (const CsvReadFailed& failure) {
+        out.flush();
+        complain("cannot read " + file + ": " + std::strerror(failure.errorNumber));
+        return RoomsFileErrorStatus;
+    }
+    records.house(computed, failed, house, houseMessage);
+    out.flush();
+    progress.end(computed + failed);
+    return failed == 0 ? RoomsAllDoneStatus : RoomsSomeFailedStatus;
+}
+
+}  // namespace brisalven

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace brisalven {
+
+enum class RoomsFormat { Csv, Json, Worksheet };
+
+inline constexpr int RoomsAllDoneStatus = 0;
+inline constexpr int RoomsSomeFailedStatus = 1;
+inline constexpr int RoomsFileErrorStatus = 2;
+
+// Runs the questionnaire for every row of the CSV file at `path` ("-": standard input), each
+// row's cells answering its entries, and writes one record a room to `output` as the rows are
+// read, then the house row: the totals of the rooms computed, added left to right. Problems go
+// to standard error as "brisalven: FILE:LINE:COLUMN: ..." and into the failing row's message.
+// Returns RoomsAllDoneStatus, RoomsSomeFailedStatus, or RoomsFileErrorStatus for a file that
+// cannot be read or a header that does not name the answers (before any room). Throws
+// OutputFailed when the output cannot be written.
+int runRooms(std::string_view path, RoomsFormat format, std::FILE* output);
+
+}  // namespace brisalven

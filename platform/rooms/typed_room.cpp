@@ -1,0 +1,126 @@
+#include "platform/rooms/typed_room.h"
+
+#include <algorithm>
+
+#include "console/pc_keys.h"
+#include "console/screen_console.h"
+#include "platform/common/row_text.h"
+#include "platform/text/text_host.h"
+
+namespace brisalven {
+
+namespace {
+
+// Types the cell of the entry being asked, then Enter; asked for a key after that Enter, it
+// knows the entry asks again. Shows nothing; its clock steps as the text host's does.
+class CellHost final : public Host {
+  public:
+    void startEntry(std::size_t entry, std::string_view cell) {
+        entry_ = entry;
+        cell_ = cell;
+        at_ = 0;
+        enterGiven_ = false;
+    }
+
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak,
+                               std::optional<HostTime>) override {
+        if (pendingBreak.isPending()) return std::nullopt;
+        if (at_ < cell_.size()) {
+            std::size_t used = 0;
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(cell_.data()) + at_;
+            const std::optional<Key> key =
+                Utf8KeyDecoder::decode(bytes, cell_.size() - at_, true, used);
+            at_ += std::max<std::size_t>(used, 1);
+            if (key->scanCode == 0 && (key->code == '\r' || key->code == '\n'))
+                throw CellRejected{entry_, EntryVerdict::NotOneNumber};
+            return key;
+        }
+        if (enterGiven_) throw CellRejected{entry_, EntryVerdict::NotOneNumber};
+        enterGiven_ = true;
+        return characterKey(EnterCode);
+    }
+    bool keyWaiting() override { return !enterGiven_; }
+    void present(Screen& screen) override { screen.scrolledOffRows.clear(); }
+    void endRun(Screen& screen) override { screen.scrolledOffRows.clear(); }
+    HostTime now() override { return now_; }
+    bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override {
+        if (pendingBreak.isPending()) return false;
+        now_ = std::max(now_, deadline);
+        return true;
+    }
+    void toneOn(Tone) override {}
+    void toneOff() override {}
+
+  private:
+    std::size_t entry_ = 0;
+    std::string_view cell_;
+    std::size_t at_ = 0;
+    bool enterGiven_ = true;
+    HostTime now_{};
+};
+
+// The screen's Console, told which cell each entry types, noting the answers.
+class TypedRoomConsole {
+  public:
+    TypedRoomConsole(const RoomCells& cells, RunRecord& record, CellHost& host,
+                     ScreenConsole& screen)
+        : cells_(cells), record_(record), host_(host), screen_(screen) {}
+
+    void clearScreen() { screen_.clearScreen(); }
+    void setColor(ColorArgument f, ColorArgument b, ColorArgument border) {
+        screen_.setColor(f, b, border);
+    }
+    void locate(std::int16_t row, std::int16_t column) { screen_.locate(row, column); }
+    void setKeyLine(KeyLine state) { screen_.setKeyLine(state); }
+    void setWidth(std::int16_t columns) { screen_.setWidth(columns); }
+    void printText(std::string_view text, PrintEnd end) { screen_.printText(text, end); }
+    void printNumber(Single value, PrintEnd end) { screen_.printNumber(value, end); }
+    void printTab(std::int16_t column) { screen_.printTab(column); }
+    Single readNumber(std::string_view prompt, EntryFlags flags) {
+        const std::size_t index = entryAsked(prompt, next_);
+        next_ = index + 1;
+        host_.startEntry(index, cells_[index]);
+        Single value;
+        try {
+            value = screen_.readNumber(prompt, flags);
+        } catch (CellRejected& rejected) {
+            // Asked again, the prompt on the row below "?Redo from start", and "Overflow" above
+            // that for a number too large.
+            const Screen& shown = screen_.screen();
+            if (shown.cursor.row > 2 &&
+                rowText(shown.cells[static_cast<std::size_t>(shown.cursor.row - 3)], 1,
+                        shown.width + 1) == errorMessage(static_cast<std::uint8_t>(ErrorCode::Overflow)))
+                rejected.verdict = EntryVerdict::Overflow;
+            throw;
+        }
+        record_.answers.push_back(
+            {{}, std::string(prompt), std::string(screen_.lastEntry()), value});
+        return value;
+    }
+    void endProgram() { screen_.endProgram(); }
+
+  private:
+    const RoomCells& cells_;
+    RunRecord& record_;
+    CellHost& host_;
+    ScreenConsole& screen_;
+    std::size_t next_ = 0;
+};
+
+static_assert(Console<TypedRoomConsole>);
+
+}  // namespace
+
+void runTypedRoom(const RoomCells& cells, RunRecord& record) {
+    CellHost host;
+    PendingBreak pendingBreak;
+    ScreenConsole screen(host, pendingBreak);
+    TypedRoomConsole console(cells, record, host, screen);
+    try {
+        runQuestionnaire(console, record.estimate);
+    } catch (const RunEnded& end) {
+        if (end.status != NormalEndStatus) record.end = {EndKind::Break, end.status, BreakText, 0};
+    }
+}
+
+}  // namespace brisalven
