@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/format_number.h"
-#include "console/parse_number.h"
+#include "number/format_number.h"
+#include "number/parse_number.h"
 
 namespace brisalven {
 namespace {

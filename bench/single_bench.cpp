@@ -13,7 +13,7 @@
 #include <limits>
 #include <random>
 
-#include "runtime/single.h"
+#include "number/single.h"
 
 namespace brisalven {
 namespace {

@@ -6,6 +6,7 @@ if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL RelWithDebInfo)
 endif()
 
 file(GLOB WEB_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*.cpp)
+file(GLOB WEB_NUMBER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/number/*.cpp)
 file(GLOB WEB_CONSOLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/console/*.cpp)
 file(GLOB WEB_ESTIMATOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/estimator/*.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/browser/*.cpp)
@@ -19,7 +20,7 @@ add_link_options(-fexceptions)
 # code; at -O1 the program is a seventh smaller than at -O3 and no slower to answer a key.
 add_compile_options(-fno-rtti $<$<CONFIG:Release>:-O1>)
 
-add_executable(brisalven_web ${WEB_RUNTIME_SOURCES} ${WEB_CONSOLE_SOURCES}
+add_executable(brisalven_web ${WEB_RUNTIME_SOURCES} ${WEB_NUMBER_SOURCES} ${WEB_CONSOLE_SOURCES}
                ${WEB_ESTIMATOR_SOURCES} ${WEB_SHARED_SOURCES} ${WEB_HOST_SOURCES})
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)

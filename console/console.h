@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/single.h"
+#include "number/single.h"
 
 namespace brisalven {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/byte_words.h"
+#include "runtime/byte_words.h"
 
 namespace brisalven {
 

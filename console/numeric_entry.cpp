@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/parse_number.h"
+#include "number/parse_number.h"
 #include "runtime/run_time_error.h"
 
 namespace brisalven {

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "runtime/single.h"
+#include "number/single.h"
 
 namespace brisalven {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/format_number.h"
 #include "console/pc_keys.h"
+#include "number/format_number.h"
 
 namespace brisalven {
 

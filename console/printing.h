@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "runtime/single.h"
+#include "number/single.h"
 
 namespace brisalven {
 

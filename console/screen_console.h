@@ -8,9 +8,9 @@
 #include "console/line_editor.h"
 #include "console/screen.h"
 #include "console/tone_player.h"
+#include "number/single.h"
 #include "runtime/run_end.h"
 #include "runtime/run_time_error.h"
-#include "runtime/single.h"
 
 namespace brisalven {
 

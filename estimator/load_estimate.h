@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/single.h"
+#include "number/single.h"
 
 namespace brisalven {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/format_number.h"
-#include "console/parse_number.h"
+#include "number/format_number.h"
+#include "number/parse_number.h"
 
 using namespace brisalven;
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/byte_words.h"
 #include "platform/common/cp437.h"
+#include "runtime/byte_words.h"
 
 namespace brisalven {
 

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/byte_words.h"
 #include "console/pc_keys.h"
 #include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
 #include "platform/common/utf8.h"
+#include "runtime/byte_words.h"
 
 namespace brisalven {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/format_number.h"
+#include "number/format_number.h"
 
 namespace brisalven::testing {
 

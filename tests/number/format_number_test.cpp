@@ -1,4 +1,4 @@
-#include "console/format_number.h"
+#include "number/format_number.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/exact_integer.h"
+#include "tests/number/exact_integer.h"
 
 namespace brisalven {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/parse_number.h"
+#include "number/parse_number.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "number/powers_of_ten.h"
+#include "number/wide.h"
 
 namespace brisalven {
 namespace {

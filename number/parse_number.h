@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/powers_of_ten.h"
-#include "runtime/single.h"
+#include "number/single.h"
 
 namespace brisalven {
 
@@ -26,14 +25,5 @@ ParsedNumber parseNumberByWholeGrammar(std::string_view line, std::size_t start 
 
 // The position of the first character from `start` on that the reading rule does not skip.
 std::size_t skipBlanks(std::string_view line, std::size_t start);
-
-// The Wide nearest to an integer, ties to even: exact up to 2^56.
-Wide wideFromInteger(std::uint64_t magnitude);
-// The product and the quotient of two non-zero Wide values, rounded to 56 bits; below 2^-128 the
-// result is zero, at 2^127 or more it raises Overflow.
-Wide multiplyWide(const Wide& a, const Wide& b);
-Wide divideWide(const Wide& dividend, const Wide& divisor);
-// The Single nearest to a Wide, every bit below the 24th counted.
-Single singleFromWide(const Wide& x);
 
 }  // namespace brisalven

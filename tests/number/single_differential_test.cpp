@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/single.h"
+#include "number/single.h"
 
 namespace brisalven {
 namespace {

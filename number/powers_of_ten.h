@@ -3,20 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "number/wide.h"
+
 namespace brisalven {
-
-// The intermediate of numeric entry for numbers that need more than 24 bits: the sign and the
-// binary exponent of a Single with a 56-bit significand. The value is
-// significand * 2^(exponent - 56) with the significand in [2^55, 2^56), so that it lies in
-// [2^(exponent-1), 2^exponent); zero has significand 0.
-struct Wide {
-    bool negative = false;
-    std::uint64_t significand = 0;
-    int exponent = 0;
-    friend constexpr bool operator==(const Wide&, const Wide&) = default;
-};
-
-inline constexpr int WideBits = 56;
 
 // The powers of ten that conversions use: printing needs 10^-30 (for the largest values) up to
 // 10^46 (for the smallest), numeric entry 10^0 up to 10^55.
@@ -26,7 +15,7 @@ inline constexpr int HighestPowerOfTen = 55;
 namespace powers_detail {
 
 // An unsigned integer of 256 bits, just enough to derive the powers of ten exactly at compile
-// time (10^55 needs 183 bits, 2^155 / 10^30 a dividend of 156).
+// time (10^55 needs 183 bits, 2^163 / 10^30 a dividend of 164).
 struct Exact {
     std::array<std::uint32_t, 8> words{};  // least significant first
 
@@ -86,35 +75,26 @@ constexpr Exact exactPowerOfTen(int n) {
     return x;
 }
 
-// Rounds significand + (half, sticky) to nearest, ties to even; a carry out of 56 bits moves
-// the exponent up.
-constexpr Wide roundedWide(std::uint64_t significand, bool half, bool sticky, int exponent) {
-    significand += static_cast<std::uint64_t>(half & (sticky | ((significand & 1) != 0)));
-    if (significand >> WideBits) {
-        significand >>= 1;
-        ++exponent;
-    }
-    return {false, significand, exponent};
-}
-
-// The Wide nearest to 10^n, n >= 0: the top 56 bits of the exact integer, rounded.
+// The Wide nearest to 10^n, n >= 0: the top 64 bits of the exact integer, the rest sticky,
+// rounded 2^-128 down so that the powers beyond the range of a Single round as the others do.
 constexpr Wide nearestWideToPowerOfTen(int n) {
     Exact x = exactPowerOfTen(n);
     int length = x.bitLength();
-    std::uint64_t significand = 0;
-    for (int i = 0; i < WideBits; ++i)
-        significand = (significand << 1) | (x.bit(length - 1 - i) ? 1 : 0);
-    bool half = x.bit(length - 1 - WideBits);
+    std::uint64_t top = 0;
+    for (int i = 0; i < 64; ++i) top = (top << 1) | (x.bit(length - 1 - i) ? 1 : 0);
     bool sticky = false;
-    for (int i = length - 2 - WideBits; i >= 0; --i) sticky = sticky || x.bit(i);
-    return roundedWide(significand, half, sticky, length);
+    for (int i = length - 65; i >= 0; --i) sticky = sticky || x.bit(i);
+    constexpr int Lowered = 128;
+    Wide w = roundToWide(false, top, sticky, length - 64 - Lowered);
+    w.exponent += Lowered;
+    return w;
 }
 
 // The Wide nearest to 10^-n, n >= 1: 2^p / 10^n by long division, with p chosen so that the
-// quotient has 56 bits.
+// quotient has 64 bits, the remainder sticky.
 constexpr Wide nearestWideToNegativePowerOfTen(int n) {
     Exact divisor = exactPowerOfTen(n);
-    int p = divisor.bitLength() + WideBits - 1;
+    int p = divisor.bitLength() + 63;
     Exact remainder;
     std::uint64_t quotient = 0;
     for (int i = p; i >= 0; --i) {
@@ -126,11 +106,7 @@ constexpr Wide nearestWideToNegativePowerOfTen(int n) {
             quotient |= 1;
         }
     }
-    Exact twiceRemainder = remainder;
-    twiceRemainder.doubleIt();
-    bool half = !(twiceRemainder < divisor);
-    bool sticky = divisor < twiceRemainder;
-    return roundedWide(quotient, half, sticky, WideBits - p);
+    return roundToWide(false, quotient, Exact{} < remainder, -p);
 }
 
 constexpr auto deriveWidePowersOfTen() {

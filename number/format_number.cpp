@@ -1,8 +1,8 @@
-#include "console/format_number.h"
+#include "number/format_number.h"
 
 #include <array>
 
-#include "console/powers_of_ten.h"
+#include "number/powers_of_ten.h"
 
 namespace brisalven {
 

@@ -1,4 +1,4 @@
-#include "runtime/single.h"
+#include "number/single.h"
 
 #include <bit>
 #include <utility>

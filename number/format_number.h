@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/single.h"
+#include "number/single.h"
 
 namespace brisalven {
 

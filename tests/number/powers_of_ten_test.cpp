@@ -1,4 +1,4 @@
-#include "console/powers_of_ten.h"
+#include "number/powers_of_ten.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/parse_number.h"
-#include "tests/console/exact_integer.h"
+#include "number/wide.h"
+#include "tests/number/exact_integer.h"
 
 namespace brisalven {
 namespace {

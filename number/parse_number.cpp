@@ -1,4 +1,4 @@
-#include "console/parse_number.h"
+#include "number/parse_number.h"
 
 #include <algorithm>
 #include <array>
@@ -6,13 +6,13 @@
 #include <cstring>
 #include <optional>
 
-#include "console/byte_words.h"
+#include "number/powers_of_ten.h"
+#include "number/wide.h"
+#include "runtime/byte_words.h"
 
 namespace brisalven {
 
 namespace {
-
-__extension__ using UInt128 = unsigned __int128;
 
 // The first character of a line by the reading rule, not yet taken: blanks are skipped and
 // lower-case letters read as upper-case ones; 0 stands for the end of the line.
@@ -39,41 +39,6 @@ int digitValue(unsigned char c, unsigned radix) {
     if (c >= '0' && c <= '9') value = c - '0';
     if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
     return value < radix ? static_cast<int>(value) : -1;
-}
-
-int bitLength(UInt128 x) {
-    auto high = static_cast<std::uint64_t>(x >> 64);
-    return high != 0 ? 128 - std::countl_zero(high)
-                     : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
-}
-int bitLength(std::uint64_t x) {
-    return std::bit_width(x);
-}
-
-// magnitude * 2^scale rounded to 56 bits, ties to even; `sticky` tells that something non-zero
-// lies below the magnitude. Below 2^-128 the result is zero, at 2^127 or more Overflow. In 64
-// bits where the magnitude fits, which spares the 128-bit shifts.
-template <typename Magnitude>
-Wide roundToWide(bool negative, Magnitude magnitude, bool sticky, int scale) {
-    if (magnitude == 0) return {};
-    int length = bitLength(magnitude);
-    int exponent = length + scale;
-    if (exponent < -127) return {};
-    int drop = length - WideBits;
-    std::uint64_t significand = 0;
-    bool half = false;
-    if (drop <= 0) {
-        significand = static_cast<std::uint64_t>(magnitude) << -drop;
-    } else {
-        significand = static_cast<std::uint64_t>(magnitude >> drop);
-        half = ((magnitude >> (drop - 1)) & 1) != 0;
-        // Without a branch: the bits fall as they may, and a guess would often be wrong.
-        sticky = sticky | ((magnitude & ((Magnitude{1} << (drop - 1)) - 1)) != 0);
-    }
-    Wide rounded = powers_detail::roundedWide(significand, half, sticky, exponent);
-    if (rounded.exponent > 127) raiseError(ErrorCode::Overflow);
-    rounded.negative = negative;
-    return rounded;
 }
 
 // The powers of ten of the table as Singles, for numbers whose digits fit in 24 bits.
@@ -225,30 +190,6 @@ inline Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t powe
 
 }  // namespace
 
-Wide wideFromInteger(std::uint64_t magnitude) {
-    return roundToWide(false, magnitude, false, 0);
-}
-
-Wide multiplyWide(const Wide& a, const Wide& b) {
-    UInt128 product = UInt128{a.significand} * b.significand;
-    return roundToWide(a.negative != b.negative, product, false,
-                       a.exponent + b.exponent - 2 * WideBits);
-}
-
-Wide divideWide(const Wide& dividend, const Wide& divisor) {
-    // Two bits more than the quotient needs, so that the half bit is exact.
-    constexpr int ExtraBits = 2;
-    UInt128 numerator = UInt128{dividend.significand} << (WideBits + ExtraBits);
-    UInt128 quotient = numerator / divisor.significand;
-    bool sticky = numerator % divisor.significand != 0;
-    return roundToWide(dividend.negative != divisor.negative, quotient, sticky,
-                       dividend.exponent - divisor.exponent - WideBits - ExtraBits);
-}
-
-Single singleFromWide(const Wide& x) {
-    return roundToSingle(x.negative, x.significand, x.exponent - WideBits);
-}
-
 std::size_t skipBlanks(std::string_view line, std::size_t start) {
     while (start < line.size() &&
            (line[start] == ' ' || line[start] == '\t' || line[start] == '\n'))
@@ -358,7 +299,7 @@ struct DigitRun {
     std::uint64_t digits;
 };
 
-// Whether all eight characters of a word (console/byte_words.h) are digits, and their value.
+// Whether all eight characters of a word (runtime/byte_words.h) are digits, and their value.
 bool areEightDigits(std::uint64_t word) {
     // A byte below '0' borrows in the subtraction, one above '9' carries into its top bit in the
     // addition; either sets a top bit.
