@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
+#include "estimator/worksheet.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/break_signal.h"
 #include "platform/text/text_host.h"
@@ -29,8 +32,11 @@ constexpr const char* UsageText =
     "not a terminal, reads the answers from standard input, one a line, and writes a\n"
     "transcript of the screen on standard output.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "      --output=FORMAT  what the run writes on standard output: transcript (the\n"
+    "                       screen's text, the default), worksheet (how the estimate\n"
+    "                       was made, as a table), json or csv (the same, for programs)\n"
     "\n"
     "Exit status: 0 after the result lines, 2 for a wrong command line, 3 after an error\n"
     "such as Overflow or a break, 4 when the output could not be written, 128 plus the\n"
@@ -38,6 +44,44 @@ constexpr const char* UsageText =
     "The manual page brisalven(1) tells the questions, the keys and the number entry.\n";
 
 enum class Request { Run, Help, Version, Wrong };
+
+enum class OutputFormat { Transcript, Worksheet, Json, Csv };
+
+struct CommandLine {
+    Request request = Request::Run;
+    OutputFormat output = OutputFormat::Transcript;
+};
+
+constexpr std::string_view OutputOption = "--output";
+constexpr const char* HelpHint = "Try 'brisalven --help' for more information.\n";
+
+std::optional<OutputFormat> outputFormatNamed(std::string_view name) {
+    if (name == "transcript") return OutputFormat::Transcript;
+    if (name == "worksheet") return OutputFormat::Worksheet;
+    if (name == "json") return OutputFormat::Json;
+    if (name == "csv") return OutputFormat::Csv;
+    return std::nullopt;
+}
+
+// The format of --output=FORMAT or --output FORMAT; nothing, after a message, for a missing
+// or unknown one.
+std::optional<OutputFormat> readOutputFormat(std::optional<std::string_view> value) {
+    if (!value || value->empty()) {
+        std::fputs(
+            "brisalven: option '--output' needs a format: transcript, worksheet, json or "
+            "csv\n",
+            stderr);
+        return std::nullopt;
+    }
+    const std::optional<OutputFormat> format = outputFormatNamed(*value);
+    if (!format) {
+        std::fprintf(stderr,
+                     "brisalven: unknown output format '%.*s'; use transcript, worksheet, json "
+                     "or csv\n",
+                     static_cast<int>(value->size()), value->data());
+    }
+    return format;
+}
 
 int writeErrorEnd(int errorNumber) {
     std::fprintf(stderr, "brisalven: write error: %s\n", std::strerror(errorNumber));
@@ -47,9 +91,10 @@ int writeErrorEnd(int errorNumber) {
 // What the arguments ask for; a wrong one is told on standard error. A wrong argument anywhere
 // wins, otherwise the first of --help and --version. "--" ends the options; the program takes
 // no operands.
-Request readCommandLine(int argc, char** argv) {
+CommandLine readCommandLine(int argc, char** argv) {
     bool optionsEnded = false;
-    Request request = Request::Run;
+    CommandLine line;
+    Request& request = line.request;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!optionsEnded && argument == "--") {
@@ -58,17 +103,54 @@ Request readCommandLine(int argc, char** argv) {
             if (request == Request::Run) request = Request::Help;
         } else if (!optionsEnded && argument == "--version") {
             if (request == Request::Run) request = Request::Version;
+        } else if (!optionsEnded && (argument == OutputOption ||
+                                     argument.starts_with(std::string(OutputOption) + "="))) {
+            std::optional<std::string_view> value;
+            if (argument.size() > OutputOption.size()) {
+                value = argument.substr(OutputOption.size() + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            }
+            const std::optional<OutputFormat> format = readOutputFormat(value);
+            if (!format) {
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
+            line.output = *format;
         } else {
             if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
                 std::fprintf(stderr, "brisalven: unrecognized option '%s'\n", argv[i]);
             } else {
                 std::fprintf(stderr, "brisalven: unexpected argument '%s'\n", argv[i]);
             }
-            std::fputs("Try 'brisalven --help' for more information.\n", stderr);
-            return Request::Wrong;
+            std::fputs(HelpHint, stderr);
+            return {Request::Wrong};
         }
     }
-    return request;
+    return line;
+}
+
+// Where the transcript goes when another output takes its place: nowhere.
+std::FILE* openDiscard() {
+    cookie_io_functions_t discard{};
+    discard.write = [](void*, const char*, std::size_t size) -> ssize_t {
+        return static_cast<ssize_t>(size);
+    };
+    return ::fopencookie(nullptr, "w", discard);
+}
+
+std::string rendering(const Worksheet& worksheet, OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Transcript:
+            break;
+        case OutputFormat::Worksheet:
+            return worksheetText(worksheet);
+        case OutputFormat::Json:
+            return worksheetJson(worksheet);
+        case OutputFormat::Csv:
+            return worksheetCsvHeader() + worksheetCsvRow(worksheet);
+    }
+    return {};
 }
 
 int printAndExit(const char* text) {
@@ -80,7 +162,8 @@ int printAndExit(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    switch (readCommandLine(argc, argv)) {
+    const CommandLine command = readCommandLine(argc, argv);
+    switch (command.request) {
         case Request::Help:
             return printAndExit(UsageText);
         case Request::Version:
@@ -95,13 +178,29 @@ int main(int argc, char** argv) {
     std::unique_ptr<Host> host = makeTerminalHost(pendingBreak);
 
     if (!host) {
-        host = std::make_unique<TextHost>(STDIN_FILENO, stdout);
+        // Lines on a terminal are the screen itself, and stay; into a pipe or a file the
+        // transcript gives way to the chosen output.
+        const bool screenShown = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+        std::FILE* transcript = stdout;
+        if (command.output != OutputFormat::Transcript && !screenShown) {
+            transcript = openDiscard();
+            if (transcript == nullptr) return writeErrorEnd(errno);
+        }
+        host = std::make_unique<TextHost>(STDIN_FILENO, transcript);
         takeOverBreakSignal(pendingBreak);
     }
     ScreenConsole console(*host, pendingBreak);
+    Worksheet worksheet;
     try {
-        return runEstimate(console);
+        worksheet = runWithWorksheet(console);
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     }
+    const std::string output = rendering(worksheet, command.output);
+    if (!output.empty()) {
+        if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
+            std::fflush(stdout) != 0)
+            return writeErrorEnd(errno);
+    }
+    return worksheet.end.status;
 }

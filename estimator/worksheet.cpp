@@ -378,16 +378,17 @@ void appendWrapped(std::string& text, std::string_view lead, std::string_view bo
     text += line + "\n";
 }
 
-std::string endLine(const WorksheetEnd& end) {
+std::string endLines(const WorksheetEnd& end) {
+    const std::string status = ", status " + std::to_string(end.status);
     switch (end.kind) {
         case EndKind::Done:
-            return "End: done, status " + std::to_string(end.status);
+            return "End: done" + status + "\n";
         case EndKind::Break:
-            return "End: break (" + end.message + "), status " + std::to_string(end.status) +
-                   "; the worksheet stops where the run did";
+            return "End: break" + status + ": " + end.message +
+                   "\nThe worksheet stops where the run did.\n";
         case EndKind::Error:
-            return "End: error (" + end.message + "), status " + std::to_string(end.status) +
-                   "; that step's values are not shown";
+            return "End: error" + status + ": " + end.message +
+                   "\nNothing the failing step computed is shown; the run stopped there.\n";
     }
     return {};
 }
@@ -462,7 +463,7 @@ std::string worksheetText(const Worksheet& w) {
         if (typedBelow) appendWrapped(text, "      typed: ", visible(w.answers[*row.answer].typed));
     }
     text += std::string(TextWidth - 1, '-') + "\n";
-    text += endLine(w.end) + "\n";
+    text += endLines(w.end);
     return text;
 }
 

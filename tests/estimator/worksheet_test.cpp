@@ -180,7 +180,7 @@ TEST(Worksheet, ABreakKeepsWhatWasComputed) {
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("Sun total"), std::string::npos) << text;
-    EXPECT_NE(text.find("End: break (*Break*), status 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("End: break, status 3: *Break*\n"), std::string::npos) << text;
     EXPECT_EQ(worksheetJson(w, JsonLayout::OneLine).substr(0, 57),
               R"({"doorWidth":1,"doorGain":300,"sunArea":{"NE":10,"E":2,"S)");
     const std::string json = worksheetJson(w, JsonLayout::OneLine);
@@ -197,7 +197,7 @@ TEST(Worksheet, AnOverflowEndsTheWorksheetAtItsStep) {
     EXPECT_NE(text.find("  Window facing N.E.                  1e37         1E+37       60\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("End: error (Overflow at address 0015:0002), status 3"), std::string::npos);
+    EXPECT_NE(text.find("End: error, status 3: Overflow at address 0015:0002\n"), std::string::npos);
     const std::string json = worksheetJson(w);
     EXPECT_NE(json.find("    \"NE\": 1e+37,\n"), std::string::npos) << json;
     EXPECT_NE(json.find("  \"end\": {\n    \"status\": 3,\n    \"kind\": \"error\",\n"

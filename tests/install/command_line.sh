@@ -27,6 +27,15 @@ $hint"
 $hint"
   "-- --help|2||brisalven: unexpected argument '--help'
 $hint"
+  "--output=xml|2||brisalven: unknown output format 'xml'; use transcript, worksheet, json or csv
+$hint"
+  "--output=|2||brisalven: option '--output' needs a format: transcript, worksheet, json or csv
+$hint"
+  "--output|2||brisalven: option '--output' needs a format: transcript, worksheet, json or csv
+$hint"
+  "--output JSON|2||brisalven: unknown output format 'JSON'; use transcript, worksheet, json or csv
+$hint"
+  "--output=json --help|0|$usage_first_line|"
 )
 
 for row in "${cases[@]}"; do
@@ -49,7 +58,7 @@ done
 
 # The usage names both options and the exit statuses the manual page gives.
 usage=$("$prefix/bin/brisalven" --help)
-for word in "--help" "--version" "brisalven(1)" "0 after" " 2 " " 3 " " 4 " "128"; do
+for word in "--help" "--version" "--output=FORMAT" "transcript" "worksheet" "json" "csv" "brisalven(1)" "0 after" " 2 " " 3 " " 4 " "128"; do
   [[ "$usage" == *"$word"* ]] || fail "the usage does not mention '$word'"
 done
 

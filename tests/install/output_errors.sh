@@ -39,6 +39,10 @@ cases=(
   "pipe||141|"
   "full|--help|4|brisalven: write error: No space left on device"
   "closed|--version|4|brisalven: write error: Bad file descriptor"
+  "full|--output=worksheet|4|brisalven: write error: No space left on device"
+  "full|--output=json|4|brisalven: write error: No space left on device"
+  "closed|--output=csv|4|brisalven: write error: Bad file descriptor"
+  "pipe|--output=json|141|"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r destination arguments expected_status expected_stderr <<<"$row"

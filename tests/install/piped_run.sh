@@ -35,4 +35,20 @@ check "door width overflows" 3 "Overflow at address 0011:0001" < <(printf '1E37\
 
 check "input ends before the last answer" 3 "*Break*" < <(printf '3\n')
 
+# The chosen output in place of the transcript, and the transcript itself unchanged by the
+# option that names it.
+answers=$prefix/answers
+{ printf '3\n10\n1\n'; empty_lines 20; } >"$answers"
+plain=$("$prefix/bin/brisalven" <"$answers")
+named=$("$prefix/bin/brisalven" --output=transcript <"$answers")
+[[ "$named" == "$plain" ]] || fail "--output=transcript differs from the plain transcript"
+total=$("$prefix/bin/brisalven" --output=json <"$answers" |
+  python3 -c 'import json, sys; d = json.load(sys.stdin); print(d["totalBtuPerHour"], d["tonnage"], d["end"]["kind"])')
+[[ "$total" == "1500 0.125 done" ]] || fail "--output=json: total, tonnage and end are '$total'"
+rows=$("$prefix/bin/brisalven" --output=csv <"$answers" | tr -d '\r' | cut -d, -f1,2)
+[[ "$rows" == "doorWidth,doorGain"$'\n'"3,900" ]] || fail "--output=csv begins with '$rows'"
+sheet=$("$prefix/bin/brisalven" --output=worksheet <"$answers" | grep '^Total')
+[[ "$sheet" == "Total B.T.U. per hour: structure+people+electrical"*" 1500" ]] ||
+  fail "--output=worksheet: the total line is '$sheet'"
+
 finish
