@@ -11,6 +11,7 @@
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
 #include "estimator/worksheet.h"
+#include "platform/rooms/rooms_run.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/break_signal.h"
 #include "platform/text/text_host.h"
@@ -25,7 +26,7 @@ constexpr int UsageErrorStatus = 2;
 constexpr int WriteErrorStatus = 4;
 
 constexpr const char* UsageText =
-    "Usage: brisalven [OPTION]\n"
+    "Usage: brisalven [OPTION]...\n"
     "Estimate the cooling load of a room and the size of the room air conditioner it needs.\n"
     "\n"
     "Asks its questions full-screen in a terminal; when standard input or standard output is\n"
@@ -37,10 +38,15 @@ constexpr const char* UsageText =
     "      --output=FORMAT  what the run writes on standard output: transcript (the\n"
     "                       screen's text, the default), worksheet (how the estimate\n"
     "                       was made, as a table), json or csv (the same, for programs)\n"
+    "      --rooms=FILE     estimate every room of a CSV file (- for standard input)\n"
+    "                       whose header names the answers; writes a record a room\n"
+    "                       (--output=csv, the default, json or worksheet), then the\n"
+    "                       house's total\n"
     "\n"
     "Exit status: 0 after the result lines, 2 for a wrong command line, 3 after an error\n"
     "such as Overflow or a break, 4 when the output could not be written, 128 plus the\n"
-    "signal's number after a signal that ended the run.\n"
+    "signal's number after a signal that ended the run. With --rooms: 0 when every room\n"
+    "was computed, 1 when some failed, 2 for a wrong command line or file, 4 as above.\n"
     "The manual page brisalven(1) tells the questions, the keys and the number entry.\n";
 
 enum class Request { Run, Help, Version, Wrong };
@@ -50,9 +56,28 @@ enum class OutputFormat { Transcript, Worksheet, Json, Csv };
 struct CommandLine {
     Request request = Request::Run;
     OutputFormat output = OutputFormat::Transcript;
+    bool outputGiven = false;
+    std::optional<std::string_view> rooms{};  // the file of --rooms
 };
 
 constexpr std::string_view OutputOption = "--output";
+constexpr std::string_view RoomsOption = "--rooms";
+
+// Whether `argument` is `option` alone or `option=VALUE`.
+bool isOption(std::string_view argument, std::string_view option) {
+    return argument == option ||
+           (argument.starts_with(option) && argument.size() > option.size() &&
+            argument[option.size()] == '=');
+}
+
+// The value of OPTION=VALUE, or of OPTION VALUE from the next argument.
+std::optional<std::string_view> optionValue(std::string_view option, int argc, char** argv,
+                                            int& i) {
+    const std::string_view argument = argv[i];
+    if (argument.size() > option.size()) return argument.substr(option.size() + 1);
+    if (i + 1 < argc) return std::string_view(argv[++i]);
+    return std::nullopt;
+}
 constexpr const char* HelpHint = "Try 'brisalven --help' for more information.\n";
 
 std::optional<OutputFormat> outputFormatNamed(std::string_view name) {
@@ -103,20 +128,23 @@ CommandLine readCommandLine(int argc, char** argv) {
             if (request == Request::Run) request = Request::Help;
         } else if (!optionsEnded && argument == "--version") {
             if (request == Request::Run) request = Request::Version;
-        } else if (!optionsEnded && (argument == OutputOption ||
-                                     argument.starts_with(std::string(OutputOption) + "="))) {
-            std::optional<std::string_view> value;
-            if (argument.size() > OutputOption.size()) {
-                value = argument.substr(OutputOption.size() + 1);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            }
-            const std::optional<OutputFormat> format = readOutputFormat(value);
+        } else if (!optionsEnded && isOption(argument, OutputOption)) {
+            const std::optional<OutputFormat> format =
+                readOutputFormat(optionValue(OutputOption, argc, argv, i));
             if (!format) {
                 std::fputs(HelpHint, stderr);
                 return {Request::Wrong};
             }
             line.output = *format;
+            line.outputGiven = true;
+        } else if (!optionsEnded && isOption(argument, RoomsOption)) {
+            line.rooms = optionValue(RoomsOption, argc, argv, i);
+            if (!line.rooms || line.rooms->empty()) {
+                std::fputs("brisalven: option '--rooms' needs a file (- for standard input)\n",
+                           stderr);
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
         } else {
             if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
                 std::fprintf(stderr, "brisalven: unrecognized option '%s'\n", argv[i]);
@@ -127,7 +155,24 @@ CommandLine readCommandLine(int argc, char** argv) {
             return {Request::Wrong};
         }
     }
+    if (line.rooms && line.outputGiven && line.output == OutputFormat::Transcript) {
+        std::fputs("brisalven: --rooms writes csv, json or worksheet, not a transcript\n", stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
+    }
     return line;
+}
+
+// The batch of rooms, in the chosen format (CSV unless told).
+int runRoomsCommand(const CommandLine& command) {
+    RoomsFormat format = RoomsFormat::Csv;
+    if (command.output == OutputFormat::Json) format = RoomsFormat::Json;
+    if (command.output == OutputFormat::Worksheet) format = RoomsFormat::Worksheet;
+    try {
+        return runRooms(*command.rooms, format, stdout);
+    } catch (const OutputFailed& failure) {
+        return writeErrorEnd(failure.errorNumber);
+    }
 }
 
 // Where the transcript goes when another output takes its place: nowhere.
@@ -173,6 +218,7 @@ int main(int argc, char** argv) {
         case Request::Run:
             break;
     }
+    if (command.rooms) return runRoomsCommand(command);
 
     PendingBreak pendingBreak;
     std::unique_ptr<Host> host = makeTerminalHost(pendingBreak);

@@ -231,18 +231,24 @@ class RoomRunner {
                 runTypedRoom(cells, run);
             }
         } catch (const RunTimeError& error) {
+            // Told at the cell of the question whose step failed, where the file has it.
             const std::string line = fatalErrorText(error);
-            fail(room, run, file_ + ":" + std::to_string(record.line) + ": " + line,
-                 error.place.segment);
+            std::string where = file_ + ":" + std::to_string(record.line) + ": ";
+            for (std::size_t entry = 0; entry < RoomEntryCount; ++entry) {
+                const RoomEntry& asked = RoomEntries[entry];
+                const std::optional<std::size_t> column = columnOf(entry, record);
+                if (!asked.menu && Questions[asked.question].step == error.place.segment && column)
+                    where = placeText(file_, record.placeOfCell(*column)) +
+                            std::string(asked.column) + ": ";
+            }
+            fail(room, run, where + line, error.place.segment);
             run.end.message = line;  // the program's own error line
             return;
         } catch (const CellRejected& rejected) {
-            std::size_t column = 0;
-            while (column < layout_.entryOf.size() && layout_.entryOf[column] != rejected.entry)
-                ++column;
             const RoomEntry& entry = RoomEntries[rejected.entry];
             fail(room, run,
-                 placeText(file_, record.placeOfCell(column)) + std::string(entry.column) + ": " +
+                 placeText(file_, record.placeOfCell(columnOf(rejected.entry, record).value_or(0))) +
+                     std::string(entry.column) + ": " +
                      shownCell(cells[rejected.entry]) +
                      (rejected.verdict == EntryVerdict::Overflow
                           ? " is too large for a number (Overflow)"
@@ -256,6 +262,13 @@ class RoomRunner {
             return;
         }
         room.done = true;
+    }
+
+    // The column of an entry, where the record has a cell for it.
+    std::optional<std::size_t> columnOf(std::size_t entry, const CsvRecord& record) const {
+        for (std::size_t column = 0; column < record.cells.size(); ++column)
+            if (layout_.entryOf[column] == entry) return column;
+        return std::nullopt;
     }
 
     std::string file_;
