@@ -1,0 +1,181 @@
+// Bad input, one problem at a time between two good rooms: the message (on standard error and
+// in the row), the exit status, and the good rooms and the house total all there.
+#include "platform/rooms/rooms_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rooms_support.h"
+
+namespace brisalven {
+namespace {
+
+using testing::RoomsResult;
+using testing::runRoomsOn;
+using testing::TemporaryFile;
+
+// The fields of one CSV record that holds no line end.
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                out.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                out.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            out.emplace_back();
+        } else if (c != '\r' && c != '\n') {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> records(const std::string& output) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t at = 0;
+    while (at < output.size()) {
+        const std::size_t end = output.find('\n', at);
+        rows.push_back(fields(output.substr(at, end - at)));
+        at = end + 1;
+    }
+    return rows;
+}
+
+// A good room before the bad line and one after it: 3 ft of door and 100 sq ft of floor is
+// 900 + 300; 1 ft and 50 sq ft is 300 + 150.
+const std::string Header = "room,doorWidth,floorArea\r\n";
+const std::string Before = "first,3,100\r\n";
+const std::string After = "last,1,50\r\n";
+
+struct BadRow {
+    const char* name;
+    std::string line;  // the third line of the file
+    std::string message;  // after the file's name
+};
+
+TEST(RoomsRun, ABadRowFailsAloneAndTheRoomsAroundItAreAllThere) {
+    const std::vector<BadRow> cases{
+        {"more cells than the header", "x,1,2,3\r\n", ":3:7: 4 cells, the header has 3"},
+        {"an unterminated quote", "x,\"1,2\r\n", ":3:3: unterminated quote"},
+        {"a NUL byte", std::string("x,1\0,2\r\n", 8), ":3:4: NUL byte"},
+        {"not one number", "x,1,12 ft\r\n", ":3:5: floorArea: \"12 ft\" is not one number"},
+        {"two numbers", "x,\"1,5\",2\r\n", ":3:3: doorWidth: \"1,5\" is not one number"},
+        {"a number too large to enter", "x,1E39,2\r\n",
+         ":3:3: doorWidth: \"1E39\" is too large for a number (Overflow)"},
+        {"a control code typed in", "x,3\x07,2\r\n", ":3:3: doorWidth: \"3\\x07\" is not one number"},
+        {"a line end in quotes", "x,\"3\n\",2\r\n", ":3:3: doorWidth: \"3\\x0A\" is not one number"},
+        {"an overflow of the model", "x,1E38,2\r\n", ":3:3: doorWidth: Overflow at address 0011:0001"},
+    };
+    for (const BadRow& c : cases) {
+        TemporaryFile file(Header + Before + c.line + After);
+        const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Csv);
+        const std::string message = file.path + c.message;
+        EXPECT_EQ(result.status, RoomsSomeFailedStatus) << c.name;
+        EXPECT_EQ(result.errors, "brisalven: " + message + "\n") << c.name;
+        const auto rows = records(result.output);
+        ASSERT_EQ(rows.size(), 5u) << c.name;
+        EXPECT_EQ(rows[0][0], "room");
+        EXPECT_EQ((std::vector<std::string>(rows[1].begin(), rows[1].begin() + 6)),
+                  (std::vector<std::string>{"first", "1200", "0.1", "0.3519062", "done", ""}))
+            << c.name;
+        EXPECT_EQ(rows[2][1], "") << c.name;
+        EXPECT_EQ(rows[2][4], "error") << c.name;
+        EXPECT_EQ(rows[2][5], message) << c.name;
+        EXPECT_EQ((std::vector<std::string>(rows[3].begin(), rows[3].begin() + 6)),
+                  (std::vector<std::string>{"last", "450", "0.0375", "0.1319648", "done", ""}))
+            << c.name;
+        EXPECT_EQ((std::vector<std::string>(rows[4].begin(), rows[4].begin() + 6)),
+                  (std::vector<std::string>{"", "1650", "0.1375", "0.483871", "total", ""}))
+            << c.name;
+        EXPECT_EQ(rows[4].size(), rows[0].size()) << c.name;
+    }
+}
+
+struct BadFile {
+    const char* name;
+    std::string text;
+    std::string message;  // after "brisalven: " and the file's name
+};
+
+TEST(RoomsRun, AHeaderThatDoesNotNameTheAnswersStopsBeforeAnyRoom) {
+    const std::vector<BadFile> cases{
+        {"an unknown column", "room,doorwidth,floorArea\n1,2,3\n",
+         ":1:6: unknown column \"doorwidth\"\n"},
+        {"a duplicated column", "floorArea,persons,floorArea\n1,2,3\n",
+         ":1:19: duplicated column \"floorArea\", first in column 1\n"},
+        {"every problem told", "a,persons,persons,b\n",
+         ":1:1: unknown column \"a\"\nbrisalven: FILE:1:11: duplicated column \"persons\", first in "
+         "column 2\nbrisalven: FILE:1:19: unknown column \"b\"\n"},
+        {"an empty file", "", ": no header line\n"},
+        {"a header's open quote", "room,\"persons\n", ":1:6: unterminated quote\n"},
+    };
+    for (const BadFile& c : cases) {
+        TemporaryFile file(c.text);
+        const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Csv);
+        std::string message = c.message;
+        for (std::size_t at; (at = message.find("FILE")) != std::string::npos;)
+            message.replace(at, 4, file.path);
+        EXPECT_EQ(result.status, RoomsFileErrorStatus) << c.name;
+        EXPECT_EQ(result.errors, "brisalven: " + file.path + message) << c.name;
+        EXPECT_EQ(result.output, "") << c.name;
+    }
+    const RoomsResult missing = runRoomsOn("/nonexistent/rooms.csv", RoomsFormat::Csv);
+    EXPECT_EQ(missing.status, RoomsFileErrorStatus);
+    EXPECT_EQ(missing.errors,
+              "brisalven: cannot open /nonexistent/rooms.csv: No such file or directory\n");
+}
+
+TEST(RoomsRun, AMenuAnswerThatSelectsNoRowIsNamedAndTheRoomIsDone) {
+    TemporaryFile file(
+        "\xEF\xBB\xBFsunArea.E,shadingChoice.E,wallLength.Inside,constructionChoice.Inside,"
+        "shadingChoice.NE\r\n"
+        "10,4,5,1,7\r\n");
+    const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Csv);
+    EXPECT_EQ(result.status, RoomsAllDoneStatus);
+    EXPECT_EQ(result.errors, "");
+    const auto rows = records(result.output);
+    ASSERT_EQ(rows.size(), 3u);
+    // The NE menu is not asked (no NE area), so its cell is not used.
+    EXPECT_EQ((std::vector<std::string>(rows[1].begin(), rows[1].begin() + 6)),
+              (std::vector<std::string>{"", "150", "0.0125", "4.398827e-02", "done",
+                                        "shadingChoice.E 4 selects no factor, the gain stays 0"}));
+}
+
+TEST(RoomsRun, TheHouseSumThatOverflowsIsToldInItsRow) {
+    TemporaryFile file("sunArea.N\n1E38\n1E38\n5\n");
+    const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Json);
+    EXPECT_EQ(result.status, RoomsAllDoneStatus);
+    const std::size_t last = result.output.rfind("{\"room\":null");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(result.output.substr(last),
+              "{\"room\":null,\"status\":\"total\",\"message\":\"Overflow adding the total of " +
+                  file.path + " line 3\",\"rooms\":3,\"failedRooms\":0}\n");
+}
+
+TEST(RoomsRun, WorksheetsOneAfterAnotherThenTheHouse) {
+    TemporaryFile file("room,floorArea\nHall,10\nAttic,oops\n");
+    const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Worksheet);
+    EXPECT_EQ(result.status, RoomsSomeFailedStatus);
+    EXPECT_EQ(result.output.find("ROOM Hall, " + file.path + " line 2\nBRISALVEN WORKSHEET"), 0u);
+    EXPECT_NE(result.output.find("ROOM Attic, " + file.path + " line 3\n" + file.path +
+                                 ":3:7: floorArea: \"oops\" is not one number\n"),
+              std::string::npos);
+    EXPECT_NE(result.output.find("HOUSE: 1 rooms computed, 1 failed\n"
+                                 "Total B.T.U. per hour of the rooms computed: 30\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace brisalven
