@@ -1,6 +1,6 @@
 #include "estimator/worksheet.h"
 
-#include "console/format_number.h"
+#include "number/format_number.h"
 
 namespace brisalven {
 
