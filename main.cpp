@@ -15,6 +15,7 @@
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/break_signal.h"
 #include "platform/text/text_host.h"
+#include "platform/text/transcript_keeper.h"
 #include "runtime/run_end.h"
 
 using namespace brisalven;
@@ -222,6 +223,13 @@ int main(int argc, char** argv) {
 
     PendingBreak pendingBreak;
     std::unique_ptr<Host> host = makeTerminalHost(pendingBreak);
+    TranscriptKeeper* keeper = nullptr;
+    if (host && !::isatty(STDOUT_FILENO)) {
+        // Drawn on the controlling terminal: the output file gets the transcript at the end.
+        auto kept = std::make_unique<TranscriptKeeper>(std::move(host));
+        keeper = kept.get();
+        host = std::move(kept);
+    }
 
     if (!host) {
         // Lines on a terminal are the screen itself, and stay; into a pipe or a file the
@@ -242,7 +250,14 @@ int main(int argc, char** argv) {
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     }
-    const std::string output = rendering(worksheet, command.output);
+    std::string output = rendering(worksheet, command.output);
+    if (keeper != nullptr && command.output == OutputFormat::Transcript) {
+        try {
+            output = keeper->transcript();
+        } catch (const OutputFailed& failure) {
+            return writeErrorEnd(failure.errorNumber);
+        }
+    }
     if (!output.empty()) {
         if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
             std::fflush(stdout) != 0)

@@ -121,10 +121,11 @@ class RowBuilder {
         if (choice) {
             row.factorShown = isZero(factor) ? FactorShown::None : FactorShown::Selected;
             row.factor = factor;
-            if (computed(Questions[q].step)) row.value = gain;
-        } else if (isZero(worksheet_.answers[*row.answer].value)) {
-            row.value = gain;  // no menu: no factor, and the gain stays zero
         }
+        // Without a menu (a zero answer) there is no factor, and the gain stays zero.
+        if (computed(Questions[q].step) &&
+            (choice || isZero(worksheet_.answers[*row.answer].value)))
+            row.value = gain;
         push(row);
         if (choice) {
             WorksheetRow choiceRow =

@@ -11,9 +11,9 @@
 #include "console/console.h"
 #include "estimator/load_estimate.h"
 #include "estimator/questionnaire.h"
+#include "number/single.h"
 #include "runtime/run_end.h"
 #include "runtime/run_time_error.h"
-#include "number/single.h"
 
 namespace brisalven {
 

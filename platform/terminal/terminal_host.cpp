@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/terminal/curses_host.h"
@@ -23,10 +24,10 @@
 namespace brisalven {
 namespace {
 
-// TERM when both standard input and output are a terminal and TERM may name one that can place
-// the cursor; otherwise nothing, after a notice on standard error where TERM is at fault.
+// TERM when standard input is a terminal and TERM may name one that can place the cursor;
+// otherwise nothing, after a notice on standard error where TERM is at fault.
 const char* usableTerm() {
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
+    if (!::isatty(STDIN_FILENO)) return nullptr;
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') {
         std::fprintf(stderr, "brisalven: TERM is not set; plain text screen\n");
@@ -39,15 +40,41 @@ const char* usableTerm() {
     return term;
 }
 
+// The terminal to draw on: standard output, or, when only standard input is a terminal (the
+// output goes to a file or a pipe), the controlling terminal, as dialog and fzf do.
+struct DrawingTerminal {
+    int fd = -1;
+    std::FILE* file = nullptr;
+};
+
+std::optional<DrawingTerminal> openDrawingTerminal() {
+    if (::isatty(STDOUT_FILENO)) return DrawingTerminal{STDOUT_FILENO, stdout};
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr || !::isatty(fd)) {
+        if (file != nullptr)
+            std::fclose(file);
+        else
+            ::close(fd);
+        return std::nullopt;
+    }
+    return DrawingTerminal{fd, file};
+}
+
+void closeDrawingTerminal(const DrawingTerminal& terminal) {
+    if (terminal.file != stdout) std::fclose(terminal.file);
+}
+
 // The state the signal handlers share, fresh for this run: the terminal's modes as they are now
 // and a wake pipe. False when no pipe can be had.
-bool prepareSignalState(PendingBreak& pendingBreak) {
+bool prepareSignalState(PendingBreak& pendingBreak, int ttyFd) {
     termios savedTermios{};
-    tcgetattr(STDOUT_FILENO, &savedTermios);
+    tcgetattr(ttyFd, &savedTermios);
     int wakePipe[2];
     if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     signalState.pendingBreak = &pendingBreak;
-    signalState.ttyFd = STDOUT_FILENO;
+    signalState.ttyFd = ttyFd;
     signalState.wakeRead = wakePipe[0];
     signalState.wakeWrite = wakePipe[1];
     signalState.savedTermios = savedTermios;
@@ -69,9 +96,9 @@ void abandonStart(const SavedSignalActions& oldActions) {
 
 // ncurses on the terminal; nothing, after a notice, when terminfo does not know TERM or it
 // cannot place the cursor.
-SCREEN* startCurses(const char* term, const SavedSignalActions& oldActions) {
+SCREEN* startCurses(const char* term, std::FILE* output, const SavedSignalActions& oldActions) {
     use_tioctl(TRUE);  // the size from the terminal itself, ahead of LINES and COLUMNS
-    SCREEN* cursesScreen = newterm(nullptr, stdout, stdin);
+    SCREEN* cursesScreen = newterm(nullptr, output, stdin);
     if (cursesScreen == nullptr) {
         abandonStart(oldActions);
         std::fprintf(stderr, "brisalven: TERM '%s' is unknown to terminfo; plain text screen\n",
@@ -136,15 +163,25 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
     const char* term = usableTerm();
     if (term == nullptr) return nullptr;
     if (terminalHostExists.exchange(true)) return nullptr;
+    // Left open for the rest of the process: the signal handlers may write to it until its end.
+    const std::optional<DrawingTerminal> terminal = openDrawingTerminal();
+    if (!terminal) {
+        terminalHostExists.store(false);
+        return nullptr;
+    }
     std::setlocale(LC_CTYPE, "");
-    if (!prepareSignalState(pendingBreak)) {
+    if (!prepareSignalState(pendingBreak, terminal->fd)) {
+        closeDrawingTerminal(*terminal);
         terminalHostExists.store(false);
         return nullptr;
     }
     // Ours before ncurses starts, so that it installs none of its own.
     const SavedSignalActions oldActions = takeOverTerminalSignals();
-    SCREEN* cursesScreen = startCurses(term, oldActions);
-    if (cursesScreen == nullptr) return nullptr;
+    SCREEN* cursesScreen = startCurses(term, terminal->file, oldActions);
+    if (cursesScreen == nullptr) {
+        closeDrawingTerminal(*terminal);
+        return nullptr;
+    }
     recordHandBack();
     detectRealTones();
     setTerminalModes();

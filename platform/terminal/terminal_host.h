@@ -14,9 +14,11 @@ namespace brisalven {
 // (suspend with the terminal handed back, redraw on resume), and SIGTERM, SIGHUP and SIGQUIT
 // (terminal handed back, then the signal's own end, status 128 plus its number).
 //
-// Nothing, silently, when standard input or output is not a terminal; nothing, after a
-// one-line notice on standard error, when TERM names no terminal that terminfo knows, or one
-// that cannot place the cursor ("dumb"). Only one may exist at a time.
+// It draws on standard output, or, when standard input is a terminal and standard output is
+// not, on the controlling terminal (/dev/tty). Nothing, silently, when standard input is not a
+// terminal or no terminal can be opened to draw on; nothing, after a one-line notice on
+// standard error, when TERM names no terminal that terminfo knows, or one that cannot place the
+// cursor ("dumb"). Only one may exist at a time.
 std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak);
 
 }  // namespace brisalven

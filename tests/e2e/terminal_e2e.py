@@ -150,6 +150,66 @@ def case_whole_run():
     whole_run(25)
 
 
+
+def piped_output(answers, *options):
+    """What a piped run of the same answers writes on standard output."""
+    return subprocess.run([ARGS.brisalven, *options], input="".join(a + "\n" for a in answers).encode(),
+                          capture_output=True, timeout=30).stdout
+
+
+def into_file(command, path):
+    """The command with its standard output sent to `path`, the wrapper's own output not."""
+    return ["sh", "-c", shlex.quote("exec " + shlex.join(command) + " > " + shlex.quote(path))]
+
+
+def case_output_to_a_file():
+    """`brisalven > file`: the screen on the terminal itself, the transcript in the file."""
+    for options in ([], ["--output=json"]):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "run.out")
+            with start(into_file([ARGS.brisalven, *options], path), name="tofile") as pane:
+                # The first question shows before any key is typed.
+                question = first_question_row(pane)
+                check(pane.text()[question - 1].endswith("UNCOOLED ROOM?"), "no first question", pane)
+                check_title_box(pane)
+                check(os.path.getsize(path) == 0, "output written before the run ended", pane)
+                answer_all(pane, WHOLE_RUN_ANSWERS)
+                check_handed_back(pane, 0)
+                check(row_of(pane, "TONNAGE SIZE =") > 0, "no result on the terminal", pane)
+                with open(path, "rb") as f:
+                    written = f.read()
+                expected = piped_output(WHOLE_RUN_ANSWERS, *options)
+                check(written == expected, f"{path} holds\n{written.decode()}\nnot the piped run's\n"
+                      f"{expected.decode()}", pane)
+
+
+def case_output_to_a_file_after_a_break():
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "run.out")
+        with start(into_file([ARGS.brisalven], path), name="tofilebreak") as pane:
+            answer_all(pane, WHOLE_RUN_ANSWERS[:3])
+            pane.wait_for_key_wait()
+            check_break(pane)
+            with open(path, "rb") as f:
+                written = f.read()
+            expected = piped_output(WHOLE_RUN_ANSWERS[:3])
+            check(written == expected and written.endswith(b"*Break*\n"),
+                  f"{path} holds\n{written.decode()}", pane)
+
+
+def case_worksheet_below_the_screen():
+    """--output=worksheet at a terminal: the worksheet below the last screen, after the hand-back."""
+    with start([ARGS.brisalven, "--output=worksheet"], name="sheet") as pane:
+        answer_all(pane, WHOLE_RUN_ANSWERS)
+        check_handed_back(pane, 0)
+        sheet = piped_output(WHOLE_RUN_ANSWERS, "--output=worksheet").decode().rstrip("\n").split("\n")
+        text = pane.text()
+        last = max(i for i, row in enumerate(text) if row) + 1
+        shown = min(last, len(sheet))
+        check(text[last - shown:last] == sheet[-shown:], "the worksheet's last rows are not shown:\n"
+              + "\n".join(sheet[-shown:]), pane)
+        check(pane.cursor() == (last + 1, 1), f"cursor at {pane.cursor()}", pane)
+
 def case_whole_run_24_rows():
     whole_run(24)
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "number/parse_number.h"
 #include "console/screen_console.h"
+#include "number/parse_number.h"
 #include "support/scripted_host.h"
 
 namespace brisalven {
@@ -197,7 +197,8 @@ TEST(Worksheet, AnOverflowEndsTheWorksheetAtItsStep) {
     EXPECT_NE(text.find("  Window facing N.E.                  1e37         1E+37       60\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("End: error, status 3: Overflow at address 0015:0002\n"), std::string::npos);
+    EXPECT_NE(text.find("End: error, status 3: Overflow at address 0015:0002\n"),
+              std::string::npos);
     const std::string json = worksheetJson(w);
     EXPECT_NE(json.find("    \"NE\": 1e+37,\n"), std::string::npos) << json;
     EXPECT_NE(json.find("  \"end\": {\n    \"status\": 3,\n    \"kind\": \"error\",\n"
