@@ -4,3 +4,10 @@ add_test(NAME rooms.command_line
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_command.sh $<TARGET_FILE:brisalven>
                  ${PROJECT_SOURCE_DIR})
 set_tests_properties(rooms.command_line PROPERTIES TIMEOUT 60)
+
+# Every JSON line valid by docs/rooms.schema.json and its worksheets by the worksheet's schema,
+# in Debian's python3 with python3-jsonschema (scripts/debian-packages-test).
+add_test(NAME rooms.json_schema
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_schema.py
+                 --brisalven $<TARGET_FILE:brisalven> --docs ${PROJECT_SOURCE_DIR}/docs)
+set_tests_properties(rooms.json_schema PROPERTIES TIMEOUT 60)

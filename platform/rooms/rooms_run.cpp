@@ -207,10 +207,12 @@ class RoomRunner {
     }
 
   private:
-    void fail(Room& room, RunRecord& run, std::string message, std::uint16_t step = 1) {
+    // The room's worksheet is then what a piped run of the answers before the failing one
+    // gives: its input ends there, which is a break.
+    void fail(Room& room, RunRecord& run, std::string message) {
         room.done = false;
         complain(message);
-        run.end = {EndKind::Error, ErrorEndStatus, message, step};
+        run.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
         room.message = std::move(message);
     }
 
@@ -241,8 +243,8 @@ class RoomRunner {
                     where = placeText(file_, record.placeOfCell(*column)) +
                             std::string(asked.column) + ": ";
             }
-            fail(room, run, where + line, error.place.segment);
-            run.end.message = line;  // the program's own error line
+            fail(room, run, where + line);
+            run.end = {EndKind::Error, ErrorEndStatus, line, error.place.segment};
             return;
         } catch (const CellRejected& rejected) {
             const RoomEntry& entry = RoomEntries[rejected.entry];
@@ -252,13 +254,11 @@ class RoomRunner {
                      shownCell(cells[rejected.entry]) +
                      (rejected.verdict == EntryVerdict::Overflow
                           ? " is too large for a number (Overflow)"
-                          : " is not one number"),
-                 Questions[entry.question].step);
+                          : " is not one number"));
             return;
         }
-        if (run.end.kind == EndKind::Break) {
+        if (run.end.kind == EndKind::Break) {  // a Ctrl+C in a cell
             fail(room, run, file_ + ":" + std::to_string(record.line) + ": " + BreakText);
-            run.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
             return;
         }
         room.done = true;
@@ -317,9 +317,7 @@ class Records {
                 } else {
                     appendJsonText(text, room.message);
                 }
-                text += ",";
-                text += std::string_view(worksheetJson(w, JsonLayout::OneLine)).substr(1);
-                text += "\n";
+                text += ",\"worksheet\":" + worksheetJson(w, JsonLayout::OneLine) + "}\n";
                 break;
             }
             case RoomsFormat::Worksheet:
@@ -351,7 +349,7 @@ class Records {
                 text += std::string(worksheetColumns_ - 5, ',') + "\r\n";
                 break;
             case RoomsFormat::Json:
-                text = "{\"room\":null,\"status\":\"total\",\"message\":";
+                text = "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":";
                 if (message.empty()) {
                     text += "null";
                 } else {

@@ -287,7 +287,6 @@ Expected expectedRoom(const RoomRow& room, const std::string& file) {
         message = placed(file, room.places[*refused]) + std::string(RoomEntries[*refused].column) +
                   ": " + shown(cell.text) +
                   (cell.tooLarge ? " is too large for a number (Overflow)" : " is not one number");
-        w.end = {EndKind::Error, ErrorEndStatus, message, 0};
     } else if (w.end.kind == EndKind::Error) {
         message = file + ":" + std::to_string(room.line) + ": ";
         for (std::size_t entry = 0; entry < RoomEntryCount; ++entry)
@@ -305,8 +304,8 @@ Expected expectedRoom(const RoomRow& room, const std::string& file) {
     expected.json = "{\"room\":" + jsonText(room.name) + ",\"line\":" +
                     std::to_string(room.line) + ",\"status\":\"" +
                     (expected.done ? "done" : "error") + "\",\"message\":" +
-                    (message.empty() ? std::string("null") : jsonText(message)) + "," +
-                    worksheetJson(w, JsonLayout::OneLine).substr(1) + "\n";
+                    (message.empty() ? std::string("null") : jsonText(message)) +
+                    ",\"worksheet\":" + worksheetJson(w, JsonLayout::OneLine) + "}\n";
     expected.csv = csvField(room.name) + "," +
                    (expected.done ? machineNumber(w.estimate.totalBtuPerHour) + "," +
                                         machineNumber(w.tonnage) + "," +
@@ -378,7 +377,7 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
                                std::to_string(room.line);
             }
         }
-        std::string houseJson = "{\"room\":null,\"status\":\"total\",\"message\":" +
+        std::string houseJson = "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":" +
                                 (houseMessage.empty() ? std::string("null") : jsonText(houseMessage)) +
                                 ",\"rooms\":" + std::to_string(done) +
                                 ",\"failedRooms\":" + std::to_string(house.rooms.size() - done);

@@ -160,7 +160,7 @@ TEST(RoomsRun, TheHouseSumThatOverflowsIsToldInItsRow) {
     const std::size_t last = result.output.rfind("{\"room\":null");
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(result.output.substr(last),
-              "{\"room\":null,\"status\":\"total\",\"message\":\"Overflow adding the total of " +
+              "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":\"Overflow adding the total of " +
                   file.path + " line 3\",\"rooms\":3,\"failedRooms\":0}\n");
 }
 
