@@ -14,7 +14,6 @@ import sys
 import tempfile
 
 import jsonschema
-import referencing
 
 BAD_ROOMS = (
     "room,doorWidth,sunArea.E,shadingChoice.E,floorArea\r\n"
@@ -36,9 +35,13 @@ def main():
         worksheet = json.load(f)
     with open(os.path.join(args.docs, "rooms.schema.json")) as f:
         rooms = json.load(f)
-    registry = referencing.Registry().with_resource(
-        worksheet["$id"], referencing.Resource.from_contents(worksheet))
-    validator = jsonschema.Draft202012Validator(rooms, registry=registry)
+    # The worksheet inside a line is checked by its own schema, which the line's names by $id.
+    reference = rooms["oneOf"][0]["properties"]["worksheet"]
+    if reference != {"$ref": worksheet["$id"]}:
+        sys.exit("rooms.schema.json does not refer to the worksheet's schema")
+    rooms["oneOf"][0]["properties"]["worksheet"] = {"type": "object"}
+    validator = jsonschema.Draft202012Validator(rooms)
+    worksheet_validator = jsonschema.Draft202012Validator(worksheet)
 
     with tempfile.NamedTemporaryFile("w", suffix=".csv", encoding="utf-8", newline="") as bad:
         bad.write(BAD_ROOMS)
@@ -55,7 +58,10 @@ def main():
                 sys.exit(f"{path}: {len(lines)} lines, expected {rooms_expected + 1}")
             for number, line in enumerate(lines, 1):
                 try:
-                    validator.validate(json.loads(line))
+                    document = json.loads(line)
+                    validator.validate(document)
+                    if "worksheet" in document:
+                        worksheet_validator.validate(document["worksheet"])
                 except jsonschema.ValidationError as error:
                     sys.exit(f"{path}, line {number} of the output: {error.message}\n{line}")
                 checked += 1
