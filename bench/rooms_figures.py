@@ -4,6 +4,7 @@
 1. time for 10^5 rooms against a plain C program that reads the same CSV with strtof, forms
    the same products and sums in binary32 and writes a row a room (bench/rooms_peer.c), as a
    ratio of medians over interleaved runs (target <= 2), and rooms per second;
+   and, for comparison, against the same program writing only each room's three results;
 2. peak memory (maximum resident set) for 10^5 and 10^6 rooms (target <= 8 MB, and flat).
 
     bench/rooms_figures.py [--build DIR] [--runs N]
@@ -88,13 +89,17 @@ def main():
 
     with tempfile.TemporaryDirectory() as directory:
         path = make_input(directory, 100_000)
-        ours, theirs = [], []
+        ours, theirs, totals = [], [], []
         for _ in range(args.runs):
             ours.append(seconds([brisalven, f"--rooms={path}"]))
             theirs.append(seconds([peer, path]))
+            totals.append(seconds([peer, "--totals", path]))
         ours, theirs = statistics.median(ours), statistics.median(theirs)
+        totals = statistics.median(totals)
         print(f"10^5 rooms: {ours * 1000:.1f} ms, {100_000 / ours:,.0f} rooms per second; "
               f"C peer {theirs * 1000:.1f} ms; ratio {ours / theirs:.2f} (target <= 2)")
+        print(f"  the C peer writing only each room's total, tonnage and kilowatts: "
+              f"{totals * 1000:.1f} ms; ratio {ours / totals:.2f}")
         print(f"peak memory, 10^5 rooms: {peak_memory([brisalven, f'--rooms={path}'])} KiB")
         os.remove(path)
         path = make_input(directory, 1_000_000)

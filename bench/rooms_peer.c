@@ -3,7 +3,10 @@
  * reads each cell with strtof, forms the same products and sums in binary32 in the same order,
  * and writes one CSV row a room with the same numbers (printf's %.7g), then the house total.
  *
- *     rooms_peer FILE > rows.csv
+ *     rooms_peer [--totals] FILE > rows.csv
+ *
+ * With --totals it writes only each room's total, tonnage and kilowatts: the least a batch
+ * can write, for a second figure.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -124,9 +127,11 @@ static void chomp(char* line) {
 }
 
 int main(int argc, char** argv) {
-    FILE* in = argc > 1 ? fopen(argv[1], "r") : stdin;
+    const int totals_only = argc > 1 && strcmp(argv[1], "--totals") == 0;
+    const char* path = argc > 1 + totals_only ? argv[1 + totals_only] : NULL;
+    FILE* in = path != NULL ? fopen(path, "r") : stdin;
     if (in == NULL) {
-        perror(argv[1]);
+        perror(path);
         return 2;
     }
     static char line[MAX_LINE];
@@ -156,6 +161,10 @@ int main(int argc, char** argv) {
         house = house + r.total;
         printf("%s,%.7g,%.7g,%.7g,done,", room_column >= 0 && cells[room_column] ? cells[room_column] : "",
                r.total, r.tonnage, r.kilowatts);
+        if (totals_only) {
+            fputs("\r\n", stdout);
+            continue;
+        }
         const float* field = &r.door_width;
         const size_t fields = sizeof r / sizeof(float);
         for (size_t i = 0; i < fields; ++i) printf(",%.7g", field[i]);
