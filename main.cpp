@@ -27,7 +27,7 @@ constexpr int UsageErrorStatus = 2;
 constexpr int WriteErrorStatus = 4;
 
 constexpr const char* UsageText =
-    "Usage: brisalven [OPTION]...\n"
+    "Usage: brisalven [OPTION]\n"
     "Estimate the cooling load of a room and the size of the room air conditioner it needs.\n"
     "\n"
     "Asks its questions full-screen in a terminal; when standard input or standard output is\n"
