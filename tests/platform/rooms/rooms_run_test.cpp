@@ -76,6 +76,7 @@ TEST(RoomsRun, ABadRowFailsAloneAndTheRoomsAroundItAreAllThere) {
          ":3:3: doorWidth: \"1E39\" is too large for a number (Overflow)"},
         {"a control code typed in", "x,3\x07,2\r\n", ":3:3: doorWidth: \"3\\x07\" is not one number"},
         {"a line end in quotes", "x,\"3\n\",2\r\n", ":3:3: doorWidth: \"3\\x0A\" is not one number"},
+        {"Ctrl+C typed in", "x,3\x03,2\r\n", ":3: *Break*"},
         {"an overflow of the model", "x,1E38,2\r\n", ":3:3: doorWidth: Overflow at address 0011:0001"},
     };
     for (const BadRow& c : cases) {
