@@ -34,6 +34,7 @@ expect "--rooms= without a file" 2 "option '--rooms' needs a file" "$brisalven" 
 expect "--rooms with a transcript" 2 "not a transcript" "$brisalven" --rooms="$house" --output=transcript
 expect "--rooms with a wrong format" 2 "unknown output format 'xml'" "$brisalven" --rooms="$house" --output=xml
 expect "a file that is not there" 2 "cannot open $work/none.csv" "$brisalven" --rooms="$work/none.csv"
+expect "a folder, not a file" 2 "cannot read $work: Is a directory" "$brisalven" --rooms="$work"
 expect "every room computed" 0 "" "$brisalven" --rooms="$house"
 expect "a room that failed" 1 "bad.csv:3:1: floorArea: \"ten\" is not one number" "$brisalven" --rooms="$work/bad.csv"
 expect "standard input" 0 "" bash -c "\"\$0\" --rooms=- --output=json <\"\$1\"" "$brisalven" "$house"
