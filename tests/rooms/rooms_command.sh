@@ -44,6 +44,19 @@ fi
 expect "a full disk" 4 "brisalven: write error: No space left on device" \
   bash -c "\"\$0\" --rooms=\"\$1\" >/dev/full" "$brisalven" "$house"
 
+# Streaming: a room's record comes out while the input is still open.
+coproc rooms { "$brisalven" --rooms=- 2>&1; }
+printf 'room,floorArea\nHall,10\n' >&"${rooms[1]}"
+header="" record=""
+IFS= read -r -t 20 header <&"${rooms[0]}" && IFS= read -r -t 20 record <&"${rooms[0]}"
+exec {rooms[1]}>&-
+wait "$rooms_PID" 2>/dev/null
+if [[ $record != Hall,30,* ]]; then
+  echo "FAIL streaming: no record before the input ended: '$record'"; failures=$((failures + 1))
+else
+  echo "ok streaming"
+fi
+
 # The README's command, to the letter.
 table=$("$brisalven" --rooms="$house" | cut -d, -f1-5 | column -s, -t)
 if [[ $(head -1 <<<"$table") != "room         totalBtuPerHour  tonnage    kilowatts  status" ]] ||
