@@ -27,7 +27,7 @@ set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)
 set_target_properties(brisalven_web PROPERTIES
   OUTPUT_NAME brisalven SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${BRISALVEN_WEB_DIR}
-  LINK_DEPENDS "${WEB_PAGE_DIR}/start.js;${WEB_PAGE_DIR}/page.js;${WEB_NEVER_WAITS}")
+  LINK_DEPENDS "${WEB_PAGE_DIR}/start.js;${WEB_PAGE_DIR}/page.js;${WEB_PAGE_DIR}/worksheet.js;${WEB_NEVER_WAITS}")
 # The link (wasm-opt) shrinks what the page fetches, which loads faster.
 # Asyncify instruments every function that might reach a wait through a pointer;
 # asyncify_never_waits.txt names the code that never does (allocation, strings, the C++
@@ -39,9 +39,10 @@ target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sTEXTDECODER=2
   -sINCOMING_MODULE_JS_API=instantiateWasm,onRuntimeInitialized
-  -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break
+  -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break,_brisalven_worksheet
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
-  --pre-js ${WEB_PAGE_DIR}/start.js --post-js ${WEB_PAGE_DIR}/page.js)
+  --pre-js ${WEB_PAGE_DIR}/start.js --post-js ${WEB_PAGE_DIR}/page.js
+  "SHELL:--post-js ${WEB_PAGE_DIR}/worksheet.js")  # SHELL: keeps CMake from merging the flags
 
 # Debian's terser minifies the JavaScript emscripten writes around page.js: names shortened and
 # code the page never calls dropped, a quarter of what brisalven.js weighs gzipped. Module stays

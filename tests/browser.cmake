@@ -27,7 +27,8 @@ set_tests_properties(browser.install_site PROPERTIES FIXTURES_REQUIRED browser_s
 set(browser_cases
   all_zero every_menu run_time_overflow entry_overflow_and_redo ctrl_c
   break_button_during_refusal_beep ctrl_break colours insert_cursor refused_key_tones
-  non_ascii_keys keys_left_to_the_browser)
+  non_ascii_keys keys_left_to_the_browser
+  worksheet_panel worksheet_printed_on_one_page result_link)
 foreach(case ${browser_cases})
   add_test(NAME browser.${case}
            COMMAND ${BROWSER_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/browser/browser_test.py

@@ -1,8 +1,12 @@
 // The entry points of the page: one run at a time, and the events that reach it.
 #include <emscripten.h>
 
+#include <optional>
+#include <string>
+
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
+#include "estimator/worksheet.h"
 #include "platform/browser/browser_host.h"
 #include "platform/common/key_names.h"
 
@@ -11,6 +15,10 @@ using namespace brisalven;
 namespace {
 
 BrowserHost* runningHost = nullptr;
+
+// The worksheet of the run that ended last, and its rendering that the page asked for last.
+std::optional<Worksheet> lastWorksheet;
+std::string rendered;
 
 // Where the page writes a key's name and the name of its place before brisalven_key.
 constexpr int KeyNameSize = 64;
@@ -25,13 +33,32 @@ extern "C" {
 
 // One whole run; returns its end status. The page starts it again for another run.
 EMSCRIPTEN_KEEPALIVE int brisalven_run() {
+    lastWorksheet.reset();
     PendingBreak pendingBreak;
     BrowserHost host(pendingBreak);
     runningHost = &host;
     ScreenConsole console(host, pendingBreak);
-    const int status = runEstimate(console);
+    lastWorksheet = runWithWorksheet(console);
     runningHost = nullptr;
-    return status;
+    return lastWorksheet->end.status;
+}
+
+// The worksheet of the run that ended last, as the native program writes it: 0 the text, 1
+// JSON, 2 CSV (header and row); null while no run has ended.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_worksheet(int format) {
+    if (!lastWorksheet) return nullptr;
+    switch (format) {
+        case 0:
+            rendered = worksheetText(*lastWorksheet);
+            break;
+        case 1:
+            rendered = worksheetJson(*lastWorksheet);
+            break;
+        default:
+            rendered = worksheetCsvHeader() + worksheetCsvRow(*lastWorksheet);
+            break;
+    }
+    return rendered.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE char* brisalven_key_names() {
@@ -42,7 +69,9 @@ EMSCRIPTEN_KEEPALIVE char* brisalven_key_names() {
 EMSCRIPTEN_KEEPALIVE bool brisalven_key(int character, int modifiers) {
     keyNames[0][KeyNameSize - 1] = keyNames[1][KeyNameSize - 1] = '\0';
     const NamedKeyPress press{
-        keyNames[0], static_cast<char32_t>(character), keyNames[1],
+        keyNames[0],
+        static_cast<char32_t>(character),
+        keyNames[1],
         {(modifiers & ShiftBit) != 0, (modifiers & CtrlBit) != 0, (modifiers & AltBit) != 0,
          (modifiers & MetaBit) != 0, (modifiers & AltGraphBit) != 0}};
     const KeyPressMeaning meaning = meaningOf(press);
@@ -57,7 +86,8 @@ EMSCRIPTEN_KEEPALIVE bool brisalven_key(int character, int modifiers) {
 
 // A character typed through the page's text input (a phone's keyboard, composed characters).
 EMSCRIPTEN_KEEPALIVE void brisalven_text(int character) {
-    if (runningHost != nullptr) runningHost->type(pcKeyOfCharacter(static_cast<char32_t>(character)));
+    if (runningHost != nullptr)
+        runningHost->type(pcKeyOfCharacter(static_cast<char32_t>(character)));
 }
 
 // The Break button.

@@ -8,12 +8,15 @@ that only a browser has.
 """
 
 import argparse
+import base64
+import json
 import os
+import re
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_driver import Keys, Page, SiteServer, describe, final_rows  # noqa: E402
+from page_driver import By, Keys, Page, SiteServer, describe, final_rows  # noqa: E402
 
 ARGS = None
 
@@ -291,6 +294,121 @@ def case_keys_left_to_the_browser():
             check(page.dispatch_key(key, code, **modifiers), f"the browser kept {key}")
     finally:
         close(page)
+
+
+def native_output(keys, output):
+    done = subprocess.run([ARGS.brisalven, "--output=" + output], input=keys.encode(),
+                          stdout=subprocess.PIPE, timeout=60)
+    return done.stdout.decode()
+
+
+def worksheet_of(page):
+    return page.driver.execute_script("return window.brisalven.worksheet()")
+
+
+def link_of(page):
+    return page.driver.execute_script("return window.brisalven.link()")
+
+
+# Answers in the other forms of number entry, a menu answer that selects nothing and a negative
+# area, for the worksheet and the link to carry as typed.
+FORMS_ANSWERS = ["&H3", " 10 ", "2", "", "-5", "1", "0", "1.5E1", "4", "", "", "", "7.25", "",
+                 "20", "2", "", "", "", "", "", "180", "", "180", "2", "750"]
+
+
+def case_worksheet_panel():
+    """The worksheet below the screen when the run ends: the native program's text, JSON and
+    CSV for the same answers; Save JSON and Save CSV hand over exactly those."""
+    keys = answers(FORMS_ANSWERS)
+    page = open_page()
+    try:
+        check(worksheet_of(page) is None and link_of(page) is None, "a worksheet before the end")
+        check(not page.driver.find_element(By.ID, "worksheet").is_displayed(), "panel shown early")
+        page.type(keys)
+        screen = page.wait_for_end()
+        check(screen["end"] == {"status": 0}, "not a normal end", screen)
+        check(page.driver.find_element(By.ID, "worksheet").is_displayed(), "no worksheet panel")
+        text = page.driver.execute_script(
+            "return document.getElementById('worksheet-text').textContent")
+        check(text == native_output(keys, "worksheet"), "the panel is not the native worksheet:\n"
+              + text)
+        check(worksheet_of(page) == json.loads(native_output(keys, "json")),
+              f"worksheet() differs from the native JSON: {worksheet_of(page)}")
+        page.driver.execute_script(
+            "window.savedFiles = [];"
+            "const create = URL.createObjectURL;"
+            "URL.createObjectURL = (blob) => { window.savedFiles.push(blob); return create(blob); };"
+            "HTMLAnchorElement.prototype.click = function () {"
+            "  window.savedFiles.push(this.download); };")
+        page.driver.find_element(By.ID, "save-json").click()
+        page.driver.find_element(By.ID, "save-csv").click()
+        saved = page.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "Promise.all(window.savedFiles.map((f) => typeof f === 'string' ? f : f.text()))"
+            ".then(done);")
+        check(saved == [native_output(keys, "json"), "brisalven-worksheet.json",
+                        native_output(keys, "csv"), "brisalven-worksheet.csv"], f"saved {saved}")
+    finally:
+        close(page)
+
+
+def case_worksheet_printed_on_one_page():
+    """Printed, the final screen and the worksheet share one page, without the buttons."""
+    page = open_page()
+    try:
+        page.type(answers(EVERY_MENU_ANSWERS))
+        page.wait_for_end()
+        pdf = base64.b64decode(page.driver.print_page())
+        pages = len(re.findall(rb"/Type\s*/Page[^s]", pdf))
+        check(pages == 1, f"printed on {pages} pages")
+        page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        shown = page.driver.execute_script(
+            "return ['bar', 'worksheet-bar', 'frame', 'worksheet-text'].map((id) =>"
+            " getComputedStyle(document.getElementById(id)).display !== 'none')")
+        check(shown == [False, False, True, True], f"printed: bar, buttons, screen, sheet {shown}")
+    finally:
+        close(page)
+
+
+def replayed(link, first_screen, first_sheet):
+    """The link in a fresh page: the same final screen and worksheet, with no key typed."""
+    server = SiteServer(ARGS.site)
+    try:
+        page = Page(server.origin, path=None)
+        try:
+            check(link.startswith("http://") and "#answers=" in link, f"link {link}")
+            page.open(link[link.index("/", len("http://")):])
+            screen = page.wait_for_end()
+            check(screen["rows"] == first_screen["rows"] and
+                  screen["colors"] == first_screen["colors"] and
+                  screen["end"] == first_screen["end"],
+                  "the replayed run ends on another screen\nfirst:\n" + describe(first_screen),
+                  screen)
+            check(worksheet_of(page) == first_sheet, "the replayed run has another worksheet")
+            fragment = link[link.index("#"):]
+            check(link_of(page).endswith(fragment), f"the replayed run links to {link_of(page)}")
+        finally:
+            page.close()
+    finally:
+        server.close()
+
+
+def case_result_link():
+    """The result link holds the answers; opened in a fresh page it replays them as typeahead."""
+    for keys, breaks in ((answers(FORMS_ANSWERS), False), (answers(["3", "10", "1", "&H2"]), True),
+                         ("", True), (answers(["1", "1E37", "1"]), False)):
+        page = open_page()
+        try:
+            page.type(keys)
+            if breaks:
+                page.wait_for_key_wait()
+                page.ctrl("c")
+            screen = page.wait_for_end()
+            link = link_of(page)
+            check(link.endswith("&end=break") == breaks, f"link {link}")
+            replayed(link, screen, worksheet_of(page))
+        finally:
+            close(page)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

@@ -247,6 +247,8 @@
     for (const character of text) Module._brisalven_text(character.codePointAt(0));
     page.wake();
   }
+  page.pressKey = pressKey;
+  page.typeText = typeText;
 
   keys.addEventListener("keydown", (event) => {
     audio.wake();
@@ -311,9 +313,12 @@
     breakButton.disabled = false;
     statusLine.textContent = "Running";
     if (document.activeElement !== keys) focusScreen();
-    ccall("brisalven_run", "number", [], [], { async: true }).then((status) => {
+    const run = ccall("brisalven_run", "number", [], [], { async: true });
+    if (page.onRunStart) page.onRunStart();  // the run waits for its first key
+    run.then((status) => {
       page.running = false;
       page.end = { status };
+      if (page.onRunEnd) page.onRunEnd(status);
       placeCursor();
       statusLine.textContent = "Ended with status " + status +
                                (status === 0 ? " (normal end)" : " (error or break)");
