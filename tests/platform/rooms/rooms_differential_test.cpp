@@ -267,13 +267,27 @@ struct Expected {
     float total = 0;
 };
 
-Expected expectedRoom(const RoomRow& room, const std::string& file) {
+// What the random rooms reached: each menu's choices typed where it was asked, and menu cells
+// that no menu asked for.
+struct Reached {
+    std::vector<std::vector<bool>> choices =
+        std::vector<std::vector<bool>>(RoomEntryCount, std::vector<bool>(4));
+    std::size_t unaskedMenuCells = 0;
+};
+
+Expected expectedRoom(const RoomRow& room, const std::string& file, Reached& reached) {
     // The lines a person would type: each question's cell, and its menu's after a non-zero
     // area or length; a cell the entry refuses ends the lines.
     std::vector<std::string> lines;
     std::optional<std::size_t> refused;
     for (std::size_t entry = 0; entry < RoomEntryCount && !refused; ++entry) {
-        if (isChoiceEntry(entry) && room.cells[entry - 1].kind != Kind::NonZero) continue;
+        if (isChoiceEntry(entry) && room.cells[entry - 1].kind != Kind::NonZero) {
+            if (room.present[entry] && !room.cells[entry].text.empty()) ++reached.unaskedMenuCells;
+            continue;
+        }
+        if (isChoiceEntry(entry) && room.cells[entry].text.size() == 1 &&
+            room.cells[entry].text[0] >= '1' && room.cells[entry].text[0] <= '3')
+            reached.choices[entry][static_cast<std::size_t>(room.cells[entry].text[0] - '0')] = true;
         if (room.cells[entry].kind == Kind::Rejected) {
             refused = entry;
         } else {
@@ -330,6 +344,7 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
     Rng rng(20261225);
     std::size_t rooms = 0, failed = 0, typed = 0, overflowed = 0, notes = 0;
     std::size_t houseSums = 0, houseOverflows = 0;
+    Reached reached;
     for (int fileNumber = 0; fileNumber < 6; ++fileNumber) {
         const House house = makeHouse(rng, 500, fileNumber == 0, fileNumber % 2 == 1);
         TemporaryFile file(house.csv);
@@ -355,7 +370,7 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
         bool anyFailed = false;
         for (std::size_t i = 0; i < house.rooms.size(); ++i) {
             const RoomRow& room = house.rooms[i];
-            const Expected expected = expectedRoom(room, file.path);
+            const Expected expected = expectedRoom(room, file.path, reached);
             ASSERT_EQ(jsonLines[i], expected.json) << "file " << fileNumber << ", line " << room.line;
             ASSERT_EQ(csvLines[i + 1], expected.csv) << "file " << fileNumber << ", line " << room.line;
             ++rooms;
@@ -398,6 +413,13 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
     EXPECT_GT(typed, 0u);
     EXPECT_GT(overflowed, 0u);
     EXPECT_GT(notes, 0u);
+    EXPECT_GT(reached.unaskedMenuCells, 0u);
+    for (std::size_t entry = 0; entry < RoomEntryCount; ++entry) {
+        if (!isChoiceEntry(entry)) continue;
+        for (int choice = 1; choice <= menuOffered(entry); ++choice)
+            EXPECT_TRUE(reached.choices[entry][static_cast<std::size_t>(choice)])
+                << RoomEntries[entry].column << " " << choice;
+    }
     EXPECT_EQ(rooms, 3000u);
 }
 
