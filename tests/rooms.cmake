@@ -6,8 +6,9 @@ add_test(NAME rooms.command_line
 set_tests_properties(rooms.command_line PROPERTIES TIMEOUT 60)
 
 # Every JSON line valid by docs/rooms.schema.json and its worksheets by the worksheet's schema,
-# in Debian's python3 with python3-jsonschema (scripts/debian-packages-test).
-add_test(NAME rooms.json_schema
-         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_schema.py
+# in Debian's python3 with python3-jsonschema (scripts/debian-packages-test); the example house's
+# rooms as piped runs of the program give them.
+add_test(NAME rooms.outputs
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_outputs.py
                  --brisalven $<TARGET_FILE:brisalven> --docs ${PROJECT_SOURCE_DIR}/docs)
-set_tests_properties(rooms.json_schema PROPERTIES TIMEOUT 60)
+set_tests_properties(rooms.outputs PROPERTIES TIMEOUT 60)

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Every line of `brisalven --rooms --output=json` valid by docs/rooms.schema.json, whose
 worksheets are docs/worksheet.schema.json's: the example house, and a file of rooms that fail
-in every way.
+in every way. And each room of the example house as the program gives it to a pipe: the
+worksheet's CSV row of `brisalven --output=csv` with the room's answers typed one a line.
 
-    rooms_schema.py --brisalven PATH --docs DIR
+    rooms_outputs.py --brisalven PATH --docs DIR
 """
 
 import argparse
+import csv
+import io
 import json
 import os
 import subprocess
@@ -24,6 +27,51 @@ BAD_ROOMS = (
     "Loft,\"1,0,,\r\n"          # an unterminated quote
     "K\u00fcche,0,0,,50\r\n"    # beyond ASCII
 )
+
+
+# The entries in the order asked; a menu's follows its area or length when that is not 0.
+ENTRIES = [
+    "doorWidth",
+    "sunArea.NE", "shadingChoice.NE", "sunArea.E", "shadingChoice.E",
+    "sunArea.SE", "shadingChoice.SE", "sunArea.S", "shadingChoice.S",
+    "sunArea.SW", "shadingChoice.SW", "sunArea.W", "shadingChoice.W",
+    "sunArea.NW", "shadingChoice.NW", "sunArea.N",
+    "singleGlassArea", "doubleGlassArea",
+    "wallLength.NorthOutside", "constructionChoice.NorthOutside",
+    "wallLength.OtherOutside", "constructionChoice.OtherOutside",
+    "wallLength.Inside", "constructionChoice.Inside",
+    "ceilingArea.UninsulatedNoSpace", "ceilingArea.InsulatedNoSpace",
+    "ceilingArea.UninsulatedAttic", "ceilingArea.InsulatedAttic", "ceilingArea.OccupiedAbove",
+    "floorArea", "persons", "watts",
+]
+
+
+def answer_lines(row):
+    """The lines a person would type for a row of plain decimal cells."""
+    lines = []
+    for i, key in enumerate(ENTRIES):
+        if "Choice" in key and float(row.get(ENTRIES[i - 1]) or 0) == 0:
+            continue
+        lines.append(row.get(key, ""))
+    return lines
+
+
+def check_piped(brisalven, house):
+    rooms = subprocess.run([brisalven, f"--rooms={house}"], stdout=subprocess.PIPE, check=True,
+                           timeout=60).stdout.decode()
+    records = list(csv.reader(io.StringIO(rooms)))[1:-1]
+    with open(house, newline="") as f:
+        rows = list(csv.DictReader(f))
+    if len(records) != len(rows):
+        sys.exit(f"{len(records)} rooms written for {len(rows)} rows")
+    for row, record in zip(rows, records):
+        piped = subprocess.run([brisalven, "--output=csv"], stdout=subprocess.PIPE, check=True,
+                               input="".join(l + "\n" for l in answer_lines(row)).encode(),
+                               timeout=30).stdout.decode()
+        worksheet = list(csv.reader(io.StringIO(piped)))[1]
+        if record[6:] != worksheet or record[1] != worksheet[-6]:
+            sys.exit(f"{row['room']}: the batch's row\n{record}\nthe piped run's\n{worksheet}")
+    print(f"{len(rows)} rooms as piped runs give them")
 
 
 def main():
@@ -66,6 +114,7 @@ def main():
                     sys.exit(f"{path}, line {number} of the output: {error.message}\n{line}")
                 checked += 1
     print(f"{checked} lines valid")
+    check_piped(args.brisalven, os.path.join(args.docs, "house.csv"))
 
 
 if __name__ == "__main__":
