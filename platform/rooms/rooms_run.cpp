@@ -405,10 +405,17 @@ class Progress {
     }
 
   private:
+    // Whole rooms a second, in integers: a count, not an estimate's number.
     void show(std::size_t rooms, std::chrono::steady_clock::time_point now) {
-        const double seconds = std::chrono::duration<double>(now - start_).count();
-        std::fprintf(stderr, "\rbrisalven: %zu rooms, %.0f rooms per second", rooms,
-                     static_cast<double>(rooms) / seconds);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
+        const unsigned long long perSecond =
+            elapsed > 0 ? rooms * 1000ull / static_cast<unsigned long long>(elapsed) : 0;
+        char line[80];
+        std::snprintf(line, sizeof line, "brisalven: %zu rooms, %llu rooms per second", rooms,
+                      perSecond);
+        // Blanks behind it cover what a longer line before it left.
+        std::fprintf(stderr, "\r%-60s", line);
         std::fflush(stderr);
     }
 
