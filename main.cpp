@@ -66,9 +66,8 @@ constexpr std::string_view RoomsOption = "--rooms";
 
 // Whether `argument` is `option` alone or `option=VALUE`.
 bool isOption(std::string_view argument, std::string_view option) {
-    return argument == option ||
-           (argument.starts_with(option) && argument.size() > option.size() &&
-            argument[option.size()] == '=');
+    return argument == option || (argument.starts_with(option) && argument.size() > option.size() &&
+                                  argument[option.size()] == '=');
 }
 
 // The value of OPTION=VALUE, or of OPTION VALUE from the next argument.

@@ -210,10 +210,10 @@ bool CsvReader::next(CsvRecord& record) {
             record.cells.emplace_back(text_.data() + textStarts_[cell],
                                       textStarts_[cell + 1] - textStarts_[cell]);
         const std::size_t faultAt = openQuote_ != NoQuote ? openQuote_ : start_;
-        record.fault = openQuote_ != NoQuote ? CsvFault::UnterminatedQuote : CsvFault::RecordTooLong;
-        record.faultPlace =
-            placeIn(std::string_view(buffer_.data() + start_, faultAt - start_ + 1), line_,
-                    faultAt - start_);
+        record.fault =
+            openQuote_ != NoQuote ? CsvFault::UnterminatedQuote : CsvFault::RecordTooLong;
+        record.faultPlace = placeIn(std::string_view(buffer_.data() + start_, faultAt - start_ + 1),
+                                    line_, faultAt - start_);
         skipPastLineEnd(faultAt, record);
         return true;
     }

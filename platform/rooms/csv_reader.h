@@ -31,7 +31,7 @@ struct CsvRecord {
     // The place where cell `index` starts.
     CsvPlace placeOfCell(std::size_t index) const;
 
-    std::string_view raw;              // the record's bytes in the file
+    std::string_view raw;                // the record's bytes in the file
     std::vector<std::size_t> rawStarts;  // where each cell starts in `raw`
 };
 

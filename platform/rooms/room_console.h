@@ -14,8 +14,8 @@ namespace brisalven {
 // Every entry a room's questionnaire may ask, in the order asked: each question and, after an
 // area or a length, its menu's choice.
 struct RoomEntry {
-    std::string_view column;  // the worksheet's key: the answer's, or the menu's choice key
-    std::string_view prompt;  // as the questionnaire passes it to readNumber
+    std::string_view column;   // the worksheet's key: the answer's, or the menu's choice key
+    std::string_view prompt;   // as the questionnaire passes it to readNumber
     std::size_t question = 0;  // in Questions
     bool menu = false;
 };

@@ -33,8 +33,8 @@ class Output {
         if (pending_.size() >= OutputBlockBytes) writePending();
     }
     void writePending() {
-        if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) !=
-                                     pending_.size())
+        if (!pending_.empty() &&
+            std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size())
             throw OutputFailed{errno};
         pending_.clear();
     }
@@ -192,7 +192,8 @@ class RoomRunner {
         if (layout_.roomColumn && *layout_.roomColumn < record.cells.size())
             room.name = record.cells[*layout_.roomColumn];
         if (record.fault != CsvFault::None) {
-            fail(room, run, placeText(file_, record.faultPlace) + std::string(faultText(record.fault)));
+            fail(room, run,
+                 placeText(file_, record.faultPlace) + std::string(faultText(record.fault)));
         } else if (record.cells.size() > columns_) {
             fail(room, run,
                  placeText(file_, record.placeOfCell(columns_)) +
@@ -248,13 +249,13 @@ class RoomRunner {
             return;
         } catch (const CellRejected& rejected) {
             const RoomEntry& entry = RoomEntries[rejected.entry];
-            fail(room, run,
-                 placeText(file_, record.placeOfCell(columnOf(rejected.entry, record).value_or(0))) +
-                     std::string(entry.column) + ": " +
-                     shownCell(cells[rejected.entry]) +
-                     (rejected.verdict == EntryVerdict::Overflow
-                          ? " is too large for a number (Overflow)"
-                          : " is not one number"));
+            fail(
+                room, run,
+                placeText(file_, record.placeOfCell(columnOf(rejected.entry, record).value_or(0))) +
+                    std::string(entry.column) + ": " + shownCell(cells[rejected.entry]) +
+                    (rejected.verdict == EntryVerdict::Overflow
+                         ? " is too large for a number (Overflow)"
+                         : " is not one number"));
             return;
         }
         if (run.end.kind == EndKind::Break) {  // a Ctrl+C in a cell
@@ -369,8 +370,9 @@ class Records {
                        std::to_string(failed) + " failed\n";
                 if (!message.empty()) text += message + "\n";
                 if (total) {
-                    text += "Total B.T.U. per hour of the rooms computed: " +
-                            machineNumber(*total) + "\n";
+                    text +=
+                        "Total B.T.U. per hour of the rooms computed: " + machineNumber(*total) +
+                        "\n";
                     text += "Tonnage: total / 12000: " + machineNumber(w.tonnage) + "\n";
                     text += "Kilowatts: total / 3410: " + machineNumber(w.kilowatts) + "\n";
                 }

@@ -22,8 +22,7 @@ class CellHost final : public Host {
         enterGiven_ = false;
     }
 
-    std::optional<Key> waitKey(const PendingBreak& pendingBreak,
-                               std::optional<HostTime>) override {
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak, std::optional<HostTime>) override {
         if (pendingBreak.isPending()) return std::nullopt;
         if (at_ < cell_.size()) {
             std::size_t used = 0;
@@ -89,7 +88,8 @@ class TypedRoomConsole {
             const Screen& shown = screen_.screen();
             if (shown.cursor.row > 2 &&
                 rowText(shown.cells[static_cast<std::size_t>(shown.cursor.row - 3)], 1,
-                        shown.width + 1) == errorMessage(static_cast<std::uint8_t>(ErrorCode::Overflow)))
+                        shown.width + 1) ==
+                    errorMessage(static_cast<std::uint8_t>(ErrorCode::Overflow)))
                 rejected.verdict = EntryVerdict::Overflow;
             throw;
         }

@@ -57,7 +57,10 @@ const std::vector<ReadCase>& readCases() {
         {"carriage return and line feed", "a,b\r\n1,2\r\n", {"1:a|b", "2:1|2"}},
         {"carriage returns alone", "a,b\r1,2\r", {"1:a|b", "2:1|2"}},
         {"no line end at the end", "a,b\n1,2", {"1:a|b", "2:1|2"}},
-        {"byte order mark", "\xEF\xBB\xBF" "a,b\n", {"1:a|b"}},
+        {"byte order mark",
+         "\xEF\xBB\xBF"
+         "a,b\n",
+         {"1:a|b"}},
         {"empty lines skipped, still counted", "a\n\n\r\n2\n", {"1:a", "4:2"}},
         {"empty cells", ",,\n", {"1:||"}},
         {"blanks kept", " 12 , 3\n", {"1: 12 | 3"}},
@@ -67,14 +70,19 @@ const std::vector<ReadCase>& readCases() {
         {"line end inside quotes", "\"a\nb\",c\r\nd\n", {"1:a\nb|c", "3:d"}},
         {"quote inside an unquoted cell", "12\"3,4\n", {"1:12\"3|4"}},
         {"text after a closing quote", "\"12\"3,4\n", {"1:123|4"}},
-        {"NUL byte", std::string("a,b\n1,x\0y,3\n4\n", 14), {"1:a|b", std::string("2:1|x\0y|3", 9) +
-                                                         " !NUL byte at 2:4", "3:4"}},
-        {"NUL byte in quotes", std::string("\"\0\"\n5\n", 6),
+        {"NUL byte",
+         std::string("a,b\n1,x\0y,3\n4\n", 14),
+         {"1:a|b", std::string("2:1|x\0y|3", 9) + " !NUL byte at 2:4", "3:4"}},
+        {"NUL byte in quotes",
+         std::string("\"\0\"\n5\n", 6),
          {std::string("1:\0", 3) + " !NUL byte at 1:2", "2:5"}},
-        {"unterminated quote", "a,b\n1,\"2\n3,4\n",
+        {"unterminated quote",
+         "a,b\n1,\"2\n3,4\n",
          {"1:a|b", "2:1 !unterminated quote at 2:3", "3:3|4"}},
         {"unterminated quote on the last line", "1,\"2", {"1:1 !unterminated quote at 1:3"}},
-        {"column in characters", "\xC3\xA9t\xC3\xA9,\"x\n", {"1:\xC3\xA9t\xC3\xA9 !unterminated quote at 1:5"}},
+        {"column in characters",
+         "\xC3\xA9t\xC3\xA9,\"x\n",
+         {"1:\xC3\xA9t\xC3\xA9 !unterminated quote at 1:5"}},
     };
     return cases;
 }

@@ -22,8 +22,8 @@ namespace brisalven {
 namespace {
 
 using testing::RoomsResult;
-using testing::TemporaryFile;
 using testing::runRoomsOn;
+using testing::TemporaryFile;
 
 enum class Kind { Zero, NonZero, Rejected };
 
@@ -52,19 +52,20 @@ int between(Rng& rng, int low, int high) {
 // and characters beyond ASCII take the keyed way through the line editor.
 // A wild cell may be too large for its gain, or one the entry refuses.
 Cell answerCell(Rng& rng, bool wild) {
-    static const std::vector<std::string> zeros{"", " ", "0", "-0", "0.0", "&H0", "&O0", "1E-40",
-                                                "0E5", " 0 "};
-    static const std::vector<std::string> forms{".5", "2.25", "-.75", "1.5E2", "12.5", "0.0001",
-                                                "3e-3", "7D1", "&H10", "&O17", "&HFFFF", " 12 ",
-                                                "+4", "1 000", "12!", "7#", "1\t2", "4\b5"};
-    static const std::vector<std::string> large{"1E37", "9E37", "1.7E38", "-1E38", "5E36",
-                                                "3E35"};
+    static const std::vector<std::string> zeros{"",    " ",   "0",     "-0",  "0.0",
+                                                "&H0", "&O0", "1E-40", "0E5", " 0 "};
+    static const std::vector<std::string> forms{
+        ".5",   "2.25",   "-.75", "1.5E2", "12.5",  "0.0001", "3e-3", "7D1",  "&H10",
+        "&O17", "&HFFFF", " 12 ", "+4",    "1 000", "12!",    "7#",   "1\t2", "4\b5"};
+    static const std::vector<std::string> large{"1E37", "9E37", "1.7E38", "-1E38", "5E36", "3E35"};
     static const std::vector<Cell> rejected{{"12 ft", Kind::Rejected},
                                             {"1,5", Kind::Rejected},
                                             {"--3", Kind::Rejected},
                                             {"\xC2\xBD", Kind::Rejected},
                                             {"3\x07", Kind::Rejected},
-                                            {"\xC2\xA0" "8", Kind::Rejected},
+                                            {"\xC2\xA0"
+                                             "8",
+                                             Kind::Rejected},
                                             {"7\n", Kind::Rejected},
                                             {"1E39", Kind::Rejected, true}};
     const int kind = between(rng, 0, 999);
@@ -146,7 +147,9 @@ House makeHouse(Rng& rng, std::size_t count, bool allColumns, bool wild) {
     }
     house.csv += lineEnd;
     static const std::vector<std::string> names{"Kitchen", "Den, north", "the \"blue\" room",
-                                                "K\xC3\xBC" "che", ""};
+                                                "K\xC3\xBC"
+                                                "che",
+                                                ""};
     std::size_t line = 2;
     for (std::size_t n = 0; n < count; ++n) {
         RoomRow room;
@@ -168,9 +171,8 @@ House makeHouse(Rng& rng, std::size_t count, bool allColumns, bool wild) {
             if (entry == RoomEntryCount) {
                 text = room.name;
             } else {
-                room.cells[entry] =
-                    isChoiceEntry(entry) ? menuCell(rng, menuOffered(entry), wild)
-                                         : answerCell(rng, wild);
+                room.cells[entry] = isChoiceEntry(entry) ? menuCell(rng, menuOffered(entry), wild)
+                                                         : answerCell(rng, wild);
                 room.present[entry] = true;
                 room.places[entry] = {line, column};
                 text = room.cells[entry].text;
@@ -287,7 +289,8 @@ Expected expectedRoom(const RoomRow& room, const std::string& file, Reached& rea
         }
         if (isChoiceEntry(entry) && room.cells[entry].text.size() == 1 &&
             room.cells[entry].text[0] >= '1' && room.cells[entry].text[0] <= '3')
-            reached.choices[entry][static_cast<std::size_t>(room.cells[entry].text[0] - '0')] = true;
+            reached.choices[entry][static_cast<std::size_t>(room.cells[entry].text[0] - '0')] =
+                true;
         if (room.cells[entry].kind == Kind::Rejected) {
             refused = entry;
         } else {
@@ -315,17 +318,16 @@ Expected expectedRoom(const RoomRow& room, const std::string& file, Reached& rea
     Expected expected;
     expected.done = w.end.kind == EndKind::Done;
     expected.total = static_cast<float>(w.estimate.totalBtuPerHour.toDouble());
-    expected.json = "{\"room\":" + jsonText(room.name) + ",\"line\":" +
-                    std::to_string(room.line) + ",\"status\":\"" +
-                    (expected.done ? "done" : "error") + "\",\"message\":" +
+    expected.json = "{\"room\":" + jsonText(room.name) + ",\"line\":" + std::to_string(room.line) +
+                    ",\"status\":\"" + (expected.done ? "done" : "error") + "\",\"message\":" +
                     (message.empty() ? std::string("null") : jsonText(message)) +
                     ",\"worksheet\":" + worksheetJson(w, JsonLayout::OneLine) + "}\n";
-    expected.csv = csvField(room.name) + "," +
-                   (expected.done ? machineNumber(w.estimate.totalBtuPerHour) + "," +
-                                        machineNumber(w.tonnage) + "," +
-                                        machineNumber(w.kilowatts) + ",done,"
-                                  : std::string(",,,error,")) +
-                   csvField(message) + "," + worksheetCsvRow(w);
+    expected.csv =
+        csvField(room.name) + "," +
+        (expected.done ? machineNumber(w.estimate.totalBtuPerHour) + "," +
+                             machineNumber(w.tonnage) + "," + machineNumber(w.kilowatts) + ",done,"
+                       : std::string(",,,error,")) +
+        csvField(message) + "," + worksheetCsvRow(w);
     return expected;
 }
 
@@ -371,8 +373,10 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
         for (std::size_t i = 0; i < house.rooms.size(); ++i) {
             const RoomRow& room = house.rooms[i];
             const Expected expected = expectedRoom(room, file.path, reached);
-            ASSERT_EQ(jsonLines[i], expected.json) << "file " << fileNumber << ", line " << room.line;
-            ASSERT_EQ(csvLines[i + 1], expected.csv) << "file " << fileNumber << ", line " << room.line;
+            ASSERT_EQ(jsonLines[i], expected.json)
+                << "file " << fileNumber << ", line " << room.line;
+            ASSERT_EQ(csvLines[i + 1], expected.csv)
+                << "file " << fileNumber << ", line " << room.line;
             ++rooms;
             for (std::size_t entry = 0; entry < RoomEntryCount; ++entry)
                 typed += !typesAsItStands(room.cells[entry].text) ? 1 : 0;
@@ -392,10 +396,11 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
                                std::to_string(room.line);
             }
         }
-        std::string houseJson = "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":" +
-                                (houseMessage.empty() ? std::string("null") : jsonText(houseMessage)) +
-                                ",\"rooms\":" + std::to_string(done) +
-                                ",\"failedRooms\":" + std::to_string(house.rooms.size() - done);
+        std::string houseJson =
+            "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":" +
+            (houseMessage.empty() ? std::string("null") : jsonText(houseMessage)) +
+            ",\"rooms\":" + std::to_string(done) +
+            ",\"failedRooms\":" + std::to_string(house.rooms.size() - done);
         ++(sumOverflowed ? houseOverflows : houseSums);
         if (!sumOverflowed) {
             houseJson += ",\"totalBtuPerHour\":" + machineNumber(singleOf(sum)) +

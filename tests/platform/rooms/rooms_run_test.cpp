@@ -61,7 +61,7 @@ const std::string After = "last,1,50\r\n";
 
 struct BadRow {
     const char* name;
-    std::string line;  // the third line of the file
+    std::string line;     // the third line of the file
     std::string message;  // after the file's name
 };
 
@@ -74,10 +74,13 @@ TEST(RoomsRun, ABadRowFailsAloneAndTheRoomsAroundItAreAllThere) {
         {"two numbers", "x,\"1,5\",2\r\n", ":3:3: doorWidth: \"1,5\" is not one number"},
         {"a number too large to enter", "x,1E39,2\r\n",
          ":3:3: doorWidth: \"1E39\" is too large for a number (Overflow)"},
-        {"a control code typed in", "x,3\x07,2\r\n", ":3:3: doorWidth: \"3\\x07\" is not one number"},
-        {"a line end in quotes", "x,\"3\n\",2\r\n", ":3:3: doorWidth: \"3\\x0A\" is not one number"},
+        {"a control code typed in", "x,3\x07,2\r\n",
+         ":3:3: doorWidth: \"3\\x07\" is not one number"},
+        {"a line end in quotes", "x,\"3\n\",2\r\n",
+         ":3:3: doorWidth: \"3\\x0A\" is not one number"},
         {"Ctrl+C typed in", "x,3\x03,2\r\n", ":3: *Break*"},
-        {"an overflow of the model", "x,1E38,2\r\n", ":3:3: doorWidth: Overflow at address 0011:0001"},
+        {"an overflow of the model", "x,1E38,2\r\n",
+         ":3:3: doorWidth: Overflow at address 0011:0001"},
     };
     for (const BadRow& c : cases) {
         TemporaryFile file(Header + Before + c.line + After);
@@ -117,7 +120,8 @@ TEST(RoomsRun, AHeaderThatDoesNotNameTheAnswersStopsBeforeAnyRoom) {
         {"a duplicated column", "floorArea,persons,floorArea\n1,2,3\n",
          ":1:19: duplicated column \"floorArea\", first in column 1\n"},
         {"every problem told", "a,persons,persons,b\n",
-         ":1:1: unknown column \"a\"\nbrisalven: FILE:1:11: duplicated column \"persons\", first in "
+         ":1:1: unknown column \"a\"\nbrisalven: FILE:1:11: duplicated column \"persons\", first "
+         "in "
          "column 2\nbrisalven: FILE:1:19: unknown column \"b\"\n"},
         {"an empty file", "", ": no header line\n"},
         {"a header's open quote", "room,\"persons\n", ":1:6: unterminated quote\n"},
@@ -161,7 +165,8 @@ TEST(RoomsRun, TheHouseSumThatOverflowsIsToldInItsRow) {
     const std::size_t last = result.output.rfind("{\"room\":null");
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(result.output.substr(last),
-              "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":\"Overflow adding the total of " +
+              "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":\"Overflow adding the "
+              "total of " +
                   file.path + " line 3\",\"rooms\":3,\"failedRooms\":0}\n");
 }
 
