@@ -105,7 +105,8 @@ class RowBuilder {
     // A section's heading, shown once a row of the section is.
     void heading(std::string_view words) { heading_ = words; }
 
-    // An answer multiplied by a fixed factor, the gain computed at `gainStep`.
+    // An answer multiplied by a fixed factor, the gain computed at `gainStep`. Out of line, as
+    // is sum: each is called a dozen times, and the web page counts every byte.
     [[gnu::noinline]] void fixed(std::size_t q, Single factor, Single gain,
                                  std::uint16_t gainStep) {
         WorksheetRow row = answerRow(q);
