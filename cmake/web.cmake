@@ -20,6 +20,11 @@ add_link_options(-fexceptions)
 # code; at -O1 the program is a seventh smaller than at -O3 and no slower to answer a key.
 add_compile_options(-fno-rtti $<$<CONFIG:Release>:-O1>)
 
+# The worksheet raises and catches nothing (its one division cannot fail), and its renderings
+# build many strings: without the exceptions' clean-up paths its code is a third of the size.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp PROPERTIES
+                            COMPILE_OPTIONS -fno-exceptions)
+
 add_executable(brisalven_web ${WEB_RUNTIME_SOURCES} ${WEB_NUMBER_SOURCES} ${WEB_CONSOLE_SOURCES}
                ${WEB_ESTIMATOR_SOURCES} ${WEB_SHARED_SOURCES} ${WEB_HOST_SOURCES})
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})

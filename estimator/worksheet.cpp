@@ -1,5 +1,8 @@
-#include "estimator/worksheet.h"
+#include <initializer_list>
+#include <span>
+#include <utility>
 
+#include "estimator/worksheet_record.h"
 #include "number/format_number.h"
 
 namespace brisalven {
@@ -102,8 +105,10 @@ class RowBuilder {
     // A section's heading, shown once a row of the section is.
     void heading(std::string_view words) { heading_ = words; }
 
-    // An answer multiplied by a fixed factor, the gain computed at `gainStep`.
-    void fixed(std::size_t q, Single factor, Single gain, std::uint16_t gainStep) {
+    // An answer multiplied by a fixed factor, the gain computed at `gainStep`. Out of line, as
+    // is sum: each is called a dozen times, and the web page counts every byte.
+    [[gnu::noinline]] void fixed(std::size_t q, Single factor, Single gain,
+                                 std::uint16_t gainStep) {
         WorksheetRow row = answerRow(q);
         if (!row.answer) return;
         row.factorShown = FactorShown::Value;
@@ -144,7 +149,8 @@ class RowBuilder {
         push(row);
     }
 
-    void sum(std::string_view key, std::string_view words, Single value, std::uint16_t step) {
+    [[gnu::noinline]] void sum(std::string_view key, std::string_view words, Single value,
+                               std::uint16_t step) {
         if (!computed(step)) return;
         WorksheetRow row = rowOf(RowKind::Sum, key, words);
         row.value = value;
@@ -173,10 +179,10 @@ class RowBuilder {
 
 }  // namespace
 
-Worksheet makeWorksheet(const RunRecord& record) {
+Worksheet makeWorksheet(RunRecord&& record) {
     Worksheet w;
     w.estimate = record.estimate;
-    w.answers = record.answers;
+    w.answers = std::move(record.answers);
     w.end = record.end;
     const AnswerPlaces places = placeAnswers(w.answers, w.end);
     const LoadEstimate& e = w.estimate;
@@ -239,47 +245,55 @@ Worksheet makeWorksheet(const RunRecord& record) {
     return w;
 }
 
-std::vector<WorksheetField> worksheetFields(const Worksheet& w) {
+std::array<Single, WorksheetFieldCount> worksheetValues(const Worksheet& w) {
     const LoadEstimate& e = w.estimate;
-    std::vector<WorksheetField> fields;
-    auto one = [&](std::string_view key, Single value) {
-        fields.push_back({std::string(key), value});
-    };
-    auto keyed = [&](std::string_view key, const auto& names, const auto& values) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            fields.push_back({std::string(key) + "." + std::string(names[i]), values[i]});
+    std::array<Single, WorksheetFieldCount> values{};
+    std::size_t at = 0;
+    auto put = [&](std::initializer_list<std::span<const Single>> groups) {
+        for (const std::span<const Single> group : groups) {
+            for (const Single value : group) values[at++] = value;
         }
     };
-    one("doorWidth", e.doorWidth);
-    one("doorGain", e.doorGain);
-    keyed("sunArea", OrientationNames, e.sunArea);
-    keyed("shadingChoice", OrientationNames, w.shadingChoice);
-    keyed("sunFactor", OrientationNames, e.sunFactor);
-    keyed("sunGain", OrientationNames, e.sunGain);
-    one("sunTotal", e.sunTotal);
-    one("singleGlassArea", e.singleGlassArea);
-    one("doubleGlassArea", e.doubleGlassArea);
-    one("singleGlassGain", e.singleGlassGain);
-    one("doubleGlassGain", e.doubleGlassGain);
-    one("conductionTotal", e.conductionTotal);
-    keyed("wallLength", WallExposureNames, e.wallLength);
-    keyed("constructionChoice", WallExposureNames, w.constructionChoice);
-    keyed("wallFactor", WallExposureNames, e.wallFactor);
-    keyed("wallGain", WallExposureNames, e.wallGain);
-    one("wallTotal", e.wallTotal);
-    keyed("ceilingArea", CeilingKindNames, e.ceilingArea);
-    keyed("ceilingGain", CeilingKindNames, e.ceilingGain);
-    one("ceilingTotal", e.ceilingTotal);
-    one("floorArea", e.floorArea);
-    one("floorGain", e.floorGain);
-    one("structureTotal", e.structureTotal);
-    one("persons", e.persons);
-    one("peopleGain", e.peopleGain);
-    one("watts", e.watts);
-    one("electricalGain", e.electricalGain);
-    one("totalBtuPerHour", e.totalBtuPerHour);
-    one("tonnage", w.tonnage);
-    one("kilowatts", w.kilowatts);
+    auto one = [](const Single& value) { return std::span<const Single>(&value, 1); };
+    put({one(e.doorWidth),
+         one(e.doorGain),
+         e.sunArea,
+         w.shadingChoice,
+         e.sunFactor,
+         e.sunGain,
+         one(e.sunTotal),
+         one(e.singleGlassArea),
+         one(e.doubleGlassArea),
+         one(e.singleGlassGain),
+         one(e.doubleGlassGain),
+         one(e.conductionTotal),
+         e.wallLength,
+         w.constructionChoice,
+         e.wallFactor,
+         e.wallGain,
+         one(e.wallTotal),
+         e.ceilingArea,
+         e.ceilingGain,
+         one(e.ceilingTotal),
+         one(e.floorArea),
+         one(e.floorGain),
+         one(e.structureTotal),
+         one(e.persons),
+         one(e.peopleGain),
+         one(e.watts),
+         one(e.electricalGain),
+         one(e.totalBtuPerHour),
+         one(w.tonnage),
+         one(w.kilowatts)});
+    return values;
+}
+
+std::vector<WorksheetField> worksheetFields(const Worksheet& w) {
+    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
+    std::vector<WorksheetField> fields;
+    fields.reserve(WorksheetFieldCount);
+    for (std::size_t i = 0; i < WorksheetFieldCount; ++i)
+        fields.push_back({WorksheetKeys[i], values[i]});
     return fields;
 }
 
@@ -291,6 +305,23 @@ std::string machineNumber(Single value) {
     for (std::size_t i = 1; i < printed.size(); ++i) number += printed[i] == 'E' ? 'e' : printed[i];
     return number;
 }
+
+namespace {
+
+// An end status in decimal. Not std::to_string, which would bring printf's formatter into the
+// web page's build.
+std::string statusText(int status) {
+    std::string digits;
+    unsigned magnitude = static_cast<unsigned>(status < 0 ? -status : status);
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (status < 0) digits.insert(digits.begin(), '-');
+    return digits;
+}
+
+}  // namespace
 
 std::string_view endKindName(EndKind kind) {
     switch (kind) {
@@ -308,10 +339,22 @@ std::string_view endKindName(EndKind kind) {
 
 namespace {
 
-constexpr std::size_t WordsWidth = 31;
-constexpr std::size_t TypedWidth = 10;
-constexpr std::size_t NumberWidth = 13;  // a printed number's sign and at most 12 characters
-constexpr std::size_t FactorWidth = 8;
+constexpr std::size_t TextWidth = 80;
+// Where each column of a row ends (the column behind its last character), from column 0: the
+// words, then what was typed, the value read, the factor and the gain, right-aligned.
+constexpr std::size_t WordsEnd = 31;
+constexpr std::size_t TypedEnd = 42;
+constexpr std::size_t ReadEnd = 56;
+constexpr std::size_t FactorEnd = 65;
+constexpr std::size_t GainEnd = 79;
+
+constexpr std::string_view Heading =
+    "BRISALVEN WORKSHEET: how the estimate was made\n"
+    "Numbers as the program prints them; gains in B.T.U. per hour.\n"
+    "\n"
+    "ITEM                                 TYPED       READ AS   FACTOR          GAIN\n";
+constexpr std::string_view Rule =
+    "-------------------------------------------------------------------------------\n";
 
 // A printed number without the blank of its sign column.
 std::string printed(Single value) {
@@ -320,151 +363,94 @@ std::string printed(Single value) {
     return text;
 }
 
-void padLeft(std::string& line, std::string_view text, std::size_t width) {
-    if (text.size() < width) line.append(width - text.size(), ' ');
-    line += text;
-}
+// A row being filled: blanks, with each column's text put in its place.
+struct TextRow {
+    std::string cells = std::string(GainEnd, ' ');
 
-void padRight(std::string& line, std::string_view text, std::size_t width) {
-    line += text;
-    if (text.size() < width) line.append(width - text.size(), ' ');
-}
+    void left(std::size_t start, std::string_view text) { cells.replace(start, text.size(), text); }
+    void right(std::size_t end, std::string_view text) {
+        cells.replace(end - text.size(), text.size(), text);
+    }
+    void appendTo(std::string& text) {
+        cells.erase(cells.find_last_not_of(' ') + 1);
+        text += cells;
+        text += '\n';
+    }
+};
 
-// What the user typed, shown in the table when it is short and plain; the blanks around it are
-// left off, and Enter alone shows as such.
-std::string typedShown(std::string_view typed) {
-    std::size_t first = typed.find_first_not_of(' ');
+// What the user typed, without the blanks around it; Enter alone shows as such.
+std::string_view typedShown(std::string_view typed) {
+    const std::size_t first = typed.find_first_not_of(' ');
     if (first == std::string_view::npos) return typed.empty() ? "(Enter)" : "(blanks)";
-    std::size_t last = typed.find_last_not_of(' ');
-    return std::string(typed.substr(first, last - first + 1));
+    return typed.substr(first, typed.find_last_not_of(' ') + 1 - first);
 }
 
-bool plain(std::string_view text) {
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x20 || code > 0x7E) return false;
+// A line too long for its column, on lines of its own below the row.
+void appendTypedBelow(std::string& text, std::string_view typed) {
+    constexpr std::string_view Lead = "      typed: ";
+    constexpr std::size_t Room = TextWidth - Lead.size();
+    for (std::size_t at = 0; at == 0 || at < typed.size(); at += Room) {
+        text += at == 0 ? Lead : std::string_view("             ");
+        text += typed.substr(at, Room);
+        text += '\n';
     }
-    return true;
 }
 
-// Codes outside printable ASCII as <hex>, which an accepted entry holds only as blanks.
-std::string visible(std::string_view text) {
-    constexpr char Digits[] = "0123456789ABCDEF";
-    std::string shown;
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code >= 0x20 && code <= 0x7E) {
-            shown += c;
-        } else {
-            shown += '<';
-            shown += Digits[code >> 4];
-            shown += Digits[code & 0xF];
-            shown += '>';
-        }
+void appendEnd(std::string& text, const WorksheetEnd& end) {
+    text += "End: ";
+    text += endKindName(end.kind);
+    text += ", status ";
+    text += statusText(end.status);
+    if (end.kind != EndKind::Done) {
+        text += ": ";
+        text += end.message;
+        text += end.kind == EndKind::Break
+                    ? "\nThe worksheet stops where the run did.\n"
+                    : "\nNothing the failing step computed is shown; the run stopped there.\n";
+    } else {
+        text += '\n';
     }
-    return shown;
-}
-
-constexpr std::size_t TextWidth = 80;
-
-void appendWrapped(std::string& text, std::string_view lead, std::string_view body) {
-    std::string line(lead);
-    for (const char c : body) {
-        if (line.size() == TextWidth) {
-            text += line + "\n";
-            line.assign(lead.size(), ' ');
-        }
-        line += c;
-    }
-    text += line + "\n";
-}
-
-std::string endLines(const WorksheetEnd& end) {
-    const std::string status = ", status " + std::to_string(end.status);
-    switch (end.kind) {
-        case EndKind::Done:
-            return "End: done" + status + "\n";
-        case EndKind::Break:
-            return "End: break" + status + ": " + end.message +
-                   "\nThe worksheet stops where the run did.\n";
-        case EndKind::Error:
-            return "End: error" + status + ": " + end.message +
-                   "\nNothing the failing step computed is shown; the run stopped there.\n";
-    }
-    return {};
 }
 
 }  // namespace
 
 std::string worksheetText(const Worksheet& w) {
-    std::string text;
-    text += "BRISALVEN WORKSHEET: how the estimate was made\n";
-    text += "Numbers as the program prints them; gains in B.T.U. per hour.\n";
-    text += "\n";
-    std::string header;
-    padRight(header, "ITEM", WordsWidth);
-    header += ' ';
-    padLeft(header, "TYPED", TypedWidth);
-    header += ' ';
-    padLeft(header, "READ AS", NumberWidth);
-    header += ' ';
-    padLeft(header, "FACTOR", FactorWidth);
-    header += ' ';
-    padLeft(header, "GAIN", NumberWidth);
-    text += header + "\n";
-    text += std::string(TextWidth - 1, '-') + "\n";
-
+    std::string text(Heading);
+    text += Rule;
     for (const WorksheetRow& row : w.rows) {
         if (row.kind == RowKind::Heading) {
-            text += std::string(row.words) + "\n";
+            text += row.words;
+            text += '\n';
             continue;
         }
-        std::string line;
-        const std::size_t indent = row.kind == RowKind::Sum      ? 0
-                                   : row.kind == RowKind::Answer ? 2
-                                                                 : 4;
-        std::string words(indent, ' ');
-        words += row.words;
-        std::string typed;
+        TextRow line;
+        if (row.kind == RowKind::Sum) {
+            line.left(0, row.words);
+            line.right(GainEnd, printed(*row.value));
+            line.appendTo(text);
+            continue;
+        }
+        line.left(row.kind == RowKind::Answer ? 2 : 4, row.words);
+        std::string_view typed;
         bool typedBelow = false;
         if (row.answer) {
-            typed = typedShown(w.answers[*row.answer].typed);
-            typedBelow = typed.size() > TypedWidth || !plain(w.answers[*row.answer].typed);
+            const WorksheetAnswer& answer = w.answers[*row.answer];
+            typed = typedShown(answer.typed);
+            typedBelow = typed.size() > TypedEnd - WordsEnd - 1;
+            line.right(TypedEnd, typedBelow ? "(below)" : typed);
+            line.right(ReadEnd, printed(answer.value));
         }
-        if (row.kind == RowKind::Sum) {
-            // A sum's words may take the whole line left of its value.
-            padRight(line, words, TextWidth - 1 - NumberWidth - 1);
-            line += ' ';
-            padLeft(line, printed(*row.value), NumberWidth);
-            text += line + "\n";
-            continue;
+        if (row.factorShown == FactorShown::None) {
+            line.right(FactorEnd, "none");
+        } else if (row.factorShown != FactorShown::Absent) {
+            line.right(FactorEnd, printed(row.factor));
         }
-        padRight(line, words, WordsWidth);
-        line += ' ';
-        padLeft(line, typedBelow ? "(below)" : typed, TypedWidth);
-        line += ' ';
-        padLeft(line, row.answer ? printed(w.answers[*row.answer].value) : "", NumberWidth);
-        line += ' ';
-        switch (row.factorShown) {
-            case FactorShown::Absent:
-                padLeft(line, "", FactorWidth);
-                break;
-            case FactorShown::Value:
-            case FactorShown::Selected:
-                padLeft(line, printed(row.factor), FactorWidth);
-                break;
-            case FactorShown::None:
-                padLeft(line, "none", FactorWidth);
-                break;
-        }
-        line += ' ';
-        padLeft(line, row.value ? printed(*row.value) : "", NumberWidth);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        text += line + "\n";
-        if (typedBelow) appendWrapped(text, "      typed: ", visible(w.answers[*row.answer].typed));
+        if (row.value) line.right(GainEnd, printed(*row.value));
+        line.appendTo(text);
+        if (typedBelow) appendTypedBelow(text, w.answers[*row.answer].typed);
     }
-    text += std::string(TextWidth - 1, '-') + "\n";
-    text += endLines(w.end);
+    text += Rule;
+    appendEnd(text, w.end);
     return text;
 }
 
@@ -532,10 +518,10 @@ struct JsonWriter {
 std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
     JsonWriter json{{}, layout == JsonLayout::Indented};
     json.open('{');
-    const std::vector<WorksheetField> fields = worksheetFields(w);
+    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
     std::string_view group;  // the keyed field whose object is open
-    for (const WorksheetField& field : fields) {
-        const std::string_view key = field.key;
+    for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
+        const std::string_view key = WorksheetKeys[i];
         const std::size_t dot = key.find('.');
         const std::string_view name = dot == std::string_view::npos ? key : key.substr(0, dot);
         if (!group.empty() && name != group) {
@@ -552,7 +538,7 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
         } else {
             json.key(name);
         }
-        json.out += machineNumber(field.value);
+        json.out += machineNumber(values[i]);
     }
     if (!group.empty()) json.close('}');
 
@@ -576,7 +562,7 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
     json.key("end");
     json.open('{');
     json.key("status");
-    json.out += std::to_string(w.end.status);
+    json.out += statusText(w.end.status);
     json.key("kind");
     appendJsonString(json.out, endKindName(w.end.kind));
     json.key("message");
@@ -606,15 +592,21 @@ std::string csvField(std::string_view text) {
 
 std::string worksheetCsvHeader() {
     std::string line;
-    for (const WorksheetField& field : worksheetFields(Worksheet{})) line += field.key + ",";
+    for (const std::string_view key : WorksheetKeys) {
+        line += key;
+        line += ',';
+    }
     line += "end.status,end.kind,end.message\r\n";
     return line;
 }
 
 std::string worksheetCsvRow(const Worksheet& w) {
     std::string line;
-    for (const WorksheetField& field : worksheetFields(w)) line += machineNumber(field.value) + ",";
-    line += std::to_string(w.end.status) + ",";
+    for (const Single value : worksheetValues(w)) {
+        line += machineNumber(value);
+        line += ',';
+    }
+    line += statusText(w.end.status) + ",";
     line += std::string(endKindName(w.end.kind)) + ",";
     line += csvField(w.end.message);
     line += "\r\n";

@@ -1,0 +1,249 @@
+#pragma once
+
+// The worksheet as data and its renderings; estimator/worksheet.h adds the recording of a run.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "estimator/load_estimate.h"
+#include "number/single.h"
+#include "runtime/run_end.h"
+#include "runtime/run_time_error.h"
+
+namespace brisalven {
+
+// B.T.U. per hour in a kilowatt, by the program's own 3.41 B.T.U. per hour per watt.
+inline constexpr Single BtuPerHourPerKilowatt = Single::fromInteger(3410);
+
+// The questions in the order they are asked: the key of the answer's field, the prompt the
+// questionnaire passes, the item in words, the key of its menu's choice ("" for none), and the
+// dialogue step that asks it.
+struct Question {
+    std::string_view key;
+    std::string_view prompt;
+    std::string_view words;
+    std::string_view choiceKey;
+    std::uint16_t step;
+};
+
+inline constexpr std::size_t QuestionCount = 22;
+
+inline constexpr std::array<Question, QuestionCount> Questions{{
+    {"doorWidth", "", "Door and arch width, feet", "", 17},
+    {"sunArea.NE", "SUN THRU WINDOW FACING N.E.", "Window facing N.E.", "shadingChoice.NE", 21},
+    {"sunArea.E", "SUN THRU WINDOW FACING E.", "Window facing E.", "shadingChoice.E", 23},
+    {"sunArea.SE", "SUN THRU WINDOW FACING S.E.", "Window facing S.E.", "shadingChoice.SE", 25},
+    {"sunArea.S", "SUN THRU WINDOW FACING S.", "Window facing S.", "shadingChoice.S", 27},
+    {"sunArea.SW", "SUN THRU WINDOW FACING S.W.", "Window facing S.W.", "shadingChoice.SW", 29},
+    {"sunArea.W", "SUN THRU WINDOW FACING W.", "Window facing W.", "shadingChoice.W", 31},
+    {"sunArea.NW", "SUN THRU WINDOW FACING N.W.", "Window facing N.W.", "shadingChoice.NW", 33},
+    {"sunArea.N", "SUN THRU WINDOW FACING N.", "Window facing N. (no factor)", "", 35},
+    {"singleGlassArea", "TOTAL SQUARE FEET OF SINGLE GLASS", "Single glass", "", 39},
+    {"doubleGlassArea", "TOTAL SQUARE FEET OF DOUBLE GLASS OR BLOCK", "Double glass or block", "",
+     40},
+    {"wallLength.NorthOutside", "OUTSIDE WALLS NORTH EXPOSURE", "Outside, north exposure",
+     "constructionChoice.NorthOutside", 44},
+    {"wallLength.OtherOutside", "OTHER THAN NORTH EXPOSURE", "Outside, other exposure",
+     "constructionChoice.OtherOutside", 46},
+    {"wallLength.Inside", "INSIDE WALLS BETWEEN CONDITION & UNCONDITION SPACES",
+     "Inside, to uncooled space", "constructionChoice.Inside", 48},
+    {"ceilingArea.UninsulatedNoSpace", "UNINSULATED WITH NO SPACE ABOVE",
+     "Uninsulated, no space above", "", 51},
+    {"ceilingArea.InsulatedNoSpace", "INSULATED 1 INCH OR MORE, NO SPACE ABOVE",
+     "Insulated, no space above", "", 53},
+    {"ceilingArea.UninsulatedAttic", "UNINSULATED WITH ATTIC SPACE ABOVE",
+     "Uninsulated, attic above", "", 55},
+    {"ceilingArea.InsulatedAttic", "INSULATED WITH ATTIC SPACE ABOVE", "Insulated, attic above", "",
+     57},
+    {"ceilingArea.OccupiedAbove", "OCCUPIED SPACE ABOVE", "Occupied space above", "", 59},
+    {"floorArea", "FLOOR AREA", "Floor area", "", 63},
+    {"persons", "NUMBER OF PERSONS IN ROOM", "Persons in the room", "", 67},
+    {"watts", "TOTAL WATTS", "Watts of electrical equipment", "", 71},
+}};
+
+// The enumeration names, as the keys of the worksheet spell them.
+inline constexpr std::array<std::string_view, OrientationCount> OrientationNames{
+    "NE", "E", "SE", "S", "SW", "W", "NW", "N"};
+inline constexpr std::array<std::string_view, WallExposureCount> WallExposureNames{
+    "NorthOutside", "OtherOutside", "Inside"};
+inline constexpr std::array<std::string_view, CeilingKindCount> CeilingKindNames{
+    "UninsulatedNoSpace", "InsulatedNoSpace", "UninsulatedAttic", "InsulatedAttic",
+    "OccupiedAbove"};
+
+// One accepted answer: the question's key (or its menu's choice key), the prompt as asked, the
+// line as typed when Enter accepted it, and the value read from it.
+struct WorksheetAnswer {
+    std::string_view key;
+    std::string prompt;
+    std::string typed;
+    Single value;
+};
+
+enum class EndKind { Done, Break, Error };
+
+// How the run ended: its end status, and for a break or an error the message it showed
+// ("*Break*", "Overflow at address 0015:0002"); for an error also the step that failed.
+struct WorksheetEnd {
+    EndKind kind = EndKind::Done;
+    int status = NormalEndStatus;
+    std::string message;
+    std::uint16_t errorStep = 0;
+};
+
+// What a run left for its worksheet: the model, the answers in order, the end.
+struct RunRecord {
+    LoadEstimate estimate;
+    std::vector<WorksheetAnswer> answers;
+    WorksheetEnd end;
+};
+
+// One line of the derivation. An answer row holds the answer, the factor it is multiplied by
+// and the gain; a choice row the menu's answer; a sum row a total or a result.
+enum class RowKind { Heading, Answer, Choice, Sum };
+enum class FactorShown {
+    Absent,    // no factor: a heading, a sum, the N window, a menu not asked
+    Value,     // `factor`
+    Selected,  // the menu's answer selected `factor`
+    None,      // the menu's answer selected no row: the factor stays zero
+};
+
+struct WorksheetRow {
+    RowKind kind = RowKind::Heading;
+    std::string_view key;  // the field's key; "" for a heading
+    std::string_view words;
+    std::optional<std::size_t> answer;  // index into Worksheet::answers
+    FactorShown factorShown = FactorShown::Absent;
+    Single factor;
+    std::optional<Single> value;  // the gain or the total, once the run has computed it
+};
+
+// The worksheet of one run, built once: the model's values, not worked out again.
+struct Worksheet {
+    LoadEstimate estimate;
+    // Each menu's own answer, 0 where that menu was not shown; the model's one field keeps the
+    // latest only.
+    std::array<Single, ShadedOrientationCount> shadingChoice{};
+    std::array<Single, WallExposureCount> constructionChoice{};
+    std::vector<WorksheetAnswer> answers;
+    // The run's tonnage and total / 3410; zero unless the run got to its result lines.
+    Single tonnage, kilowatts;
+    WorksheetEnd end;
+    std::vector<WorksheetRow> rows;
+};
+
+// The keys of the worksheet's numbers in their fixed order: the model's fields in their order
+// (the keyed ones in enumeration order, dotted), each menu's choice beside them, then tonnage
+// and kilowatts.
+inline constexpr std::size_t WorksheetFieldCount = 72;
+inline constexpr std::array<std::string_view, WorksheetFieldCount> WorksheetKeys{
+    "doorWidth",
+    "doorGain",
+    "sunArea.NE",
+    "sunArea.E",
+    "sunArea.SE",
+    "sunArea.S",
+    "sunArea.SW",
+    "sunArea.W",
+    "sunArea.NW",
+    "sunArea.N",
+    "shadingChoice.NE",
+    "shadingChoice.E",
+    "shadingChoice.SE",
+    "shadingChoice.S",
+    "shadingChoice.SW",
+    "shadingChoice.W",
+    "shadingChoice.NW",
+    "sunFactor.NE",
+    "sunFactor.E",
+    "sunFactor.SE",
+    "sunFactor.S",
+    "sunFactor.SW",
+    "sunFactor.W",
+    "sunFactor.NW",
+    "sunGain.NE",
+    "sunGain.E",
+    "sunGain.SE",
+    "sunGain.S",
+    "sunGain.SW",
+    "sunGain.W",
+    "sunGain.NW",
+    "sunGain.N",
+    "sunTotal",
+    "singleGlassArea",
+    "doubleGlassArea",
+    "singleGlassGain",
+    "doubleGlassGain",
+    "conductionTotal",
+    "wallLength.NorthOutside",
+    "wallLength.OtherOutside",
+    "wallLength.Inside",
+    "constructionChoice.NorthOutside",
+    "constructionChoice.OtherOutside",
+    "constructionChoice.Inside",
+    "wallFactor.NorthOutside",
+    "wallFactor.OtherOutside",
+    "wallFactor.Inside",
+    "wallGain.NorthOutside",
+    "wallGain.OtherOutside",
+    "wallGain.Inside",
+    "wallTotal",
+    "ceilingArea.UninsulatedNoSpace",
+    "ceilingArea.InsulatedNoSpace",
+    "ceilingArea.UninsulatedAttic",
+    "ceilingArea.InsulatedAttic",
+    "ceilingArea.OccupiedAbove",
+    "ceilingGain.UninsulatedNoSpace",
+    "ceilingGain.InsulatedNoSpace",
+    "ceilingGain.UninsulatedAttic",
+    "ceilingGain.InsulatedAttic",
+    "ceilingGain.OccupiedAbove",
+    "ceilingTotal",
+    "floorArea",
+    "floorGain",
+    "structureTotal",
+    "persons",
+    "peopleGain",
+    "watts",
+    "electricalGain",
+    "totalBtuPerHour",
+    "tonnage",
+    "kilowatts",
+};
+
+// A value of the worksheet by its key: "doorWidth", "sunArea.NE", "tonnage", ...
+struct WorksheetField {
+    std::string_view key;
+    Single value;
+};
+
+// Takes the record's answers over.
+Worksheet makeWorksheet(RunRecord&& record);
+
+// Every number of the worksheet, in the order of WorksheetKeys.
+std::array<Single, WorksheetFieldCount> worksheetValues(const Worksheet& worksheet);
+std::vector<WorksheetField> worksheetFields(const Worksheet& worksheet);
+
+// The number as the program prints it, in the form JSON and CSV read: no sign blank, a 0 before
+// a leading point, "e" for the exponent ("0.125", "-0.5", "1.234568e+07").
+std::string machineNumber(Single value);
+
+std::string_view endKindName(EndKind kind);  // "done", "break", "error"
+
+// The renderings. Text: 80 columns, lines ended by "\n". JSON: one document, indented and
+// ended by "\n", or on one line without a line end. CSV (RFC 4180): the header and a row, each
+// ended by "\r\n"; the header is worksheetFields' keys then "end.status", "end.kind",
+// "end.message".
+std::string worksheetText(const Worksheet& worksheet);
+enum class JsonLayout { Indented, OneLine };
+std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLayout::Indented);
+std::string worksheetCsvHeader();
+std::string worksheetCsvRow(const Worksheet& worksheet);
+// One CSV field, quoted where RFC 4180 needs it.
+std::string csvField(std::string_view text);
+
+}  // namespace brisalven
