@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/host.h"
@@ -202,7 +203,7 @@ class RoomRunner {
         } else {
             compute(room, run, record);
         }
-        room.worksheet = makeWorksheet(run);
+        room.worksheet = makeWorksheet(std::move(run));
         if (room.done) room.message = choiceNotes(room.worksheet);
         return room;
     }
@@ -337,7 +338,7 @@ class Records {
                const std::string& message) {
         RunRecord record;
         if (total) record.estimate.totalBtuPerHour = *total;
-        const Worksheet w = makeWorksheet(record);  // its tonnage and kilowatts
+        const Worksheet w = makeWorksheet(std::move(record));  // its tonnage and kilowatts
         std::string text;
         switch (format_) {
             case RoomsFormat::Csv:
