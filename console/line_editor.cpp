@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/byte_words.h"
 
 namespace brisalven {
 
@@ -23,16 +22,6 @@ void moveRight(Screen& screen) {
 // One place left: from column 1 to the last column of the row above, never above row 1.
 void moveLeft(Screen& screen) {
     putChar(screen, CursorLeftCode);
-}
-
-Position oneBack(Position position, int width) {
-    if (position.column > 1) {
-        --position.column;
-    } else if (position.row > 1) {
-        --position.row;
-        position.column = width;
-    }
-    return position;
 }
 
 struct Entry {
@@ -105,7 +94,7 @@ void deleteAtIndex(Entry& entry) {
     for (int i = state.index; i < state.length; ++i) echo(screen, entry.line[i]);
     echo(screen, ' ');
     moveCursor(screen, screen.editSaved);
-    state.end = oneBack(state.end, screen.width);
+    state.end = positionBefore(state.end, screen.width);
 }
 
 void eraseToEnd(Entry& entry) {
@@ -260,13 +249,6 @@ constexpr std::array<bool, 256> JoinsRun = [] {
     return joins;
 }();
 
-constexpr bool printableAsciiJoinsRun() {
-    for (int code = ' '; code <= '~'; ++code)
-        if (!JoinsRun[static_cast<std::size_t>(code)]) return false;
-    return true;
-}
-static_assert(printableAsciiJoinsRun(), "a run takes printable ASCII eight codes at a time");
-
 // The bulk of such a run, printable characters at the end of the line, found first and then
 // appended at once as typeCharacter and putGlyph do it one by one.
 void appendKeysAhead(Entry& entry) {
@@ -281,8 +263,6 @@ void appendKeysAhead(Entry& entry) {
                   roomBeforeWrap(screen)});
     const std::uint8_t* const codes = ahead.codes.data() + ahead.next;
     std::size_t run = 0;
-    while (room - run >= sizeof(std::uint64_t) && areEightPrintableAscii(eightBytesAt(codes + run)))
-        run += sizeof(std::uint64_t);
     while (run < room && JoinsRun[codes[run]]) ++run;
     if (run == 0) return;
     std::memcpy(entry.line.data() + state.index, codes, run);

@@ -14,7 +14,6 @@
 #include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
 #include "platform/common/utf8.h"
-#include "runtime/byte_words.h"
 
 namespace brisalven {
 
@@ -124,23 +123,12 @@ constexpr std::array<bool, 256> IsOwnCode = [] {
     return own;
 }();
 
-// Whether all eight bytes of a word are their own codes: none with its top bit set, none 0,
-// '\n' or '\r'. A byte equal to the one tested becomes 0, and only a 0 byte borrows into its
-// own top bit while that bit was clear.
-bool areEightOwnCodes(std::uint64_t word) {
-    auto hasZeroByte = [](std::uint64_t w) { return (w - EachByte) & ~w & TopBitOfEachByte; };
-    return ((word & TopBitOfEachByte) | hasZeroByte(word) | hasZeroByte(word ^ ('\n' * EachByte)) |
-            hasZeroByte(word ^ ('\r' * EachByte))) == 0;
-}
-
 }  // namespace
 
 std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     const std::uint8_t* const from = buffer_ + start_;
     const std::size_t room = std::min(codes.size(), end_ - start_);
     std::size_t taken = 0;
-    while (room - taken >= sizeof(std::uint64_t) && areEightOwnCodes(eightBytesAt(from + taken)))
-        taken += sizeof(std::uint64_t);
     while (taken < room && IsOwnCode[from[taken]]) ++taken;
     if (taken == 0) return 0;  // codes may have no storage at all
     std::memcpy(codes.data(), from, taken);
