@@ -335,8 +335,7 @@ void runDifferential(Operation operation, Single (*underTest)(Single, Single, Er
 }
 
 TEST(SingleAgainstBinary32, Add) {
-    runDifferential(Operation::Add, add, referenceAdd,
-                    [](float x, float y) { return x + y; });
+    runDifferential(Operation::Add, add, referenceAdd, [](float x, float y) { return x + y; });
 }
 
 TEST(SingleAgainstBinary32, Multiply) {

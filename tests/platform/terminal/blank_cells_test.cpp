@@ -17,17 +17,16 @@ TEST(BlankCells, PipeAndTerminalRowsEndAtTheSameCell) {
     Screen screen;
     clearScreen(screen);
     const std::vector<std::vector<std::uint8_t>> rows{
-        {'3', 255},                // a trailing no-break space
+        {'3', 255},                 // a trailing no-break space
         {'A', ' ', 'B', ' ', ' '},  // a blank between glyphs stays, the trailing ones go
-        {'7', 0, 0},               // code 0 is blank too
+        {'7', 0, 0},                // code 0 is blank too
         {0, 'X', 0, ' ', 0},
         {255, 255},
-        {' ', ' '},                // nothing but blanks
-        {0xDB, 0xB0, 0x82},        // glyphs of two and three bytes
+        {' ', ' '},          // nothing but blanks
+        {0xDB, 0xB0, 0x82},  // glyphs of two and three bytes
     };
     for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            screen.cells[r][c] = Cell{rows[r][c], 7};
+        for (std::size_t c = 0; c < rows[r].size(); ++c) screen.cells[r][c] = Cell{rows[r][c], 7};
     for (int column = 0; column < MaxColumns; ++column)
         screen.cells[rows.size()][static_cast<std::size_t>(column)] =
             Cell{static_cast<std::uint8_t>('0' + column % 10), 7};
