@@ -33,7 +33,7 @@ class Single {
     // (-1)^negative * significand * 2^(exponent - 24), where significand lies in [2^23, 2^24)
     // and exponent in [-127, 127]: the value lies in [2^(exponent-1), 2^exponent).
     static constexpr Single fromParts(bool negative, std::uint32_t significand, int exponent) {
-        std::uint32_t field = exponent >= MinHardwareExponent
+        std::uint32_t field = exponent >= MinFloatExponent
                                   ? static_cast<std::uint32_t>(exponent + ExponentFieldBias)
                                   : static_cast<std::uint32_t>(exponent + TinyExponentFieldBias);
         return Single{bit_cast<float>((negative ? SignBit : 0u) | field << FractionBits |
@@ -75,7 +75,7 @@ class Single {
     static constexpr int FractionBits = 23;
     static constexpr std::uint32_t FractionMask = (1u << FractionBits) - 1;
     static constexpr int ExponentFieldBias = 126;  // exponent k in [-125, 127] -> field k + 126
-    static constexpr int MinHardwareExponent = -125;
+    static constexpr int MinFloatExponent = -125;
     static constexpr int TinyExponentFieldBias = 381;  // k = -127 -> field 254, k = -126 -> 255
     static constexpr std::uint32_t TinyFieldsMask = 0x7F00'0000u;  // all set only in 254 and 255
 
