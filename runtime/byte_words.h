@@ -1,23 +1,13 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace brisalven {
 
-// Eight bytes taken as one word, for the loops over typed text and screen rows that would
+// Eight bytes taken as one word, for the loop over screen rows (the row text) that would
 // otherwise go byte by byte.
 inline constexpr std::uint64_t EachByte = 0x0101'0101'0101'0101u;
 inline constexpr std::uint64_t TopBitOfEachByte = 0x80 * EachByte;
-
-// The eight bytes from p, the first in the lowest byte whatever the machine's byte order.
-inline std::uint64_t eightBytesAt(const void* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
 
 // Whether every byte is printable ASCII, ' ' to '~'. A byte below ' ' borrows in the
 // subtraction and '~' + 1 carries into its top bit in the addition; a borrow or a carry into the
