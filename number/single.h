@@ -12,20 +12,20 @@
 
 namespace brisalven {
 
-static_assert(std::numeric_limits<float>::is_iec559, "Single computes with IEEE binary32");
+static_assert(std::numeric_limits<float>::is_iec559, "Single is kept in IEEE binary32 patterns");
 
 // The program's one number type: a binary floating-point value with a 24-bit significand.
 // Non-zero magnitudes run from 2^-128 to (1 - 2^-24) * 2^127, all with full 24 bits; there is
 // one zero, without sign, and no infinity or NaN. Every operation rounds to nearest, ties to
 // even; a result that rounds to 2^127 or more raises Overflow, one below 2^-128 becomes zero.
 //
-// Representation: one binary32 float, whose order and value toDouble and compare read as they
-// stand. Every value of magnitude 2^-126 or more is the float itself, and zero is a float zero
-// of either sign (no observer can tell the two apart). The two binades below 2^-126, which
-// binary32 cannot hold with 24 bits, are kept in the float's otherwise unused top bit patterns:
-// [2^-128, 2^-127) with exponent field 254 and [2^-127, 2^-126) with field 255 (infinity and
-// NaN patterns), the 23 stored significand bits unchanged. The arithmetic works on the
-// significands and exponents, never on the float.
+// Representation: one binary32 float, which toDouble and isZero read as it stands. Every value
+// of magnitude 2^-126 or more is the float itself, and zero is a float zero of either sign (no
+// observer can tell the two apart). The two binades below 2^-126, which binary32 cannot hold
+// with 24 bits, are kept in the float's otherwise unused top bit patterns: [2^-128, 2^-127)
+// with exponent field 254 and [2^-127, 2^-126) with field 255 (infinity and NaN patterns), the
+// 23 stored significand bits unchanged. The arithmetic works on the significands and
+// exponents, never on the float.
 class Single {
   public:
     constexpr Single() noexcept = default;  // zero
