@@ -3,9 +3,11 @@
 // written out as text. "ratio" is the plain way's best time over the fast way's (above 1: the
 // fast way is faster); bench/pipe_figures.py gives the whole pipe's figure.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "console/tone_player.h"
 #include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
+#include "platform/text/text_host.h"
 
 namespace brisalven {
 namespace {
@@ -108,45 +111,40 @@ void RowText(benchmark::State& state) {
         state, [&] { write(true); }, [&] { write(false); });
 }
 
-// Keys typed ahead: a host that hands over the codes it holds by the batch (takeCodesAhead), as
-// the text host does, against one that hands each key to the key wait.
-class BulkInputHost : public Host {
+// Keys typed ahead, from a file through the text host: handed over by the batch and put on the
+// screen in runs, eight bytes at a time where they can be (the text host's takeCodesAhead and
+// the line editor's runs), against the same host handing each key to the key wait.
+class KeyByKey final : public Host {
   public:
-    BulkInputHost(std::string input, bool batches) : input_(std::move(input)), batches_(batches) {}
-    std::optional<Key> waitKey(const PendingBreak&, std::optional<HostTime>) override {
-        if (next_ >= input_.size()) return Key{3, 0};
-        return Key{static_cast<std::uint8_t>(input_[next_++]), 0};
+    explicit KeyByKey(Host& host) : host_(host) {}
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak,
+                               std::optional<HostTime> deadline) override {
+        return host_.waitKey(pendingBreak, deadline);
     }
-    bool keyWaiting() override { return true; }
-    std::size_t takeCodesAhead(std::span<std::uint8_t> codes) override {
-        if (!batches_) return 0;
-        std::size_t taken = 0;
-        while (taken < codes.size() && next_ < input_.size() && input_[next_] != '\r')
-            codes[taken++] = static_cast<std::uint8_t>(input_[next_++]);
-        return taken;
+    bool keyWaiting() override { return host_.keyWaiting(); }
+    void present(Screen& screen) override { host_.present(screen); }
+    void endRun(Screen& screen) override { host_.endRun(screen); }
+    HostTime now() override { return host_.now(); }
+    bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override {
+        return host_.waitUntil(deadline, pendingBreak);
     }
-    void present(Screen&) override {}
-    void endRun(Screen&) override {}
-    HostTime now() override { return now_; }
-    bool waitUntil(HostTime deadline, const PendingBreak&) override {
-        now_ = std::max(now_, deadline);
-        return true;
-    }
-    void toneOn(Tone) override {}
-    void toneOff() override {}
+    void toneOn(Tone tone) override { host_.toneOn(tone); }
+    void toneOff() override { host_.toneOff(); }
 
   private:
-    std::string input_;
-    bool batches_;
-    std::size_t next_ = 0;
-    HostTime now_{};
+    Host& host_;
 };
 
 void KeysTypedAhead(benchmark::State& state) {
-    std::string input;
-    for (int i = 0; i < 100; ++i) input += BulkLine + "\r";
+    std::FILE* input = std::tmpfile();
+    std::FILE* output = std::fopen("/dev/null", "w");
+    for (int i = 0; i < 100; ++i) std::fprintf(input, "%s\n", BulkLine.c_str());
+    std::fflush(input);
     auto type = [&](bool batches) {
-        BulkInputHost host(input, batches);
+        ::lseek(fileno(input), 0, SEEK_SET);
+        TextHost text(fileno(input), output);
+        KeyByKey oneByOne(text);
+        Host& host = batches ? static_cast<Host&>(text) : oneByOne;
         PendingBreak pendingBreak;
         Screen screen;
         TonePlayer tones{host, pendingBreak, {}};
@@ -155,11 +153,12 @@ void KeysTypedAhead(benchmark::State& state) {
         for (int line = 0; line < 100; ++line) {
             benchmark::DoNotOptimize(editLine(editor, devices).size());
             newLine(screen);
-            screen.scrolledOffRows.clear();
         }
     };
     compareWays(
         state, [&] { type(true); }, [&] { type(false); });
+    std::fclose(output);
+    std::fclose(input);
 }
 
 BENCHMARK(GlyphRuns);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/byte_words.h"
 
 namespace brisalven {
 
@@ -249,6 +250,13 @@ constexpr std::array<bool, 256> JoinsRun = [] {
     return joins;
 }();
 
+constexpr bool printableAsciiJoinsRun() {
+    for (int code = ' '; code <= '~'; ++code)
+        if (!JoinsRun[static_cast<std::size_t>(code)]) return false;
+    return true;
+}
+static_assert(printableAsciiJoinsRun(), "a run takes printable ASCII eight codes at a time");
+
 // The bulk of such a run, printable characters at the end of the line, found first and then
 // appended at once as typeCharacter and putGlyph do it one by one.
 void appendKeysAhead(Entry& entry) {
@@ -263,6 +271,8 @@ void appendKeysAhead(Entry& entry) {
                   roomBeforeWrap(screen)});
     const std::uint8_t* const codes = ahead.codes.data() + ahead.next;
     std::size_t run = 0;
+    while (room - run >= sizeof(std::uint64_t) && areEightPrintableAscii(eightBytesAt(codes + run)))
+        run += sizeof(std::uint64_t);
     while (run < room && JoinsRun[codes[run]]) ++run;
     if (run == 0) return;
     std::memcpy(entry.line.data() + state.index, codes, run);

@@ -14,6 +14,7 @@
 #include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
 #include "platform/common/utf8.h"
+#include "runtime/byte_words.h"
 
 namespace brisalven {
 
@@ -115,8 +116,8 @@ std::optional<Key> TextHost::decodeKey(const PendingBreak& pendingBreak,
 namespace {
 
 // ASCII other than 0 and a line end, the bulk of any input, is its own character code; the
-// batch ends before anything else, which waitKey takes through the decoder. Looked up by the
-// byte, one test per byte.
+// batch ends before anything else, which waitKey takes through the decoder. Eight bytes at a
+// time while they are all such codes (runtime/byte_words.h), then looked up by the byte.
 constexpr std::array<bool, 256> IsOwnCode = [] {
     std::array<bool, 256> own{};
     for (std::size_t byte = 1; byte < 0x80; ++byte) own[byte] = byte != '\r' && byte != '\n';
@@ -129,6 +130,9 @@ std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     const std::uint8_t* const from = buffer_ + start_;
     const std::size_t room = std::min(codes.size(), end_ - start_);
     std::size_t taken = 0;
+    while (room - taken >= sizeof(std::uint64_t) &&
+           areEightAsciiButZeroAndLineEnds(eightBytesAt(from + taken)))
+        taken += sizeof(std::uint64_t);
     while (taken < room && IsOwnCode[from[taken]]) ++taken;
     if (taken == 0) return 0;  // codes may have no storage at all
     std::memcpy(codes.data(), from, taken);
