@@ -5,13 +5,6 @@ if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL RelWithDebInfo)
   set(CMAKE_BUILD_TYPE Release)  # debug information would weigh more than the program
 endif()
 
-file(GLOB WEB_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*.cpp)
-file(GLOB WEB_NUMBER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/number/*.cpp)
-file(GLOB WEB_CONSOLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/console/*.cpp)
-file(GLOB WEB_ESTIMATOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/estimator/*.cpp)
-file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/browser/*.cpp)
-file(GLOB WEB_SHARED_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/common/*.cpp)
-
 # The run's ends are exceptions; Asyncify lets the key wait and the beep wait yield to the page.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
@@ -25,8 +18,9 @@ add_compile_options(-fno-rtti $<$<CONFIG:Release>:-O1>)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp PROPERTIES
                             COMPILE_OPTIONS -fno-exceptions)
 
-add_executable(brisalven_web ${WEB_RUNTIME_SOURCES} ${WEB_NUMBER_SOURCES} ${WEB_CONSOLE_SOURCES}
-               ${WEB_ESTIMATOR_SOURCES} ${WEB_SHARED_SOURCES} ${WEB_HOST_SOURCES})
+# The libraries' own source lists (CMakeLists.txt), compiled into the one program.
+add_executable(brisalven_web ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOURCES}
+               ${ESTIMATOR_SOURCES} ${PLATFORM_COMMON_SOURCES} ${BROWSER_HOST_SOURCES})
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)

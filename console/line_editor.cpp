@@ -25,16 +25,6 @@ void moveLeft(Screen& screen) {
     putChar(screen, CursorLeftCode);
 }
 
-Position oneBack(Position position, int width) {
-    if (position.column > 1) {
-        --position.column;
-    } else if (position.row > 1) {
-        --position.row;
-        position.column = width;
-    }
-    return position;
-}
-
 struct Entry {
     LineEditor& editor;
     EntryDevices& devices;
@@ -105,7 +95,7 @@ void deleteAtIndex(Entry& entry) {
     for (int i = state.index; i < state.length; ++i) echo(screen, entry.line[i]);
     echo(screen, ' ');
     moveCursor(screen, screen.editSaved);
-    state.end = oneBack(state.end, screen.width);
+    state.end = positionBefore(state.end, screen.width);
 }
 
 void eraseToEnd(Entry& entry) {

@@ -41,12 +41,7 @@ void requireInRange(std::int16_t value, int low, int high) {
 }
 
 void retreatColumn(Screen& screen) {
-    if (screen.cursor.column > 1) {
-        --screen.cursor.column;
-    } else if (screen.cursor.row > 1) {
-        --screen.cursor.row;
-        screen.cursor.column = screen.width;
-    }
+    screen.cursor = positionBefore(screen.cursor, screen.width);
 }
 
 }  // namespace
@@ -141,18 +136,9 @@ void newLine(Screen& screen) {
 
 namespace {
 
-// Cells of one colour from their codes, four to a word where the byte order allows.
+// Cells of one colour from their codes.
 void putCells(Cell* cells, const std::uint8_t* codes, int count, CellColor color) {
-    int i = 0;
-    if constexpr (CellWordsByByteOrder) {
-        for (; count - i >= 4; i += 4) {
-            std::uint32_t four = 0;
-            std::memcpy(&four, codes + i, sizeof four);
-            const std::uint64_t word = fourCellsOf(four, color);
-            std::memcpy(static_cast<void*>(cells + i), &word, sizeof word);  // a Cell is its bytes
-        }
-    }
-    for (; i < count; ++i) cells[i] = Cell{codes[i], color};
+    for (int i = 0; i < count; ++i) cells[i] = Cell{codes[i], color};
 }
 
 }  // namespace

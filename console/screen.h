@@ -29,18 +29,17 @@ struct Cell {
 
 using ScreenRow = std::array<Cell, MaxColumns>;
 
-// Four cells as one word, for the loops that write or read whole rows: a Cell is its two bytes,
+// A cell that shows no glyph: code 0 or the space. Every host leaves a row's trailing blanks out
+// of its text; the no-break space (255) is a glyph like any other and stays.
+constexpr bool isBlankCell(const Cell& cell) {
+    return (cell.code & ~' ') == 0;
+}
+
+// Four cells as one word, for the loop that reads whole rows as text: a Cell is its two bytes,
 // the code first, so on a little-endian machine a word's codes are its even bytes.
 static_assert(sizeof(Cell) == 2 && offsetof(Cell, code) == 0 &&
               std::is_trivially_copyable_v<Cell> && MaxColumns % 4 == 0);
 inline constexpr bool CellWordsByByteOrder = std::endian::native == std::endian::little;
-// The word of four cells of one colour; `codes` holds them from its lowest byte up.
-constexpr std::uint64_t fourCellsOf(std::uint32_t codes, CellColor color) {
-    std::uint64_t word = codes;
-    word = (word | word << 16) & 0x0000'FFFF'0000'FFFFu;
-    word = (word | word << 8) & 0x00FF'00FF'00FF'00FFu;
-    return word | std::uint64_t{color} * 0x0100'0100'0100'0100u;
-}
 // The four codes of a word of cells, from the lowest byte up.
 constexpr std::uint32_t codesOfFourCells(std::uint64_t cells) {
     std::uint64_t codes = cells & 0x00FF'00FF'00FF'00FFu;
@@ -140,6 +139,19 @@ void locate(Screen& screen, std::int16_t row, std::int16_t column);
 void setWidth(Screen& screen, std::int16_t columns);
 void setKeyLine(Screen& screen, KeyLine state);
 void newLine(Screen& screen);
+
+// The place before `position` on a screen `width` columns wide: from column 1 to the last
+// column of the row above, never above row 1. The cursor's move left and the end of the line
+// being edited both follow it.
+constexpr Position positionBefore(Position position, int width) {
+    if (position.column > 1) {
+        --position.column;
+    } else if (position.row > 1) {
+        --position.row;
+        position.column = width;
+    }
+    return position;
+}
 
 // The cursor one place right: after the last column, to column 1 of the next row. Stored as a
 // whole: the line editor reads the whole cursor right after each echo, and a read that finds

@@ -7,7 +7,7 @@ namespace brisalven {
 namespace {
 
 // Each Single operation of the model has a fixed number, the offset of the place an overflow
-// reports; the segment is the dialogue step. The README lists them.
+// reports; the segment is the dialogue step. The manual page lists them under DIAGNOSTICS.
 enum Operation : std::uint16_t {
     DoorProduct = 0x01,
     ShadingProduct = 0x02,

@@ -72,7 +72,8 @@ AnswerPlaces placeAnswers(std::vector<WorksheetAnswer>& answers, const Worksheet
             break;
         case EndKind::Error:
             // The step's computations are left out, those it made before the failing one too.
-            places.computedThrough = static_cast<std::uint16_t>(end.errorStep - 1);
+            places.computedThrough =
+                static_cast<std::uint16_t>(end.errorStep > 0 ? end.errorStep - 1 : 0);
             break;
         case EndKind::Break: {
             // The break came at the entry after the last answer: the menu of its question, or

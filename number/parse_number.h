@@ -19,10 +19,6 @@ struct ParsedNumber {
 // nothing is left). Raises Overflow for a number too large for a Single.
 ParsedNumber parseNumber(std::string_view line, std::size_t start = 0);
 
-// The same reading by the whole grammar, character by character, which parseNumber falls back
-// on for everything but the common form; the two agree on every line.
-ParsedNumber parseNumberByWholeGrammar(std::string_view line, std::size_t start = 0);
-
 // The position of the first character from `start` on that the reading rule does not skip.
 std::size_t skipBlanks(std::string_view line, std::size_t start);
 

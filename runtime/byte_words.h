@@ -7,7 +7,7 @@
 namespace brisalven {
 
 // Eight bytes taken as one word, for the loops over typed text and screen rows that would
-// otherwise go byte by byte.
+// otherwise go byte by byte. Each test here buys its time on the bulk pipe (bench/).
 inline constexpr std::uint64_t EachByte = 0x0101'0101'0101'0101u;
 inline constexpr std::uint64_t TopBitOfEachByte = 0x80 * EachByte;
 
@@ -25,6 +25,15 @@ inline std::uint64_t eightBytesAt(const void* p) {
 constexpr bool areEightPrintableAscii(std::uint64_t word) {
     return ((word | (word - ' ' * EachByte) | (word + (0x80 - '~' - 1) * EachByte)) &
             TopBitOfEachByte) == 0;
+}
+
+// Whether every byte is ASCII other than 0, '\n' and '\r': none with its top bit set, none equal
+// to one of the three. A byte equal to the one tested becomes 0, and only a 0 byte borrows into
+// its own top bit while that bit was clear.
+constexpr bool areEightAsciiButZeroAndLineEnds(std::uint64_t word) {
+    auto hasZeroByte = [](std::uint64_t w) { return (w - EachByte) & ~w & TopBitOfEachByte; };
+    return ((word & TopBitOfEachByte) | hasZeroByte(word) | hasZeroByte(word ^ ('\n' * EachByte)) |
+            hasZeroByte(word ^ ('\r' * EachByte))) == 0;
 }
 
 }  // namespace brisalven

@@ -7,7 +7,8 @@ namespace brisalven {
 
 // Where a failing operation stands: shown to the user as SSSS:OOOO in the fatal error line.
 // In this program the segment is the dialogue step whose computation failed and the offset
-// is the fixed number of the failing operation in the cooling-load model (see README).
+// is the fixed number of the failing operation in the cooling-load model (listed under
+// DIAGNOSTICS in the manual page, man/brisalven.1).
 struct ErrorPlace {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;

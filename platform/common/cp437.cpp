@@ -59,14 +59,10 @@ static_assert([] {
     return true;
 }());
 
-struct Utf8Glyph {
-    char bytes[4] = {};
-    std::uint8_t length = 0;
-};
-
-constexpr Utf8Glyph encode(char32_t codePoint) {
-    Utf8Glyph glyph;
-    auto put = [&](unsigned value) { glyph.bytes[glyph.length++] = static_cast<char>(value); };
+constexpr Cp437Glyph encode(char32_t codePoint) {
+    Cp437Glyph glyph{};
+    std::size_t length = 0;
+    auto put = [&](unsigned value) { glyph.bytes[length++] = static_cast<char>(value); };
     if (codePoint < 0x80) {
         put(codePoint);
     } else if (codePoint < 0x800) {
@@ -77,14 +73,9 @@ constexpr Utf8Glyph encode(char32_t codePoint) {
         put(0x80 | ((codePoint >> 6) & 0x3F));
         put(0x80 | (codePoint & 0x3F));
     }
+    glyph.bytes[Cp437GlyphLength] = static_cast<char>(length);
     return glyph;
 }
-
-constexpr std::array<Utf8Glyph, 256> Utf8Glyphs = [] {
-    std::array<Utf8Glyph, 256> table{};
-    for (int code = 0; code < 256; ++code) table[code] = encode(CodePoints[code]);
-    return table;
-}();
 
 constexpr std::pair<char32_t, std::uint8_t> LookAlikes[] = {
     {0x03B2, 225},  // Greek small beta: sharp s
@@ -94,13 +85,19 @@ constexpr std::pair<char32_t, std::uint8_t> LookAlikes[] = {
 
 }  // namespace
 
+constexpr std::array<Cp437Glyph, 256> Cp437Glyphs = [] {
+    std::array<Cp437Glyph, 256> table{};
+    for (int code = 0; code < 256; ++code) table[code] = encode(CodePoints[code]);
+    return table;
+}();
+
 char32_t cp437CodePoint(std::uint8_t code) {
     return CodePoints[code];
 }
 
 std::string_view cp437Utf8(std::uint8_t code) {
-    const Utf8Glyph& glyph = Utf8Glyphs[code];
-    return {glyph.bytes, glyph.length};
+    const Cp437Glyph& glyph = Cp437Glyphs[code];
+    return {glyph.bytes, static_cast<std::size_t>(glyph.bytes[Cp437GlyphLength])};
 }
 
 char cp437Ascii(std::uint8_t code) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,6 +16,15 @@ char32_t cp437CodePoint(std::uint8_t code);
 
 // The glyph as UTF-8 (one to three bytes, never a control character).
 std::string_view cp437Utf8(std::uint8_t code);
+
+// The same glyphs as a table of words, for the hosts that write whole rows without a call per
+// cell: up to three bytes (every glyph is in the Basic Multilingual Plane), and their count in
+// the last, so that one load serves a cell.
+struct Cp437Glyph {
+    char bytes[4];
+};
+inline constexpr std::size_t Cp437GlyphLength = 3;  // where a glyph keeps its count of bytes
+extern const std::array<Cp437Glyph, 256> Cp437Glyphs;
 
 // A printable ASCII character (0x20 to 0x7E) that stands in for the glyph where the display
 // cannot show UTF-8: the letter without its accent, '+' '-' '|' for the box lines, and so on.

@@ -12,28 +12,8 @@ namespace brisalven {
 
 namespace {
 
-// The glyphs as UTF-8, copied once from the code page table so that a row is written without
-// a call per cell: a word each, up to three bytes (all the code page's glyphs are in the Basic
-// Multilingual Plane) and their count in the last, so that one load serves a cell.
-struct Glyph {
-    char bytes[4];
-};
-
-constexpr std::size_t GlyphLength = 3;  // where a glyph keeps its count of bytes
-
-const std::array<Glyph, 256> Glyphs = [] {
-    std::array<Glyph, 256> glyphs{};
-    for (std::size_t code = 0; code < glyphs.size(); ++code) {
-        const std::string_view utf8 = cp437Utf8(static_cast<std::uint8_t>(code));
-        std::memcpy(glyphs[code].bytes, utf8.data(), utf8.size());
-        glyphs[code].bytes[GlyphLength] = static_cast<char>(utf8.size());
-    }
-    return glyphs;
-}();
-
-// Code 0 shows as a space: a cell is blank when its code has no bit but the space's. The
-// trailing blanks are looked for four cells to a word, the mask built from cells so that it
-// fits either byte order.
+// The trailing blanks (isBlankCell: no bit of the code but the space's) are looked for four
+// cells to a word, the mask built from cells so that it fits either byte order.
 constexpr std::uint8_t NonBlankBits = static_cast<std::uint8_t>(~' ');
 constexpr std::size_t CellsPerWord = sizeof(std::uint64_t) / sizeof(Cell);
 static_assert(sizeof(Cell) * CellsPerWord == sizeof(std::uint64_t));
@@ -64,7 +44,7 @@ std::size_t writeRowText(const ScreenRow& row, int first, int end, bool trimmed,
             if ((cells & NonBlankWordBits) != 0) break;
             end -= wordCells;
         }
-        while (end > first && (row[end - 2].code & NonBlankBits) == 0) --end;
+        while (end > first && isBlankCell(row[end - 2])) --end;
     }
     std::size_t length = 0;
     for (int column = first; column < end;) {
@@ -83,9 +63,9 @@ std::size_t writeRowText(const ScreenRow& row, int first, int end, bool trimmed,
                 }
             }
         }
-        const Glyph& glyph = Glyphs[row[column - 1].code];
+        const Cp437Glyph& glyph = Cp437Glyphs[row[column - 1].code];
         std::memcpy(out + length, glyph.bytes, sizeof glyph.bytes);
-        length += static_cast<std::uint8_t>(glyph.bytes[GlyphLength]);
+        length += static_cast<std::uint8_t>(glyph.bytes[Cp437GlyphLength]);
         ++column;
     }
     return length;

@@ -484,30 +484,17 @@ class TerminalHost final : public Host {
         }
         const int shownRows = std::min(terminalRows, ScreenRows);
         const int shownColumns = std::min(terminalColumns, screen_.width);
-        auto blank = [](const Cell& cell) {
-            return (cell.code == ' ' || cell.code == 0 || cell.code == 255) &&
-                   (cell.color & 0x70) == 0;
-        };
         int lastRow = std::min(cursorRow - 1, shownRows);
         for (int row = lastRow + 1; row <= shownRows; ++row) {
             const ScreenRow& cells = screen_.cells[row - 1];
-            if (!std::all_of(cells.begin(), cells.begin() + shownColumns, blank)) lastRow = row;
+            if (!std::all_of(cells.begin(), cells.begin() + shownColumns, showsNothing))
+                lastRow = row;
         }
         const std::string reset = withoutPadding(capability("sgr0"));
         for (int row = 1; row <= lastRow; ++row) {
-            const ScreenRow& cells = screen_.cells[row - 1];
-            int length = shownColumns;
-            while (length > 0 && blank(cells[length - 1])) --length;
-            int color = -1;
-            for (int column = 0; column < length; ++column) {
-                if (cells[column].color != color) {
-                    color = cells[column].color;
-                    text += colorSequence(static_cast<CellColor>(color));
-                }
-                text += utf8_ ? std::string(cp437Utf8(cells[column].code))
-                              : std::string(1, cp437Ascii(cells[column].code));
-            }
-            if (color != -1) text += reset;
+            text += lastScreenRowText(
+                screen_.cells[row - 1], shownColumns, utf8_,
+                [this](CellColor color) { return colorSequence(color); }, reset);
             text += "\r\n";
         }
         if (cursorToItsColumn && screen_.cursor.column > 1) {
@@ -602,6 +589,29 @@ class TerminalHost final : public Host {
 };
 
 }  // namespace
+
+bool showsNothing(const Cell& cell) {
+    return isBlankCell(cell) && (cell.color & 0x70) == 0;
+}
+
+std::string lastScreenRowText(const ScreenRow& cells, int columns, bool utf8,
+                              const std::function<std::string(CellColor)>& colorSequence,
+                              std::string_view reset) {
+    std::string text;
+    int length = columns;
+    while (length > 0 && showsNothing(cells[length - 1])) --length;
+    int color = -1;
+    for (int column = 0; column < length; ++column) {
+        if (cells[column].color != color) {
+            color = cells[column].color;
+            text += colorSequence(static_cast<CellColor>(color));
+        }
+        text += utf8 ? std::string(cp437Utf8(cells[column].code))
+                     : std::string(1, cp437Ascii(cells[column].code));
+    }
+    if (color != -1) text += reset;
+    return text;
+}
 
 std::string_view smallTerminalNotice(int columns) {
     static constexpr std::string_view Notices[] = {

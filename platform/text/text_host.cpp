@@ -116,22 +116,13 @@ std::optional<Key> TextHost::decodeKey(const PendingBreak& pendingBreak,
 namespace {
 
 // ASCII other than 0 and a line end, the bulk of any input, is its own character code; the
-// batch ends before anything else, which waitKey takes through the decoder. Looked up by the
-// byte, one test per byte.
+// batch ends before anything else, which waitKey takes through the decoder. Eight bytes at a
+// time while they are all such codes (runtime/byte_words.h), then looked up by the byte.
 constexpr std::array<bool, 256> IsOwnCode = [] {
     std::array<bool, 256> own{};
     for (std::size_t byte = 1; byte < 0x80; ++byte) own[byte] = byte != '\r' && byte != '\n';
     return own;
 }();
-
-// Whether all eight bytes of a word are their own codes: none with its top bit set, none 0,
-// '\n' or '\r'. A byte equal to the one tested becomes 0, and only a 0 byte borrows into its
-// own top bit while that bit was clear.
-bool areEightOwnCodes(std::uint64_t word) {
-    auto hasZeroByte = [](std::uint64_t w) { return (w - EachByte) & ~w & TopBitOfEachByte; };
-    return ((word & TopBitOfEachByte) | hasZeroByte(word) | hasZeroByte(word ^ ('\n' * EachByte)) |
-            hasZeroByte(word ^ ('\r' * EachByte))) == 0;
-}
 
 }  // namespace
 
@@ -139,7 +130,8 @@ std::size_t TextHost::takeCodesAhead(std::span<std::uint8_t> codes) {
     const std::uint8_t* const from = buffer_ + start_;
     const std::size_t room = std::min(codes.size(), end_ - start_);
     std::size_t taken = 0;
-    while (room - taken >= sizeof(std::uint64_t) && areEightOwnCodes(eightBytesAt(from + taken)))
+    while (room - taken >= sizeof(std::uint64_t) &&
+           areEightAsciiButZeroAndLineEnds(eightBytesAt(from + taken)))
         taken += sizeof(std::uint64_t);
     while (taken < room && IsOwnCode[from[taken]]) ++taken;
     if (taken == 0) return 0;  // codes may have no storage at all

@@ -539,7 +539,7 @@ TEST(EditLine, KeysTypedAheadAreShownOnceTheyRunOut) {
     EXPECT_EQ(shown, std::vector<std::string>{"13"});
 }
 
-// Printable characters typed ahead are taken eight at a time where they can be: a key that
+// Printable characters typed ahead are taken as one run where they can be: a key that
 // does something else or types no ASCII, anywhere in the line and wherever the line starts,
 // leaves the same line and the same screen as the keys typed one by one.
 TEST(EditLine, KeysTypedAheadInRunsGiveWhatKeysTypedOneByOneGive) {

@@ -9,6 +9,7 @@
 
 #include "entry_fixture.h"
 #include "support/screen_text.h"
+#include "support/typed_lines.h"
 
 namespace brisalven {
 namespace {
@@ -16,25 +17,8 @@ namespace {
 using namespace testing;
 using Lines = std::vector<std::string>;
 
-enum class Outcome { Value, Redo, OverflowThenRedo };
-
-struct TypedLine {
-    std::string keys;  // typed before Enter
-    Outcome outcome;
-    Single value;  // when accepted
-};
-
 Single whole(std::int32_t n) {
-    return Single::fromInteger(n);
-}
-
-// Binary32 agrees with Single within its normal range; the literals are correctly rounded.
-Single nearest(float reference) {
-    const double exact = reference;
-    int exponent = 0;
-    const double fraction = std::frexp(exact, &exponent);
-    return Single::fromParts(
-        exact < 0, static_cast<std::uint32_t>(std::ldexp(std::abs(fraction), 24)), exponent);
+    return typedWhole(n);
 }
 
 // A row as rowText shows it: trailing blanks trimmed.
@@ -43,64 +27,9 @@ std::string rowOf(std::string text) {
     return text;
 }
 
-constexpr auto Value = Outcome::Value;
-constexpr auto Redo = Outcome::Redo;
-constexpr auto OverflowThenRedo = Outcome::OverflowThenRedo;
-
 // After a bad line the test types 77, which is then the value returned.
 TEST(ReadNumber, TypedLines) {
-    const std::vector<TypedLine> lines{
-        {"", Value, whole(0)},
-        {"   ", Value, whole(0)},
-        {"12", Value, whole(12)},
-        {" 12 ", Value, whole(12)},
-        {"1 000", Value, whole(1000)},
-        {"1,000", Redo, {}},
-        {"-3.5", Value, nearest(-3.5f)},
-        {"+7", Value, whole(7)},
-        {".5", Value, nearest(0.5f)},
-        {"5.", Value, whole(5)},
-        {".", Value, whole(0)},
-        {"+", Value, whole(0)},
-        {"-", Value, whole(0)},
-        {"2.5E3", Value, whole(2500)},
-        {"2.5e-1", Value, nearest(0.25f)},
-        {"1D2", Value, whole(100)},
-        {"4E", Value, whole(4)},
-        {"12%", Value, whole(12)},
-        {"7!", Value, whole(7)},
-        {"5E2!", Redo, {}},
-        {"12 FT", Redo, {}},
-        {"A", Redo, {}},
-        {"1.2.3", Redo, {}},
-        {"--5", Redo, {}},
-        {"+-5", Redo, {}},
-        {"&H1F", Value, whole(31)},
-        {"&h1f", Value, whole(31)},
-        {"&O17", Value, whole(15)},
-        {"&17", Value, whole(15)},
-        {"&O7E2", Value, whole(700)},
-        {"&HFFFF", Value, whole(-1)},
-        {"&H10000", OverflowThenRedo, {}},
-        {"-&H1", Redo, {}},
-        {"0.1", Value, nearest(0.1f)},
-        {"123456789", Value, whole(123456792)},
-        {"16777217", Value, whole(16777216)},
-        {"1E38", Value, nearest(1e38f)},
-        {"1.7E38", Value, nearest(1.7e38f)},
-        {"2E38", OverflowThenRedo, {}},
-        {"1E39", OverflowThenRedo, {}},
-        {"0E39", OverflowThenRedo, {}},
-        {"1E99999", OverflowThenRedo, {}},
-        // Below the binary32 normal range: the nearest Single, 0x82AB1E * 2^-151.
-        {"3E-39", Value, Single::fromParts(false, 0x82AB1E, -127)},
-        {"1E-39", Value, whole(0)},
-        {"1E-56", Value, whole(0)},
-        {"0E-39", Value, whole(0)},
-        {"0.000E-36", Value, whole(0)},
-        {"0.01E-99999", Value, whole(0)},
-    };
-    for (const TypedLine& typed : lines) {
+    for (const TypedLine& typed : typedLines()) {
         SCOPED_TRACE("typed: " + typed.keys);
         EntryFixture fixture;
         script(fixture.host, {typed.keys, Enter, "77", Enter});
@@ -108,17 +37,17 @@ TEST(ReadNumber, TypedLines) {
         const std::string entryRow = rowOf("N? " + typed.keys);
         const Lines expected = [&]() -> Lines {
             switch (typed.outcome) {
-                case Value:
+                case TypedOutcome::Value:
                     return {entryRow};
-                case Redo:
+                case TypedOutcome::Redo:
                     return {entryRow, "?Redo from start", "N? 77"};
-                case OverflowThenRedo:
+                case TypedOutcome::Overflow:
                     return {entryRow, "Overflow", "?Redo from start", "N? 77"};
             }
             return {};
         }();
         EXPECT_EQ(screenText(fixture.screen), expected);
-        if (typed.outcome == Value) {
+        if (typed.outcome == TypedOutcome::Value) {
             EXPECT_EQ(result, typed.value) << result.toDouble();
             EXPECT_EQ(fixture.host.itemsLeft(), 3u);
         } else {

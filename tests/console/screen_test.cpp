@@ -362,7 +362,7 @@ TEST(PutChar, CursorOutsideTheGridWritesNothing) {
     EXPECT_EQ(screen.cursor, (Position{24, 1}));  // past the width: a line end from below row 24
 }
 
-// Glyphs put as one run, four cells to a word, give the screen of the same glyphs put one by one,
+// Glyphs put as one run give the screen of the same glyphs put one by one,
 // wherever the run starts and however long it is (up to the cursor's wrap, as runs go).
 TEST(PutGlyphs, ARunPutsWhatGlyphsPutOneByOnePut) {
     std::vector<std::uint8_t> codes(MaxColumns);

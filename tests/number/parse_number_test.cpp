@@ -11,93 +11,37 @@
 
 #include "number/powers_of_ten.h"
 #include "number/wide.h"
+#include "support/typed_lines.h"
 
 namespace brisalven {
 namespace {
 
 __extension__ using UInt128Like = unsigned __int128;
 
-enum class Outcome { Accepted, Redo, Overflow };
-
-struct TypedLine {
-    std::string line;
-    Outcome outcome;
-    double value = 0;  // when accepted
-};
+using testing::TypedLine;
+using testing::TypedOutcome;
 
 // What numeric entry makes of a typed line: the number, then nothing but blanks.
-Outcome outcomeOf(const std::string& line, double& value) {
+TypedOutcome outcomeOf(const std::string& line, Single& value) {
     try {
         ParsedNumber parsed = parseNumber(line, 0);
-        value = parsed.value.toDouble();
-        return skipBlanks(line, parsed.next) == line.size() ? Outcome::Accepted : Outcome::Redo;
+        value = parsed.value;
+        return skipBlanks(line, parsed.next) == line.size() ? TypedOutcome::Value
+                                                            : TypedOutcome::Redo;
     } catch (const RunTimeError& error) {
         EXPECT_EQ(error.code, static_cast<std::uint8_t>(ErrorCode::Overflow));
-        return Outcome::Overflow;
+        return TypedOutcome::Overflow;
     }
 }
 
-constexpr auto Accepted = Outcome::Accepted;
-constexpr auto Redo = Outcome::Redo;
-constexpr auto Overflow = Outcome::Overflow;
-
 TEST(ParseNumber, TypedLines) {
-    const std::vector<TypedLine> lines{
-        {"", Accepted, 0},
-        {"   ", Accepted, 0},
-        {"12", Accepted, 12},
-        {" 12 ", Accepted, 12},
-        {"1 000", Accepted, 1000},
-        {"1,000", Redo},
-        {"-3.5", Accepted, -3.5},
-        {"+7", Accepted, 7},
-        {".5", Accepted, 0.5},
-        {"5.", Accepted, 5},
-        {".", Accepted, 0},
-        {"+", Accepted, 0},
-        {"-", Accepted, 0},
-        {"2.5E3", Accepted, 2500},
-        {"2.5e-1", Accepted, 0.25},
-        {"1D2", Accepted, 100},
-        {"4E", Accepted, 4},
-        {"12%", Accepted, 12},
-        {"7!", Accepted, 7},
-        {"5E2!", Redo},
-        {"12 FT", Redo},
-        {"A", Redo},
-        {"1.2.3", Redo},
-        {"--5", Redo},
-        {"+-5", Redo},
-        {"&H1F", Accepted, 31},
-        {"&h1f", Accepted, 31},
-        {"&O17", Accepted, 15},
-        {"&17", Accepted, 15},
-        {"&O7E2", Accepted, 700},
-        {"&HFFFF", Accepted, -1},
-        {"&H10000", Overflow},
-        {"-&H1", Redo},
-        {"0.1", Accepted, static_cast<double>(0.1f)},
-        {"123456789", Accepted, 123456792},
-        {"16777217", Accepted, 16777216},
-        {"1E38", Accepted, static_cast<double>(1e38f)},
-        {"1.7E38", Accepted, static_cast<double>(1.7e38f)},
-        {"2E38", Overflow},
-        {"1E39", Overflow},
-        {"0E39", Overflow},
-        {"1E99999", Overflow},
-        {"1E-39", Accepted, 0},
-        {"1E-56", Accepted, 0},
-        {"0E-39", Accepted, 0},
-        {"0.000E-36", Accepted, 0},
-        {"0.01E-99999", Accepted, 0},
-    };
-    for (const auto& typed : lines) {
-        SCOPED_TRACE("typed \"" + typed.line + "\"");
-        double value = 0;
-        Outcome outcome = outcomeOf(typed.line, value);
+    for (const TypedLine& typed : testing::typedLines()) {
+        SCOPED_TRACE("typed \"" + typed.keys + "\"");
+        Single value;
+        TypedOutcome outcome = outcomeOf(typed.keys, value);
         EXPECT_EQ(outcome, typed.outcome);
-        if (outcome == Accepted && typed.outcome == Accepted) {
-            EXPECT_EQ(value, typed.value);
+        if (outcome == TypedOutcome::Value && typed.outcome == TypedOutcome::Value) {
+            EXPECT_EQ(value.toBytes(), typed.value.toBytes()) << value.toDouble();
         }
     }
 }
@@ -252,51 +196,6 @@ TEST(ParseNumber, AgreesWithStrtofForShortDecimals) {
         ParsedNumber parsed = parseNumber(line, 0);
         ASSERT_EQ(parsed.value.toDouble(), static_cast<double>(expected));
         ASSERT_EQ(parsed.next, line.size());
-    }
-}
-
-// What one reading gives: the value's bytes and the next position, or the overflow.
-struct Reading {
-    bool overflow = false;
-    std::array<std::uint8_t, 4> bytes{};
-    std::size_t next = 0;
-    friend bool operator==(const Reading&, const Reading&) = default;
-};
-
-template <typename Reader>
-Reading readingOf(Reader reader, const std::string& line, std::size_t start) {
-    try {
-        ParsedNumber parsed = reader(line, start);
-        return {false, parsed.value.toBytes(), parsed.next};
-    } catch (const RunTimeError& error) {
-        EXPECT_EQ(error.code, static_cast<std::uint8_t>(ErrorCode::Overflow));
-        return {true, {}, 0};
-    }
-}
-
-// The common form is read by its own loop; on every line, of that form or not, the result is
-// the one the whole grammar gives.
-TEST(ParseNumber, CommonFormReadsAsTheWholeGrammarDoes) {
-    std::mt19937 random(20261224);
-    // With the bytes just outside the digits ('/', ':') and above ASCII, which a test of
-    // eight characters at once must tell from digits wherever they stand among them.
-    const std::string alphabet =
-        "0123456789012345678901234567890123456789..+-EeDd  \t%!#&HhO,X/:\xB9\xFF";
-    auto parse = [](std::string_view line, std::size_t start) { return parseNumber(line, start); };
-    auto whole = [](std::string_view line, std::size_t start) {
-        return parseNumberByWholeGrammar(line, start);
-    };
-    for (int i = 0; i < 200000; ++i) {
-        std::string line;
-        const auto length = random() % (i % 4 == 0 ? 30 : 12);
-        for (std::size_t k = 0; k < length; ++k) line += alphabet[random() % alphabet.size()];
-        if (i % 7 == 0) line += std::string(1, '\0') + "5";
-        // Runs of digits around the 19 that the common form takes.
-        if (i % 5 == 0) line.insert(0, std::string(17 + random() % 4, static_cast<char>('1' + random() % 9)));
-        if (i % 5 == 1) line.insert(0, std::string(1 + random() % 16, static_cast<char>('0' + random() % 10)));
-        const std::size_t start = i % 9 == 0 ? random() % (line.size() + 2) : 0;
-        SCOPED_TRACE("line \"" + line + "\" from " + std::to_string(start));
-        ASSERT_EQ(readingOf(parse, line, start), readingOf(whole, line, start));
     }
 }
 
