@@ -145,8 +145,9 @@ std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header)
             continue;
         }
         if (columnOf[*entry]) {
-            complain(where + "duplicated column " + shownCell(name) + ", first in column " +
-                     std::to_string(*columnOf[*entry] + 1));
+            const CsvPlace first = header.placeOfCell(*columnOf[*entry]);
+            complain(where + "duplicated column " + shownCell(name) + ", first at " +
+                     std::to_string(first.line) + ":" + std::to_string(first.column));
             good = false;
         } else {
             columnOf[*entry] = column;

@@ -118,11 +118,11 @@ TEST(RoomsRun, AHeaderThatDoesNotNameTheAnswersStopsBeforeAnyRoom) {
         {"an unknown column", "room,doorwidth,floorArea\n1,2,3\n",
          ":1:6: unknown column \"doorwidth\"\n"},
         {"a duplicated column", "floorArea,persons,floorArea\n1,2,3\n",
-         ":1:19: duplicated column \"floorArea\", first in column 1\n"},
+         ":1:19: duplicated column \"floorArea\", first at 1:1\n"},
         {"every problem told", "a,persons,persons,b\n",
-         ":1:1: unknown column \"a\"\nbrisalven: FILE:1:11: duplicated column \"persons\", first "
-         "in "
-         "column 2\nbrisalven: FILE:1:19: unknown column \"b\"\n"},
+         ":1:1: unknown column \"a\"\n"
+         "brisalven: FILE:1:11: duplicated column \"persons\", first at 1:3\n"
+         "brisalven: FILE:1:19: unknown column \"b\"\n"},
         {"an empty file", "", ": no header line\n"},
         {"a header's open quote", "room,\"persons\n", ":1:6: unterminated quote\n"},
     };
