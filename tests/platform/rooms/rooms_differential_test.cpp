@@ -55,8 +55,8 @@ Cell answerCell(Rng& rng, bool wild) {
     static const std::vector<std::string> zeros{"",    " ",   "0",     "-0",  "0.0",
                                                 "&H0", "&O0", "1E-40", "0E5", " 0 "};
     static const std::vector<std::string> forms{
-        ".5",   "2.25",   "-.75", "1.5E2", "12.5",  "0.0001", "3e-3", "7D1",  "&H10",
-        "&O17", "&HFFFF", " 12 ", "+4",    "1 000", "12!",    "7#",   "1\t2", "4\b5"};
+        ".5",     "2.25", "-.75", "1.5E2", "12.5", "0.0001", "3e-3", "7D1",  "&H10",         "&O17",
+        "&HFFFF", " 12 ", "+4",   "1 000", "12!",  "7#",     "1\t2", "4\b5", "5\xE2\x82\xAC"};
     static const std::vector<std::string> large{"1E37", "9E37", "1.7E38", "-1E38", "5E36", "3E35"};
     static const std::vector<Cell> rejected{{"12 ft", Kind::Rejected},
                                             {"1,5", Kind::Rejected},
