@@ -12,7 +12,7 @@ constexpr int MaxExponent = SingleMaxExponent;
 
 }  // namespace
 
-Single add(Single a, Single b, ErrorPlace place) {
+Single addBySignificands(Single a, Single b, ErrorPlace place) {
     if (isZero(a)) return isZero(b) ? Single{} : b;
     if (isZero(b)) return a;
     if (a.exponent() < b.exponent()) std::swap(a, b);
@@ -28,14 +28,14 @@ Single add(Single a, Single b, ErrorPlace place) {
     return roundToSingle(b.isNegative(), smaller - larger, scale, place);
 }
 
-Single multiply(Single a, Single b, ErrorPlace place) {
+Single multiplyBySignificands(Single a, Single b, ErrorPlace place) {
     if (isZero(a) || isZero(b)) return Single{};
     std::uint64_t product = std::uint64_t{a.significand()} * b.significand();
     return roundToSingle(a.isNegative() != b.isNegative(), product,
                          a.exponent() + b.exponent() - 2 * SignificandBits, place);
 }
 
-Single divide(Single dividend, Single divisor, ErrorPlace place) {
+Single divideBySignificands(Single dividend, Single divisor, ErrorPlace place) {
     if (isZero(divisor)) raiseError(ErrorCode::DivisionByZero, place);
     if (isZero(dividend)) return Single{};
     // 40 bits of quotient and more, and a sticky bit for a non-zero remainder, settle the

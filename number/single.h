@@ -1,7 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <bit>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 #include <limits>
@@ -12,20 +13,23 @@
 
 namespace brisalven {
 
-static_assert(std::numeric_limits<float>::is_iec559, "Single is kept in IEEE binary32 patterns");
+static_assert(std::numeric_limits<float>::is_iec559, "Single computes with IEEE binary32");
 
 // The program's one number type: a binary floating-point value with a 24-bit significand.
 // Non-zero magnitudes run from 2^-128 to (1 - 2^-24) * 2^127, all with full 24 bits; there is
 // one zero, without sign, and no infinity or NaN. Every operation rounds to nearest, ties to
 // even; a result that rounds to 2^127 or more raises Overflow, one below 2^-128 becomes zero.
 //
-// Representation: one binary32 float, which toDouble and isZero read as it stands. Every value
-// of magnitude 2^-126 or more is the float itself, and zero is a float zero of either sign (no
+// Representation: one binary32 float, so that add, multiply and divide are the hardware
+// operation whenever that gives the right answer, which is nearly always. Every value of
+// magnitude 2^-126 or more is the float itself, and zero is a float zero of either sign (no
 // observer can tell the two apart). The two binades below 2^-126, which binary32 cannot hold
 // with 24 bits, are kept in the float's otherwise unused top bit patterns: [2^-128, 2^-127)
-// with exponent field 254 and [2^-127, 2^-126) with field 255 (infinity and NaN patterns), the
-// 23 stored significand bits unchanged. The arithmetic works on the significands and
-// exponents, never on the float.
+// with exponent field 254 and [2^-127, 2^-126) with field 255 (infinity and NaN patterns),
+// the 23 stored significand bits unchanged. Such a "tiny" float has magnitude 2^127 or more
+// or is a NaN, so the same test that keeps overflows off the hardware path keeps it off too.
+// The hardware path needs the default floating-point environment: round to nearest, results
+// below 2^-126 not flushed to zero (so no -ffast-math).
 class Single {
   public:
     constexpr Single() noexcept = default;  // zero
@@ -33,7 +37,7 @@ class Single {
     // (-1)^negative * significand * 2^(exponent - 24), where significand lies in [2^23, 2^24)
     // and exponent in [-127, 127]: the value lies in [2^(exponent-1), 2^exponent).
     static constexpr Single fromParts(bool negative, std::uint32_t significand, int exponent) {
-        std::uint32_t field = exponent >= MinFloatExponent
+        std::uint32_t field = exponent >= MinHardwareExponent
                                   ? static_cast<std::uint32_t>(exponent + ExponentFieldBias)
                                   : static_cast<std::uint32_t>(exponent + TinyExponentFieldBias);
         return Single{bit_cast<float>((negative ? SignBit : 0u) | field << FractionBits |
@@ -71,11 +75,13 @@ class Single {
     friend constexpr bool isZero(Single x) noexcept { return x.value_ == 0.0f; }
 
   private:
+    friend struct SingleHardware;
+
     static constexpr std::uint32_t SignBit = 0x8000'0000u;
     static constexpr int FractionBits = 23;
     static constexpr std::uint32_t FractionMask = (1u << FractionBits) - 1;
     static constexpr int ExponentFieldBias = 126;  // exponent k in [-125, 127] -> field k + 126
-    static constexpr int MinFloatExponent = -125;
+    static constexpr int MinHardwareExponent = -125;
     static constexpr int TinyExponentFieldBias = 381;  // k = -127 -> field 254, k = -126 -> 255
     static constexpr std::uint32_t TinyFieldsMask = 0x7F00'0000u;  // all set only in 254 and 255
 
@@ -127,12 +133,114 @@ inline Single roundToSingle(bool negative, std::uint64_t magnitude, int scale,
                              static_cast<int>(exponent));
 }
 
-// The sum, the product and the quotient, each from the significands and exponents and rounded
-// once by roundToSingle. Division by zero (any dividend, zero included) raises DivisionByZero
-// before anything else.
-Single add(Single a, Single b, ErrorPlace place = {});
-Single multiply(Single a, Single b, ErrorPlace place = {});
-Single divide(Single dividend, Single divisor, ErrorPlace place = {});
+// The operations on the significands and exponents, exact in every case; add, multiply and
+// divide fall back on them whenever the hardware result cannot be taken as it stands (rarely,
+// hence cold: the callers' common path falls through).
+[[gnu::cold]] Single addBySignificands(Single a, Single b, ErrorPlace place = {});
+[[gnu::cold]] Single multiplyBySignificands(Single a, Single b, ErrorPlace place = {});
+[[gnu::cold]] Single divideBySignificands(Single dividend, Single divisor, ErrorPlace place = {});
+
+// The hardware path of add, multiply and divide; not for use elsewhere. Its tests branch on the
+// operands and on the result but never feed the result, so a chain of operations runs at the speed
+// of the float operations themselves. Each test that moves a value from the floating-point
+// registers to the integer ones costs more than a few more float operations, so the sum's and
+// the product's tests make do with one move each.
+struct SingleHardware {
+    static constexpr float value(Single x) noexcept { return x.value_; }
+    static constexpr Single make(float x) noexcept { return Single{x}; }
+    // The magnitude's bits doubled: the sign dropped without a mask.
+    static std::uint32_t magnitudeTimesTwo(float r) noexcept {
+        return bit_cast<std::uint32_t>(r) << 1;
+    }
+
+    // A sum as Single forms it: of magnitude from 2^-126 (binary32 rounds as Single does there,
+    // and no tiny value or zero comes out) and below 2^103, without all 23 stored fraction bits
+    // set. The bound above keeps off every sum with a tiny addend too, so the addends need no
+    // test of their own: one of field 255 makes the sum an infinity or a NaN; one of field 254
+    // (a finite float from 2^127) and an addend below 2^126 keep more than 2^126, and from 2^126
+    // both are multiples of 2^103, so their sum is zero or at least 2^103. Where the addition
+    // shortcut keeps a power of two, binary32 gives the value just below it, whose fraction bits
+    // are all ones; any other such sum, a zero sum and one from 2^103 take the exact path.
+    static bool isSum(float r) noexcept {
+        return magnitudeTimesTwo(r) - (MagnitudeTwoToMinus126 << 1) <
+                   (MagnitudeTwoTo103 - MagnitudeTwoToMinus126) << 1 &&
+               ((bit_cast<std::uint32_t>(r) + 1) & Single::FractionMask) != 0;
+    }
+
+    // A dividend and divisor the hardware may divide, as far as isResult does not already
+    // tell: no tiny value of field 254 (a finite float of magnitude 2^127 or more). A tiny value
+    // of field 255 is an infinity or a NaN, which makes the quotient one too, and isResult
+    // rejects both. One compare on the larger magnitude; when maxss passes a NaN on instead of
+    // it, the quotient is NaN.
+    static bool areDivisionOperands(float x, float y) noexcept {
+        return std::max(std::fabs(x), std::fabs(y)) < TwoTo127;
+    }
+    // Zero beside two factors the hardware may multiply, as far as isResult does not already
+    // tell, and NaN beside any others; added to the product before isResult tests it, so that
+    // one test of one value settles both. A factor of field 254 matters only beside one of
+    // magnitude below 1 (not zero): from 1 up the product keeps 2^127 or more, and a zero gives
+    // the zero Single gives too. Beside such a factor the sum keeps more than 2^126, so its
+    // square is infinite, and an infinity less itself is NaN; factors whose sum is 2^64 or more
+    // just take the exact path. None of this feeds the product, so a chain of multiplications
+    // runs at the speed of the multiplications themselves.
+    static float unlessFactors(float x, float y) noexcept {
+        float sum = x + y;
+        float square = sum * sum;
+        return square - square;
+    }
+    // A product or quotient binary32 rounded as Single does: strictly above 2^-126 and below
+    // 2^127 (at exactly 2^-126 binary32 may have rounded up a value that Single keeps below),
+    // or else zero (a Single zero too, since binary32 only gives zero below 2^-150), told apart
+    // out of line so that the common path runs straight on.
+    static bool isNonZeroResult(float r) noexcept {
+        return magnitudeTimesTwo(r) - ((MagnitudeTwoToMinus126 + 1) << 1) <
+               (MagnitudeTwoTo127 - (MagnitudeTwoToMinus126 + 1)) << 1;
+    }
+    // On the masked bits, not the doubled ones: then the range test's doubling and subtraction
+    // stay one instruction, since nothing else needs the doubled value kept.
+    static bool isZeroResult(float r) noexcept {
+        return (bit_cast<std::uint32_t>(r) & ~Single::SignBit) == 0;
+    }
+    static bool isResult(float r) noexcept { return isNonZeroResult(r) || isZeroResult(r); }
+
+    static constexpr float TwoTo127 = 0x1p127f;
+    static constexpr std::uint32_t MagnitudeTwoTo127 = 0x7F00'0000u;
+    static constexpr std::uint32_t MagnitudeTwoTo103 = 0x7300'0000u;
+    static constexpr std::uint32_t MagnitudeTwoToMinus126 = 0x0080'0000u;
+};
+
+inline Single add(Single a, Single b, ErrorPlace place = {}) {
+    float x = SingleHardware::value(a);
+    float y = SingleHardware::value(b);
+    float sum = x + y;
+    if (SingleHardware::isSum(sum)) [[likely]]
+        return SingleHardware::make(sum);
+    return addBySignificands(a, b, place);
+}
+
+inline Single multiply(Single a, Single b, ErrorPlace place = {}) {
+    float x = SingleHardware::value(a);
+    float y = SingleHardware::value(b);
+    float product = x * y;
+    float tested = product + SingleHardware::unlessFactors(x, y);
+    if (SingleHardware::isNonZeroResult(tested)) [[likely]]
+        return SingleHardware::make(product);
+    if (SingleHardware::isZeroResult(tested)) return SingleHardware::make(product);
+    return multiplyBySignificands(a, b, place);
+}
+
+// Division by zero (any dividend, zero included) raises DivisionByZero before anything else;
+// on the hardware path a zero divisor gives infinity or NaN, which sends it to the exact path.
+inline Single divide(Single dividend, Single divisor, ErrorPlace place = {}) {
+    float x = SingleHardware::value(dividend);
+    float y = SingleHardware::value(divisor);
+    if (SingleHardware::areDivisionOperands(x, y)) [[likely]] {
+        float quotient = x / y;
+        if (SingleHardware::isResult(quotient)) [[likely]]
+            return SingleHardware::make(quotient);
+    }
+    return divideBySignificands(dividend, divisor, place);
+}
 
 // x * 2^count, exact; Overflow when the magnitude would reach 2^127.
 Single scaleByPowerOfTwo(Single x, std::uint8_t count, ErrorPlace place = {});

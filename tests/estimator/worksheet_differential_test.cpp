@@ -389,14 +389,19 @@ EndKind checkRun(const Script& script) {
 
 std::string randomAnswer(std::mt19937& rng) {
     static const std::vector<std::string> forms{
-        "",     "0",    "3",      "10",    "-4",   ".5",   "2.25",  "-.75",     "1.5E2",
-        "12.5", "1e-3", "&H10",   "&O17",  " 12 ", "+4",   "7D1",   "1 000",    "0.1",
-        "1E37", "9E37", "1.7E38", "-1E38", "5E36", "3E35", "1E-38", "123456789"};
+        "",     "0",    "3",    "10",   "-4", ".5",  "2.25",  "-.75", "1.5E2", "12.5",
+        "1e-3", "&H10", "&O17", " 12 ", "+4", "7D1", "1 000", "0.1",  "1E-38", "123456789"};
+    // Large enough that a product or a sum may overflow, at whichever step they are given.
+    static const std::vector<std::string> huge{"1E37", "9E37", "1.7E38", "-1E38", "5E36", "3E35"};
     std::uniform_int_distribution<int> pick(0, 99);
+    auto any = [&rng](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    };
     const int p = pick(rng);
-    if (p < 40) return std::to_string(std::uniform_int_distribution<int>(0, 500)(rng));
-    if (p < 45) return std::to_string(std::uniform_int_distribution<int>(-60, -1)(rng));
-    return forms[std::uniform_int_distribution<std::size_t>(0, forms.size() - 1)(rng)];
+    if (p < 45) return std::to_string(std::uniform_int_distribution<int>(0, 500)(rng));
+    if (p < 52) return std::to_string(std::uniform_int_distribution<int>(-60, -1)(rng));
+    if (p < 97) return any(forms);
+    return any(huge);
 }
 
 std::string randomChoice(std::mt19937& rng, int offered) {

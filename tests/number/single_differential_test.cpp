@@ -265,6 +265,7 @@ struct Tally {
 };
 
 void runDifferential(Operation operation, Single (*underTest)(Single, Single, ErrorPlace),
+                     Single (*exactPath)(Single, Single, ErrorPlace),
                      Result (*reference)(Parts, Parts), float (*hardware)(float, float)) {
     ASSERT_EQ(std::fegetround(), FE_TONEAREST);
     constexpr long Pairs = 1'000'000;
@@ -277,6 +278,8 @@ void runDifferential(Operation operation, Single (*underTest)(Single, Single, Er
         Single sb = toSingle(b);
         Result expected = reference(a, b);
         Result actual = resultOf(underTest, sa, sb);
+        // The exact path alone, on a quarter of the pairs: most of them never reach it.
+        Result exact = i % 4 == 0 ? resultOf(exactPath, sa, sb) : expected;
         ++tally.pairs;
 
         if (expected.outcome == Outcome::Overflow) ++tally.overflows;
@@ -286,7 +289,7 @@ void runDifferential(Operation operation, Single (*underTest)(Single, Single, Er
         bool shortcut = operation == Operation::Add && a.significand != 0 && b.significand != 0 &&
                         std::abs(a.exponent - b.exponent) > 24;
 
-        bool referenceMismatch = actual != expected;
+        bool referenceMismatch = actual != expected || exact != expected;
         // Where binary32 must give the same: operands and result in its normal range (or
         // zero), no overflow, no shortcut.
         Parts fromHardware;
@@ -312,8 +315,8 @@ void runDifferential(Operation operation, Single (*underTest)(Single, Single, Er
         if (hardwareMismatch) ++tally.hardwareMismatches;
         if ((referenceMismatch || hardwareMismatch) && ++reported <= 10) {
             ADD_FAILURE() << describe(a) << " op " << describe(b) << ": gave " << describe(actual)
-                          << ", reference " << describe(expected) << ", binary32 "
-                          << describe(fromHardware);
+                          << ", exact path " << describe(exact) << ", reference "
+                          << describe(expected) << ", binary32 " << describe(fromHardware);
         }
     }
     std::printf(
@@ -335,16 +338,17 @@ void runDifferential(Operation operation, Single (*underTest)(Single, Single, Er
 }
 
 TEST(SingleAgainstBinary32, Add) {
-    runDifferential(Operation::Add, add, referenceAdd, [](float x, float y) { return x + y; });
+    runDifferential(Operation::Add, add, addBySignificands, referenceAdd,
+                    [](float x, float y) { return x + y; });
 }
 
 TEST(SingleAgainstBinary32, Multiply) {
-    runDifferential(Operation::Multiply, multiply, referenceMultiply,
+    runDifferential(Operation::Multiply, multiply, multiplyBySignificands, referenceMultiply,
                     [](float x, float y) { return x * y; });
 }
 
 TEST(SingleAgainstBinary32, Divide) {
-    runDifferential(Operation::Divide, divide, referenceDivide,
+    runDifferential(Operation::Divide, divide, divideBySignificands, referenceDivide,
                     [](float x, float y) { return x / y; });
 }
 

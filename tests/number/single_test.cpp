@@ -49,6 +49,19 @@ Single apply(Operation operation, Single a, Single b, ErrorPlace place = {}) {
     return Single{};
 }
 
+// The exact path on its own, for the same table.
+Single applyBySignificands(Operation operation, Single a, Single b) {
+    switch (operation) {
+        case Operation::Add:
+            return addBySignificands(a, b);
+        case Operation::Multiply:
+            return multiplyBySignificands(a, b);
+        case Operation::Divide:
+            return divideBySignificands(a, b);
+    }
+    return Single{};
+}
+
 struct ArithmeticCase {
     Operation operation;
     double a;
@@ -113,7 +126,7 @@ const std::vector<ArithmeticCase> ArithmeticCases = {
     {Operation::Multiply, 0x1.8p-128, -0.75, -0x1.2p-128},
     {Operation::Multiply, 0x1.8p-127, 0.75, 0x1.2p-127},
     {Operation::Multiply, 0x1p-128, 0, 0},
-    // Operands and results near the top of the range and zeros.
+    // Operands and results the hardware path leaves to the exact one, as they stand.
     {Operation::Add, 0x1p126, 0x1p125, 0x1.8p126},
     {Operation::Add, 0, 0, 0},
     {Operation::Multiply, 0x1p70, 0x1p-10, 0x1p60},
@@ -132,20 +145,25 @@ const std::vector<ArithmeticCase> ArithmeticCases = {
 
 TEST(SingleArithmetic, TableOfEdgeCases) {
     for (const ArithmeticCase& c : ArithmeticCases) {
-        SCOPED_TRACE(std::to_string(c.a) + " " + operationName(c.operation) + " " +
-                     std::to_string(c.b));
-        Single a = exactly(c.a);
-        Single b = exactly(c.b);
-        ErrorPlace place{0x12, 0x345};
-        try {
-            Single result = apply(c.operation, a, b, place);
-            ASSERT_TRUE(c.result.has_value()) << "no error raised, gave " << result.toDouble();
-            EXPECT_EQ(result.toDouble(), *c.result) << std::hexfloat << result.toDouble();
-            EXPECT_EQ(compare(result, exactly(*c.result)), std::strong_ordering::equal);
-        } catch (const RunTimeError& error) {
-            ASSERT_FALSE(c.result.has_value()) << "raised " << int(error.code);
-            EXPECT_EQ(error.code, static_cast<std::uint8_t>(c.error));
-            EXPECT_EQ(error.place, place);
+        for (bool exactPathOnly : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.a) + " " + operationName(c.operation) + " " +
+                         std::to_string(c.b) + (exactPathOnly ? " (exact path)" : ""));
+            Single a = exactly(c.a);
+            Single b = exactly(c.b);
+            ErrorPlace place{0x12, 0x345};
+            try {
+                Single result = exactPathOnly ? applyBySignificands(c.operation, a, b)
+                                              : apply(c.operation, a, b, place);
+                ASSERT_TRUE(c.result.has_value()) << "no error raised, gave " << result.toDouble();
+                EXPECT_EQ(result.toDouble(), *c.result) << std::hexfloat << result.toDouble();
+                EXPECT_EQ(compare(result, exactly(*c.result)), std::strong_ordering::equal);
+            } catch (const RunTimeError& error) {
+                ASSERT_FALSE(c.result.has_value()) << "raised " << int(error.code);
+                EXPECT_EQ(error.code, static_cast<std::uint8_t>(c.error));
+                if (!exactPathOnly) {
+                    EXPECT_EQ(error.place, place);
+                }
+            }
         }
     }
 }
