@@ -1,6 +1,10 @@
 #include "platform/terminal/terminal_signals.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
+#include <time.h>
 #ifdef __linux__
 #include <linux/kd.h>
 #endif
@@ -17,8 +21,35 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 namespace {
 
-constexpr int TakenSignals[TakenSignalCount] = {SIGINT,  SIGWINCH, SIGTSTP, SIGCONT,
-                                                SIGTERM, SIGHUP,   SIGQUIT};
+// How long an ending signal's hand-back waits for a terminal that reads nothing of the output
+// (a stopped emulator, flow control) before the run ends all the same.
+constexpr int HandBackWaitMs = 500;
+// How long a break may take to be shown and the terminal handed back.
+constexpr time_t BreakSeconds = 1;
+constexpr int DrainPollMs = 5;
+
+// Besides the ending ones.
+constexpr int HandledSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int IgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+// Those whose default ends the process, but for the faults (SIGSEGV, SIGFPE, SIGABRT, ...),
+// which the sanitizers and the core dump have to see as they are; and the real-time ones.
+constexpr int EndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+template <typename Action>
+void forEachTakenSignal(Action action) {
+    for (int signalNumber : HandledSignals) action(signalNumber);
+    for (int signalNumber : IgnoredSignals) action(signalNumber);
+    for (int signalNumber : EndingSignals) action(signalNumber);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) action(signalNumber);
+}
 
 void wake() {
     int savedErrno = errno;
@@ -27,18 +58,63 @@ void wake() {
     errno = savedErrno;
 }
 
+long long nowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int msUntil(long long deadline) {
+    const long long left = deadline - nowMs();
+    return left <= 0 ? 0 : static_cast<int>(left);
+}
+
+// As writeAll, but on a descriptor made non-blocking, giving up at the deadline.
+void writeBefore(int fd, const char* bytes, std::size_t length, long long deadline) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno != EINTR && errno != EAGAIN) return;
+        const int timeout = msUntil(deadline);
+        if (timeout == 0) return;
+        pollfd output{fd, POLLOUT, 0};
+        ::poll(&output, 1, timeout);
+    }
+}
+
+// Until the terminal has taken what was written, or the deadline.
+void drainBefore(int fd, long long deadline) {
+    int queued = 0;
+    while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && msUntil(deadline) > 0) {
+        ::poll(nullptr, 0, DrainPollMs);
+    }
+}
+
+// The terminal's modes back, and as much of its screen as it takes within the wait.
 void handBackTerminal() {
-    writeAll(signalState.ttyFd, signalState.handBack.data(), signalState.handBackLength);
+    const int fd = signalState.ttyFd;
+    const long long deadline = nowMs() + HandBackWaitMs;
+    // The flag belongs to the terminal's open file, which the shell shares: put back below.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    writeBefore(fd, signalState.handBack.data(), signalState.handBackLength, deadline);
     const TerminalSignalState::LastScreen& last =
         signalState.lastScreen[signalState.lastScreenIndex.load()];
-    writeAll(signalState.ttyFd, last.bytes.data(), last.length);
+    writeBefore(fd, last.bytes.data(), last.length, deadline);
+    drainBefore(fd, deadline);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags);
     tcflush(STDIN_FILENO, TCIFLUSH);  // the run's typeahead is not the shell's
-    tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.savedTermios);
+    tcsetattr(fd, TCSANOW, &signalState.savedTermios);
 }
 
 extern "C" void onTerminalBreakSignal(int) {
     speakerOff();
     if (signalState.pendingBreak != nullptr) signalState.pendingBreak->raise();
+    armBreakTimer();
     wake();
 }
 
@@ -59,12 +135,14 @@ extern "C" void onTerminalContinueSignal(int) {
 
 extern "C" void onTerminalEndingSignal(int signalNumber) {
     speakerOff();
+    // The break's timer: the break was not shown in time, and ends the run as SIGINT would.
+    if (signalNumber == SIGALRM && signalState.breakTimerArmed.load()) signalNumber = SIGINT;
     if (!signalState.handedBack.load()) {
         handBackTerminal();
     } else if (::tcgetpgrp(signalState.ttyFd) == ::getpgrp()) {
         // Brought back to the front but not yet redrawn: the modes may be ours already, the
         // screen is still the shell's. (From the background, tcsetattr would stop the run.)
-        tcsetattr(signalState.ttyFd, TCSADRAIN, &signalState.savedTermios);
+        tcsetattr(signalState.ttyFd, TCSANOW, &signalState.savedTermios);
     }
     // The signal's own end, so that the status tells it (128 plus its number).
     std::signal(signalNumber, SIG_DFL);
@@ -81,6 +159,9 @@ void (*handlerOf(int signalNumber))(int) {
             return onTerminalSuspendSignal;
         case SIGCONT:
             return onTerminalContinueSignal;
+        case SIGPIPE:
+        case SIGXFSZ:
+            return SIG_IGN;
         default:
             return onTerminalEndingSignal;
     }
@@ -90,34 +171,54 @@ void (*handlerOf(int signalNumber))(int) {
 
 SavedSignalActions takeOverTerminalSignals() {
     SavedSignalActions oldActions{};
-    for (std::size_t i = 0; i < std::size(TakenSignals); ++i) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    forEachTakenSignal([&](int signalNumber) { sigaddset(&blocked, signalNumber); });
+    forEachTakenSignal([&](int signalNumber) {
         struct sigaction action {};
-        action.sa_handler = handlerOf(TakenSignals[i]);
-        sigemptyset(&action.sa_mask);
-        for (int blocked : TakenSignals) sigaddset(&action.sa_mask, blocked);
-        action.sa_flags =
-            TakenSignals[i] == SIGWINCH || TakenSignals[i] == SIGCONT ? SA_RESTART : 0;
-        sigaction(TakenSignals[i], &action, &oldActions[i]);
-    }
+        action.sa_handler = handlerOf(signalNumber);
+        action.sa_mask = blocked;
+        action.sa_flags = signalNumber == SIGWINCH || signalNumber == SIGCONT ? SA_RESTART : 0;
+        sigaction(signalNumber, &action, &oldActions[static_cast<std::size_t>(signalNumber)]);
+    });
     return oldActions;
 }
 
 void restoreSignals(const SavedSignalActions& old) {
-    for (std::size_t i = 0; i < std::size(TakenSignals); ++i) {
-        sigaction(TakenSignals[i], &old[i], nullptr);
-    }
+    forEachTakenSignal([&](int signalNumber) {
+        sigaction(signalNumber, &old[static_cast<std::size_t>(signalNumber)], nullptr);
+    });
 }
 
-void writeAll(int fd, const char* bytes, std::size_t length) {
+int writeAll(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
-        ssize_t written = ::write(fd, bytes, length);
+        const ssize_t written = ::write(fd, bytes, length);
         if (written < 0) {
             if (errno == EINTR) continue;
-            return;
+            if (errno == EAGAIN) {
+                pollfd output{fd, POLLOUT, 0};
+                ::poll(&output, 1, -1);
+                continue;
+            }
+            return errno;
         }
         bytes += written;
         length -= static_cast<std::size_t>(written);
     }
+    return 0;
+}
+
+void armBreakTimer() {
+    if (signalState.breakTimerArmed.exchange(true)) return;
+    itimerval timer{};
+    timer.it_value.tv_sec = BreakSeconds;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void disarmBreakTimer() {
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    signalState.breakTimerArmed.store(false);
 }
 
 void speakerOff() {

@@ -10,12 +10,15 @@
 #endif
 
 #include <clocale>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/terminal/curses_host.h"
+#include "platform/terminal/painter.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
@@ -39,13 +42,25 @@ const char* usableTerm() {
     return term;
 }
 
+// The plain text screen instead, with the cause on standard error.
+void tellFallback(const char* what, int errorNumber) {
+    std::fprintf(stderr, "brisalven: %s: %s; plain text screen\n", what, std::strerror(errorNumber));
+}
+
 // The state the signal handlers share, fresh for this run: the terminal's modes as they are now
-// and a wake pipe. False when no pipe can be had.
+// and a wake pipe. False, after the notice, when either cannot be had: a terminal whose modes
+// cannot be read could not be given them back.
 bool prepareSignalState(PendingBreak& pendingBreak) {
     termios savedTermios{};
-    tcgetattr(STDOUT_FILENO, &savedTermios);
+    if (tcgetattr(STDOUT_FILENO, &savedTermios) != 0) {
+        tellFallback("cannot read the terminal's modes", errno);
+        return false;
+    }
     int wakePipe[2];
-    if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        tellFallback("cannot make the signal pipe", errno);
+        return false;
+    }
     signalState.pendingBreak = &pendingBreak;
     signalState.ttyFd = STDOUT_FILENO;
     signalState.wakeRead = wakePipe[0];
@@ -67,15 +82,58 @@ void abandonStart(const SavedSignalActions& oldActions) {
     terminalHostExists.store(false);
 }
 
-// ncurses on the terminal; nothing, after a notice, when terminfo does not know TERM or it
-// cannot place the cursor.
-SCREEN* startCurses(const char* term, const SavedSignalActions& oldActions) {
-    use_tioctl(TRUE);  // the size from the terminal itself, ahead of LINES and COLUMNS
+// Why newterm failed: ncurses leaves only the error of its last try in errno (ENOENT, where no
+// file could be opened at all), so the causes are asked again. Zero when terminfo has no entry.
+int newtermFailure(const char* term) {
+    const int probe = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (probe < 0) return errno;  // no descriptor left, say
+    ::close(probe);
+    if (!terminfoHasEntry(term)) return 0;
+    return ENOMEM;  // the entry is there, and so were the files: the screens could not be had
+}
+
+// newterm, on a screen of the clamped size (cursesSizeOf): it would size its screens by the
+// terminal, and a terminal may say 65535 x 65535. The size goes through LINES and COLUMNS,
+// put back after; a size the terminal does not tell is left to terminfo, as before.
+SCREEN* newtermOfClampedSize() {
+    const TerminalSize size = cursesSizeOf(currentTerminalSize(STDOUT_FILENO));
+    const char* const names[] = {"LINES", "COLUMNS"};
+    const int values[] = {size.rows, size.columns};
+    std::optional<std::string> saved[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (const char* value = std::getenv(names[i])) saved[i] = value;
+        if (values[i] > 0) {
+            ::setenv(names[i], std::to_string(values[i]).c_str(), 1);
+        } else {
+            ::unsetenv(names[i]);
+        }
+    }
+    use_env(TRUE);
+    use_tioctl(FALSE);  // LINES and COLUMNS ahead of the terminal's own size
     SCREEN* cursesScreen = newterm(nullptr, stdout, stdin);
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (saved[i]) {
+            ::setenv(names[i], saved[i]->c_str(), 1);
+        } else {
+            ::unsetenv(names[i]);
+        }
+    }
+    return cursesScreen;
+}
+
+// ncurses on the terminal; nothing, after a notice with its cause, when it cannot be started
+// there or the terminal cannot place the cursor.
+SCREEN* startCurses(const char* term, const SavedSignalActions& oldActions) {
+    SCREEN* cursesScreen = newtermOfClampedSize();
     if (cursesScreen == nullptr) {
+        const int errorNumber = newtermFailure(term);
         abandonStart(oldActions);
-        std::fprintf(stderr, "brisalven: TERM '%s' is unknown to terminfo; plain text screen\n",
-                     term);
+        if (errorNumber == 0) {
+            std::fprintf(stderr, "brisalven: TERM '%s' is unknown to terminfo; plain text screen\n",
+                         term);
+        } else {
+            tellFallback("cannot start the terminal", errorNumber);
+        }
         return nullptr;
     }
     if (capability("cup") == nullptr) {
@@ -117,7 +175,6 @@ void setTerminalModes() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     set_escdelay(escDelayOf(std::getenv("ESCDELAY")));
-    defineAlternateKeys();
     curs_set(0);
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);
@@ -126,6 +183,8 @@ void setTerminalModes() {
     tcgetattr(STDIN_FILENO, &modes);
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
     modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+    // Ctrl+\ is the editor's cursor-right (code 28), not SIGQUIT; a SIGQUIT sent still ends it.
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
     def_prog_mode();
 }
