@@ -18,7 +18,7 @@ set(terminal_e2e_cases
   title_and_questions whole_run whole_run_24_rows editing break break_24_rows
   break_signal_from_outside overflow resize_mid_entry small_terminal_notice_gone_at_the_end
   suspend_and_resume sigterm sighup
-  ctrl_backslash_quits key_storm paste_past_the_limit terminal_gone_without_sighup
+  ctrl_backslash_moves_right other_ending_signals ignored_signals whole_run_small_terminals huge_terminals key_storm paste_past_the_limit terminal_gone_without_sighup
   sigterm_while_suspended continued_in_background padded_terminal resize_storm
   typeahead_dropped_after_break sequences_under_other_terms slow_escape_sequence
   line_mode_without_term non_blocking_input

@@ -154,6 +154,14 @@ def case_whole_run_24_rows():
     whole_run(24)
 
 
+def case_whole_run_small_terminals():
+    # Rows the terminal never showed are written after the run, above the prompt: the results
+    # stand there however few rows it has.
+    for rows in (21, 12):
+        whole_run(rows)
+        
+
+
 def prompt_line(pane):
     return pane.text()[pane.cursor()[0] - 1]
 
@@ -429,12 +437,40 @@ def case_sighup():
     terminating_signal(signal.SIGHUP)
 
 
-def case_ctrl_backslash_quits():
-    with start([ARGS.brisalven], name="sigquit") as pane:
-        pane.wait_for_key_wait()
+def case_ctrl_backslash_moves_right():
+    # Ctrl+\\ is code 28, the cursor-right key, while the run has the terminal; SIGQUIT sent
+    # from outside still ends the run as its own.
+    with start([ARGS.brisalven], name="ctrlbackslash") as pane:
+        prompt = first_question_row(pane)
+        question = pane.text()[prompt - 1]
+        pane.type("123")
+        pane.send("Left", "Left", "Left")
         pane.send("C-\\")
+        pane.type("9")
+        pane.wait_for(lambda: pane.text()[prompt - 1] == question + " 193", "the line 193")
+        pane.wait_for_key_wait()
+        check(pane.status() is None, "the run ended", pane)
+        os.kill(pane.program_pid(), signal.SIGQUIT)
         check_handed_back(pane, 128 + signal.SIGQUIT)
-        check_title_box(pane)
+        check(row_of(pane, "ROOM? 193") == prompt, "the last screen is not left standing", pane)
+
+
+def case_other_ending_signals():
+    # Every signal that ends the run hands the terminal back first, with the signal's status.
+    for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                   signal.SIGXCPU, signal.SIGRTMIN + 3):
+        terminating_signal(number)
+
+
+def case_ignored_signals():
+    # SIGPIPE and SIGXFSZ are ignored: what they tell comes back as a write error.
+    with start([ARGS.brisalven], name="ignored") as pane:
+        pane.wait_for_key_wait()
+        for number in (signal.SIGPIPE, signal.SIGXFSZ):
+            os.kill(pane.program_pid(), number)
+        pane.type("7")
+        pane.wait_for(lambda: "ROOM? 7" in "".join(pane.text()), "the run going on")
+        check_break(pane)
 
 
 def process_state(pid):
@@ -586,17 +622,22 @@ class RawPty:
     """The program in a pseudo-terminal of its own, without tmux: for sizes tmux cannot make."""
 
     def __init__(self, program, columns, rows, env=None):
-        import pty
-        self.pid, self.fd = pty.fork()
+        # The size is the terminal's before the program starts.
+        self.fd, terminal = os.openpty()
+        self.resize(columns, rows)
+        self.pid = os.fork()
         if self.pid == 0:
+            os.close(self.fd)
+            os.login_tty(terminal)
             here = os.path.dirname(os.path.abspath(__file__))
             os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                               LSAN_OPTIONS=f"suppressions={here}/lsan.supp:print_suppressions=0")
             os.environ.update(env or {})
             os.execv(program, [program])
+        os.close(terminal)
+        self.ended = False
         self.modes_before = termios.tcgetattr(self.fd)
         self.output = bytearray()
-        self.resize(columns, rows)
 
     def resize(self, columns, rows):
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
@@ -630,12 +671,16 @@ class RawPty:
             self.drain(0.05)
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid != 0:
+                self.ended = True
                 self.drain()
                 return os.waitstatus_to_exitcode(status)
         os.kill(self.pid, signal.SIGKILL)
         raise AssertionError("the program did not end")
 
     def close(self):
+        if not self.ended:  # left behind by a failure
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
         os.close(self.fd)
 
 
@@ -670,6 +715,63 @@ def case_resize_storm():
             check(b"*Break*" in term.output, "no *Break* at the end")
         finally:
             term.close()
+
+
+
+def peak_memory_kb(pid):
+    """The process's peak resident memory (VmHWM) in kB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM")
+
+
+HUGE_SIZES = [(32767, 32767), (32768, 32768), (65535, 65535), (10000, 10000), (32768, 24),
+              (80, 65535)]
+PEAK_MEMORY_KB = 16 * 1024
+
+
+def run_at_first_question(columns, rows, resize_to=None):
+    """Starts at the size, waits for the first question, optionally resizes and waits for the
+    redraw; the peak memory then, after which Ctrl+C must end the run with the modes back."""
+    term = RawPty(ARGS.brisalven, columns, rows)
+    try:
+        term.wait_for(b"UNCOOLED ROOM?", f"the first question at {columns}x{rows}")
+        if resize_to is not None:
+            titles = term.output.count(b"BRISALVEN")
+            term.resize(*resize_to)
+            deadline = time.monotonic() + 30
+            while term.output.count(b"BRISALVEN") == titles:
+                check(time.monotonic() < deadline, f"no redraw after the resize to {resize_to}")
+                term.drain(0.05)
+            term.drain(0.2)
+        peak = peak_memory_kb(term.pid)
+        term.write(b"\x03")
+        status = term.wait_for_end()
+        check(status == 3, f"{columns}x{rows} -> {resize_to}: exit status {status}")
+        check(termios.tcgetattr(term.fd) == term.modes_before,
+              f"{columns}x{rows} -> {resize_to}: termios modes not restored")
+        check(term.output.rfind(b"\x1b[?1049l") > term.output.rfind(b"\x1b[?1049h"),
+              f"{columns}x{rows} -> {resize_to}: still on the alternate screen")
+        check(b"*Break*" in term.output[term.output.rfind(b"\x1b[?1049l"):],
+              f"{columns}x{rows} -> {resize_to}: no last screen after the hand-back")
+        return peak
+    finally:
+        term.close()
+
+
+def case_huge_terminals():
+    # ncurses is handed no more than the screen it draws: any size the terminal may report, at
+    # start or mid-run, costs what 80x25 costs. (A sanitizer's own memory comes on top of that
+    # of the program: the bound is then the one of 80x25 with some room.)
+    baseline = run_at_first_question(80, 25)
+    bound = PEAK_MEMORY_KB if baseline < PEAK_MEMORY_KB * 3 // 4 else baseline + 4096
+    for columns, rows in HUGE_SIZES:
+        for start, resize_to in (((columns, rows), None), ((80, 25), (columns, rows))):
+            peak = run_at_first_question(*start, resize_to=resize_to)
+            print(f"{start} -> {resize_to}: peak {peak} kB (80x25: {baseline} kB)")
+            check(peak < bound, f"{start} -> {resize_to}: peak memory {peak} kB, bound {bound}")
 
 
 # The key probe: what each key arrives as.
