@@ -25,7 +25,7 @@ namespace {
 // (a stopped emulator, flow control) before the run ends all the same.
 constexpr int HandBackWaitMs = 500;
 // How long a break may take to be shown and the terminal handed back.
-constexpr time_t BreakSeconds = 1;
+constexpr suseconds_t BreakMicroseconds = 500'000;
 constexpr int DrainPollMs = 5;
 
 // Besides the ending ones.
@@ -211,7 +211,7 @@ int writeAll(int fd, const char* bytes, std::size_t length) {
 void armBreakTimer() {
     if (signalState.breakTimerArmed.exchange(true)) return;
     itimerval timer{};
-    timer.it_value.tv_sec = BreakSeconds;
+    timer.it_value.tv_usec = BreakMicroseconds;
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 

@@ -43,7 +43,7 @@ struct TerminalSignalState {
     // after the hand-back at the end. A signal that ends the run then leaves it alone.
     std::atomic<bool> handedBack{false};
 
-    // A break was raised and the run has a second to take it and hand the terminal back; after
+    // A break was raised and the run has half a second to take it and hand the terminal back; after
     // that (its output blocked, say) the timer's SIGALRM ends it with SIGINT's own status.
     std::atomic<bool> breakTimerArmed{false};
 

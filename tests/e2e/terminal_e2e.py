@@ -774,6 +774,42 @@ def case_huge_terminals():
             check(peak < bound, f"{start} -> {resize_to}: peak memory {peak} kB, bound {bound}")
 
 
+
+def case_ending_signal_while_output_blocked():
+    # A terminal that reads none of the output (a stopped emulator): the run, blocked in a
+    # write, still ends on an ending signal or a break, after a short wait for the terminal,
+    # with the signal's own status and the modes back.
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT):
+        term = RawPty(ARGS.brisalven, 80, 25)
+        try:
+            term.wait_for(b"UNCOOLED ROOM?", "the first question")
+            # Each resize redraws the whole screen, until the terminal's buffer is full.
+            for i in range(400):
+                term.resize(80 + i % 2, 25)
+                time.sleep(0.002)
+            time.sleep(0.5)
+            if os.uname().machine == "x86_64":
+                with open(f"/proc/{term.pid}/syscall") as f:
+                    check(f.read().split()[0] == "1", "the run is not blocked in a write")
+            started = time.monotonic()
+            os.kill(term.pid, number)
+            while True:
+                pid, status = os.waitpid(term.pid, os.WNOHANG)
+                if pid != 0:
+                    term.ended = True
+                    break
+                check(time.monotonic() - started < 5, f"signal {number}: the run did not end")
+                time.sleep(0.01)
+            print(f"signal {number}: ended after {time.monotonic() - started:.2f} s")
+            check(os.waitstatus_to_exitcode(status) == -number,
+                  f"signal {number}: ended with {os.waitstatus_to_exitcode(status)}")
+            term.drain(0.2)
+            check(termios.tcgetattr(term.fd) == term.modes_before,
+                  f"signal {number}: termios modes not restored")
+        finally:
+            term.close()
+
+
 # The key probe: what each key arrives as.
 
 PROBE_KEYS = [
@@ -954,6 +990,45 @@ def case_line_mode_without_term():
                   "an answer written twice", pane)
             check_break(pane)
             check("*Break*" in pane.text(), "no *Break*", pane)
+
+
+
+def line_mode_run(pane, notice):
+    """The notice on the first row, then a line-mode run that the break ends."""
+    pane.wait_for(lambda: any(row.endswith("UNCOOLED ROOM?") for row in pane.text()),
+                  "the first question")
+    shown = "".join(pane.text()[:2])  # a long notice wraps
+    check(shown.startswith("brisalven: " + notice) and shown.find("; plain text screen") > 0,
+          f"the notice {shown!r}, expected {notice!r}", pane)
+    pane.type("3")
+    pane.send("Enter")
+    pane.wait_for(lambda: "FACING N.E.?" in "".join(pane.text()), "the next question")
+    check_break(pane)
+
+
+def case_modes_unreadable():
+    # A terminal whose modes cannot be read is not taken over (they could not be given back):
+    # the line mode, with the cause, and the modes left as they are.
+    with tempfile.TemporaryDirectory(prefix="brisalven-modes-") as kept:
+        trace = os.path.join(kept, "trace")
+        # The third ioctl is the read of the modes, after the two isatty.
+        command = ["strace", "-o", trace, "-e", "trace=ioctl", "-e",
+                   "inject=ioctl:error=EIO:when=3", ARGS.brisalven]
+        with start(command, name="modes") as pane:
+            line_mode_run(pane, "cannot read the terminal's modes: Input/output error")
+        with open(trace) as f:
+            injected = [line for line in f if "INJECTED" in line]
+        check(len(injected) == 1 and injected[0].startswith("ioctl(1, TCGETS"),
+              f"the error went to {injected}")
+
+
+def case_cause_of_plain_text_fallback():
+    # The cause that was met: no descriptor for the terminfo entry, or none for the wake pipe.
+    for limit, notice in ((5, "cannot start the terminal: Too many open files"),
+                          (4, "cannot make the signal pipe: Too many open files")):
+        script = f"ulimit -n {limit}; exec {shlex.quote(ARGS.brisalven)}"
+        with start(["sh", "-c", shlex.quote(script)], name="fds") as pane:
+            line_mode_run(pane, notice)
 
 
 NON_BLOCKING = ("import fcntl, os, sys; "
