@@ -1031,6 +1031,92 @@ def case_cause_of_plain_text_fallback():
             line_mode_run(pane, notice)
 
 
+
+# Piped runs whose output is interrupted or blocked.
+
+PIPED_ANSWERS = b"x\n" * 3000  # each a "?Redo from start" and the question again
+
+
+def piped_reference(answers):
+    result = subprocess.run([ARGS.brisalven], input=answers, capture_output=True, timeout=60)
+    return result.returncode, result.stdout
+
+
+def read_all(fd):
+    data = bytearray()
+    while chunk := os.read(fd, 65536):
+        data += chunk
+    return bytes(data)
+
+
+def case_piped_break_while_output_blocked():
+    # The break (SIGINT) interrupts a write into a full pipe: the write is made again, and the
+    # break is taken at the next entry, as always.
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    filler = b"F" * 4096
+    os.write(write_end, filler)  # full: the run's first write waits with nothing written
+    input_read, input_write = os.pipe()
+    run = subprocess.Popen([ARGS.brisalven], stdin=input_read, stdout=write_end,
+                           stderr=subprocess.PIPE)
+    os.close(write_end)
+    os.close(input_read)
+    os.write(input_write, PIPED_ANSWERS)  # and no end of the input
+    time.sleep(0.5)
+    if os.uname().machine == "x86_64":
+        with open(f"/proc/{run.pid}/syscall") as f:
+            check(f.read().split()[0] == "1", "the run is not blocked in a write")
+    run.send_signal(signal.SIGINT)
+    output = read_all(read_end)
+    run.wait(timeout=30)
+    os.close(read_end)
+    os.close(input_write)
+    stderr = run.stderr.read()
+    check(run.returncode == 3, f"exit status {run.returncode}, standard error {stderr!r}")
+    check(stderr == b"", f"standard error {stderr!r}")
+    check(output.startswith(filler), "the pipe's first bytes")
+    lines = output[len(filler):].decode().split("\n")
+    reference = piped_reference(PIPED_ANSWERS)[1].decode().split("\n")
+    check(lines[-2:] == ["*Break*", ""], f"the transcript ends {lines[-4:]}")
+    # Up to the question where the break was taken, whose answer it is instead.
+    whole = len(lines) - 3
+    check(lines[:whole] == reference[:whole], "the transcript up to the break differs")
+    check(reference[whole].startswith(lines[whole]), f"the row before the break {lines[whole]!r}")
+
+
+def case_piped_writes_interrupted():
+    # Every other write fails with EINTR (strace's fault injection): the transcript is the same.
+    answers = "".join(a + "\n" for a in WHOLE_RUN_ANSWERS).encode() + PIPED_ANSWERS[:600]
+    status, expected = piped_reference(answers)
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
+                                 "inject=write:error=EINTR:when=1+2", ARGS.brisalven],
+                                input=answers, stdout=output, stderr=subprocess.PIPE, timeout=60)
+        output.seek(0)
+        written = output.read()
+    check(result.returncode == status, f"exit status {result.returncode}: {result.stderr!r}")
+    check(written == expected, f"the transcript differs:\n{written[-300:]!r}")
+
+
+def case_piped_output_non_blocking():
+    # A standard output left non-blocking by another process: waited for, not a write error.
+    status, expected = piped_reference(PIPED_ANSWERS)
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    fcntl.fcntl(write_end, fcntl.F_SETFL, fcntl.fcntl(write_end, fcntl.F_GETFL) | os.O_NONBLOCK)
+    run = subprocess.Popen([ARGS.brisalven], stdin=subprocess.PIPE, stdout=write_end,
+                           stderr=subprocess.PIPE)
+    os.close(write_end)
+    run.stdin.write(PIPED_ANSWERS)
+    run.stdin.close()
+    time.sleep(0.3)  # the pipe full, the output waited for
+    output = read_all(read_end)
+    run.wait(timeout=30)
+    os.close(read_end)
+    check(run.returncode == status, f"exit status {run.returncode}: {run.stderr.read()!r}")
+    check(output == expected, f"the transcript differs: {len(output)} bytes of {len(expected)}")
+
+
 NON_BLOCKING = ("import fcntl, os, sys; "
                 "fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK); "
                 "os.execvp(sys.argv[1], sys.argv[1:])")
