@@ -256,12 +256,12 @@ class TerminalHost final : public Host {
         speakerOff();
         const std::string lastScreen = painter_.lastScreenText(true);
         painter_.resetCursorShape();
-        // curses leaves the alternate screen without a word when it cannot; its bytes are
-        // written here instead, with the last screen, and a failure is seen.
-        const std::string leave = withoutPadding(capability("rmcup"));
-        leaveAlternateScreenToCaller();
         endwin();
-        int writeError = writeAll(signalState.ttyFd, leave.data(), leave.size());
+        // curses drops the errors of its writes: the hand-back's bytes (attributes, cursor,
+        // keypad, the normal screen) go again through a write whose failure is seen. Given
+        // twice, they change nothing.
+        int writeError =
+            writeAll(signalState.ttyFd, signalState.handBack.data(), signalState.handBackLength);
         if (writeError == 0) {
             writeError = writeAll(signalState.ttyFd, lastScreen.data(), lastScreen.size());
         }

@@ -68,10 +68,6 @@ bool terminfoHasEntry(const char* term) {
     return true;
 }
 
-void leaveAlternateScreenToCaller() {
-    if (cur_term != nullptr) exit_ca_mode = nullptr;
-}
-
 bool colorResetClearsAttributes() {
     const std::string reset = withoutPadding(capability("op"));
     return reset == "\033[m" || reset == "\033[0m";

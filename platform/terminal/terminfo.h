@@ -24,10 +24,6 @@ void writeCapability(int fd, const char* value);
 // Whether terminfo has an entry for `term` (and its files could be read).
 bool terminfoHasEntry(const char* term);
 
-// Has curses's endwin leave the alternate screen to the caller, which writes rmcup itself and
-// so learns whether the write failed; for the end of the run only.
-void leaveAlternateScreenToCaller();
-
 // Whether the entry puts the colours back with SGR 0 (xterm-color), which resets the
 // attributes too, without ncurses knowing.
 bool colorResetClearsAttributes();

@@ -1032,6 +1032,32 @@ def case_cause_of_plain_text_fallback():
 
 
 
+
+def case_terminal_reads_failing():
+    # Every read of the terminal fails from the first key on (strace's fault injection): the run
+    # ends as at the end of the input, and names the error, instead of polling without end.
+    with tempfile.TemporaryDirectory(prefix="brisalven-reads-") as kept:
+        trace = os.path.join(kept, "trace")
+        with start(["strace", "-o", trace, "-e", "trace=read", ARGS.brisalven],
+                   name="reads") as pane:
+            pane.wait_for_key_wait()
+            pane.type("5")
+            pane.wait_for(lambda: "ROOM? 5" in "".join(pane.text()), "the echo")
+            check_break(pane)
+        with open(trace) as f:
+            first = next(i for i, line in enumerate(f, 1) if line.startswith("read(0,"))
+        command = ["strace", "-o", "/dev/null", "-e", "trace=read", "-e",
+                   f"inject=read:error=EIO:when={first}+", ARGS.brisalven]
+        with start(command, name="reads") as pane:
+            pane.wait_for_key_wait()
+            pane.type("5")
+            check_handed_back(pane, 3)
+            text = pane.text()
+            check("*Break*" in text, "no *Break*", pane)
+            check("brisalven: cannot read the terminal: Input/output error" in text,
+                  "the error is not named", pane)
+
+
 # Piped runs whose output is interrupted or blocked.
 
 PIPED_ANSWERS = b"x\n" * 3000  # each a "?Redo from start" and the question again
