@@ -175,11 +175,17 @@ SavedSignalActions takeOverTerminalSignals() {
     sigemptyset(&blocked);
     forEachTakenSignal([&](int signalNumber) { sigaddset(&blocked, signalNumber); });
     forEachTakenSignal([&](int signalNumber) {
+        struct sigaction& old = oldActions[static_cast<std::size_t>(signalNumber)];
+        sigaction(signalNumber, nullptr, &old);
+        // An ending signal ignored on purpose (nohup's SIGHUP, a background job's SIGQUIT) stays
+        // ignored; SIGALRM is the break's timer.
+        const bool ending = handlerOf(signalNumber) == onTerminalEndingSignal;
+        if (ending && signalNumber != SIGALRM && old.sa_handler == SIG_IGN) return;
         struct sigaction action {};
         action.sa_handler = handlerOf(signalNumber);
         action.sa_mask = blocked;
         action.sa_flags = signalNumber == SIGWINCH || signalNumber == SIGCONT ? SA_RESTART : 0;
-        sigaction(signalNumber, &action, &oldActions[static_cast<std::size_t>(signalNumber)]);
+        sigaction(signalNumber, &action, nullptr);
     });
     return oldActions;
 }

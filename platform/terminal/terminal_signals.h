@@ -60,8 +60,9 @@ extern std::atomic<bool> terminalHostExists;
 // The signals the terminal host takes over: SIGINT (the break), SIGWINCH, SIGTSTP, SIGCONT, every
 // signal whose default ends the process but for the faults of the program itself (SIGTERM,
 // SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time ones, ...), each of which hands the terminal
-// back and then ends the run as the signal does; and SIGPIPE and SIGXFSZ, ignored, whose
-// causes come back as write errors. The old actions, by signal number.
+// back and then ends the run as the signal does (one ignored from the start stays so); and
+// SIGPIPE and SIGXFSZ, ignored, whose causes come back as write errors. The old actions, by
+// signal number.
 using SavedSignalActions = std::array<struct sigaction, NSIG>;
 
 // Puts in the host's handlers; returns the actions they replace.

@@ -471,6 +471,14 @@ def case_ignored_signals():
         pane.type("7")
         pane.wait_for(lambda: "ROOM? 7" in "".join(pane.text()), "the run going on")
         check_break(pane)
+    # An ending signal ignored from the start (nohup's SIGHUP) stays ignored.
+    script = f"trap '' HUP; exec {shlex.quote(ARGS.brisalven)}"
+    with start(["sh", "-c", shlex.quote(script)], name="nohup") as pane:
+        pane.wait_for_key_wait()
+        os.kill(pane.program_pid(), signal.SIGHUP)
+        pane.type("7")
+        pane.wait_for(lambda: "ROOM? 7" in "".join(pane.text()), "the run going on")
+        check_break(pane)
 
 
 def process_state(pid):
