@@ -1014,6 +1014,16 @@ def line_mode_run(pane, notice):
     check_break(pane)
 
 
+# LeakSanitizer cannot work under ptrace: off for the runs under strace.
+UNDER_STRACE = {"ASAN_OPTIONS": "detect_leaks=0"}
+
+
+def sanitized(program):
+    """Whether the program was built with the sanitizers."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 def case_modes_unreadable():
     # A terminal whose modes cannot be read is not taken over (they could not be given back):
     # the line mode, with the cause, and the modes left as they are.
@@ -1022,7 +1032,7 @@ def case_modes_unreadable():
         # The third ioctl is the read of the modes, after the two isatty.
         command = ["strace", "-o", trace, "-e", "trace=ioctl", "-e",
                    "inject=ioctl:error=EIO:when=3", ARGS.brisalven]
-        with start(command, name="modes") as pane:
+        with start(command, env=UNDER_STRACE, name="modes") as pane:
             line_mode_run(pane, "cannot read the terminal's modes: Input/output error")
         with open(trace) as f:
             injected = [line for line in f if "INJECTED" in line]
@@ -1034,6 +1044,9 @@ def case_cause_of_plain_text_fallback():
     # The cause that was met: no descriptor for the terminfo entry, or none for the wake pipe.
     for limit, notice in ((5, "cannot start the terminal: Too many open files"),
                           (4, "cannot make the signal pipe: Too many open files")):
+        if limit == 4 and sanitized(ARGS.brisalven):
+            print("left out: the sanitizers' own checks need a pipe")
+            continue
         script = f"ulimit -n {limit}; exec {shlex.quote(ARGS.brisalven)}"
         with start(["sh", "-c", shlex.quote(script)], name="fds") as pane:
             line_mode_run(pane, notice)
@@ -1047,7 +1060,7 @@ def case_terminal_reads_failing():
     with tempfile.TemporaryDirectory(prefix="brisalven-reads-") as kept:
         trace = os.path.join(kept, "trace")
         with start(["strace", "-o", trace, "-e", "trace=read", ARGS.brisalven],
-                   name="reads") as pane:
+                   env=UNDER_STRACE, name="reads") as pane:
             pane.wait_for_key_wait()
             pane.type("5")
             pane.wait_for(lambda: "ROOM? 5" in "".join(pane.text()), "the echo")
@@ -1056,7 +1069,7 @@ def case_terminal_reads_failing():
             first = next(i for i, line in enumerate(f, 1) if line.startswith("read(0,"))
         command = ["strace", "-o", "/dev/null", "-e", "trace=read", "-e",
                    f"inject=read:error=EIO:when={first}+", ARGS.brisalven]
-        with start(command, name="reads") as pane:
+        with start(command, env=UNDER_STRACE, name="reads") as pane:
             pane.wait_for_key_wait()
             pane.type("5")
             check_handed_back(pane, 3)
@@ -1125,7 +1138,8 @@ def case_piped_writes_interrupted():
     with tempfile.TemporaryFile() as output:
         result = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
                                  "inject=write:error=EINTR:when=1+2", ARGS.brisalven],
-                                input=answers, stdout=output, stderr=subprocess.PIPE, timeout=60)
+                                input=answers, stdout=output, stderr=subprocess.PIPE, timeout=60,
+                                env=dict(os.environ, **UNDER_STRACE))
         output.seek(0)
         written = output.read()
     check(result.returncode == status, f"exit status {result.returncode}: {result.stderr!r}")
