@@ -225,8 +225,6 @@ class TerminalHost final : public Host {
         painter_.resetCursorShape();
         endwin();
         signalState.handedBack.store(true);
-        const bool breakTimed = signalState.breakTimerArmed.load();
-        disarmBreakTimer();  // a stopped run cannot be on time
         struct sigaction stop {};
         stop.sa_handler = SIG_DFL;
         sigemptyset(&stop.sa_mask);
@@ -238,7 +236,6 @@ class TerminalHost final : public Host {
         // stop the run (SIGTTOU) until it is in the foreground, before anything is written to the
         // shell's screen.
         reset_prog_mode();
-        if (breakTimed) armBreakTimer();
         signalState.continued.store(true);  // repaint whether or not SIGCONT was seen yet
         painter_.forgetCursor();
     }

@@ -128,7 +128,7 @@ void Painter::resetCursorShape() {
 }
 
 short Painter::pairOf(int foreground, int background) {
-    const int index = foreground * 8 + background;
+    const int index = foreground * Backgrounds + background;
     if (pairs_[index] == 0 && nextPair_ < colorPairs_) {
         const short pair = static_cast<short>(nextPair_);
         if (init_pair(pair, static_cast<short>(foreground), static_cast<short>(background)) == OK) {

@@ -86,7 +86,9 @@ class Painter {
     int colorPairs_ = 0;
     bool pairZeroFollowsText_ = true;
     int nextPair_ = 1;
-    std::array<short, 16 * 8> pairs_{};  // by foreground * 8 + background
+    static constexpr int Foregrounds = 16;  // the PC's colours; backgrounds are the first 8
+    static constexpr int Backgrounds = 8;
+    std::array<short, Foregrounds * Backgrounds> pairs_{};  // by foreground, then background
     int normalForeground_ = -2;          // the colours of pair 0; -2 before the first update
     int normalBackground_ = -2;
     std::array<ScreenRow, ScreenRows> drawn_{};  // the cells as last handed to ncurses

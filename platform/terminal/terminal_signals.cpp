@@ -111,6 +111,12 @@ void handBackTerminal() {
     tcsetattr(fd, TCSANOW, &signalState.savedTermios);
 }
 
+void startBreakTimer() {
+    itimerval timer{};
+    timer.it_value.tv_usec = BreakMicroseconds;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
 extern "C" void onTerminalBreakSignal(int) {
     speakerOff();
     if (signalState.pendingBreak != nullptr) signalState.pendingBreak->raise();
@@ -135,8 +141,13 @@ extern "C" void onTerminalContinueSignal(int) {
 
 extern "C" void onTerminalEndingSignal(int signalNumber) {
     speakerOff();
-    // The break's timer: the break was not shown in time, and ends the run as SIGINT would.
-    if (signalNumber == SIGALRM && signalState.breakTimerArmed.load()) signalNumber = SIGINT;
+    if (signalNumber == SIGALRM && signalState.breakTimerArmed.load()) {
+        // The break's timer. While the terminal is the shell's (the run stopped, or in the
+        // background) the break waits for the run to be back; otherwise it was not shown in
+        // time, and ends the run as SIGINT would.
+        if (signalState.handedBack.load()) return startBreakTimer();
+        signalNumber = SIGINT;
+    }
     if (!signalState.handedBack.load()) {
         handBackTerminal();
     } else if (::tcgetpgrp(signalState.ttyFd) == ::getpgrp()) {
@@ -215,10 +226,7 @@ int writeAll(int fd, const char* bytes, std::size_t length) {
 }
 
 void armBreakTimer() {
-    if (signalState.breakTimerArmed.exchange(true)) return;
-    itimerval timer{};
-    timer.it_value.tv_usec = BreakMicroseconds;
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    if (!signalState.breakTimerArmed.exchange(true)) startBreakTimer();
 }
 
 void disarmBreakTimer() {
