@@ -63,6 +63,7 @@ class TerminalHost final : public Host {
 
     std::optional<Key> waitKey(const PendingBreak& pendingBreak,
                                std::optional<HostTime> deadline) override {
+        bool pollSaidReadable = false;
         for (;;) {
             if (pendingBreak.isPending()) return std::nullopt;
             if (ended_) return characterKey(BreakCode);
@@ -72,7 +73,7 @@ class TerminalHost final : public Host {
                 keyAhead_.reset();
                 return key;
             }
-            const bool readable = std::exchange(inputReadable_, false);
+            const bool readable = std::exchange(pollSaidReadable, false);
             if (std::optional<Key> key = keys_.readKey()) return key;
             // Readable, yet curses read nothing (it takes a failed read for no input): what
             // the terminal gives is read here, so that an error ends the run instead of a
@@ -88,7 +89,7 @@ class TerminalHost final : public Host {
             // A terminal that has gone away stays readable, with nothing to read; what was
             // typed before is still read first.
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) readRaw();
-            inputReadable_ = (fds[0].revents & POLLIN) != 0;
+            pollSaidReadable = (fds[0].revents & POLLIN) != 0;
         }
     }
 
@@ -286,7 +287,6 @@ class TerminalHost final : public Host {
     KeyReader keys_;
     Painter painter_;
     std::optional<Key> keyAhead_;
-    bool inputReadable_ = false;
     bool inputEnded_ = false;
     int readError_ = 0;
     bool dropTypeahead_ = false;
