@@ -111,6 +111,20 @@ void handBackTerminal() {
     tcsetattr(fd, TCSANOW, &signalState.savedTermios);
 }
 
+// The output queue at the break timer's last tick; -1 before the first.
+std::atomic<int> queuedAtLastTick{-1};
+
+// Whether the terminal is taking the run's output: it has room for more, and what is queued
+// for it is gone or has changed since the last tick (a slow line, not a stopped one).
+bool outputMoving() {
+    const int fd = signalState.ttyFd;
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0) queued = 0;
+    pollfd output{fd, POLLOUT, 0};
+    const bool room = ::poll(&output, 1, 0) == 1 && (output.revents & POLLOUT) != 0;
+    return room && (queued == 0 || queued != queuedAtLastTick.exchange(queued));
+}
+
 void startBreakTimer() {
     itimerval timer{};
     timer.it_value.tv_usec = BreakMicroseconds;
@@ -143,9 +157,9 @@ extern "C" void onTerminalEndingSignal(int signalNumber) {
     speakerOff();
     if (signalNumber == SIGALRM && signalState.breakTimerArmed.load()) {
         // The break's timer. While the terminal is the shell's (the run stopped, or in the
-        // background) the break waits for the run to be back; otherwise it was not shown in
-        // time, and ends the run as SIGINT would.
-        if (signalState.handedBack.load()) return startBreakTimer();
+        // background), or takes the output however slowly, the break waits for the run;
+        // otherwise the terminal reads nothing, and the run ends as SIGINT would.
+        if (signalState.handedBack.load() || outputMoving()) return startBreakTimer();
         signalNumber = SIGINT;
     }
     if (!signalState.handedBack.load()) {
@@ -226,7 +240,9 @@ int writeAll(int fd, const char* bytes, std::size_t length) {
 }
 
 void armBreakTimer() {
-    if (!signalState.breakTimerArmed.exchange(true)) startBreakTimer();
+    if (signalState.breakTimerArmed.exchange(true)) return;
+    queuedAtLastTick.store(-1);
+    startBreakTimer();
 }
 
 void disarmBreakTimer() {

@@ -43,8 +43,9 @@ struct TerminalSignalState {
     // after the hand-back at the end. A signal that ends the run then leaves it alone.
     std::atomic<bool> handedBack{false};
 
-    // A break was raised and the run has half a second to take it and hand the terminal back; after
-    // that (its output blocked, say) the timer's SIGALRM ends it with SIGINT's own status.
+    // A break was raised, and the run is to take it and hand the terminal back: the timer's
+    // SIGALRM looks every half second, and ends the run with SIGINT's own status once the
+    // terminal takes none of its output.
     std::atomic<bool> breakTimerArmed{false};
 
     std::atomic<bool> resized{false};
