@@ -107,8 +107,10 @@ class TerminalHost final : public Host {
             serviceSignals();
             return;
         }
+        // Taken first, so that a resize or a resumption seen now shows it at once.
+        painter_.take(screen);
         serviceSignals();
-        painter_.paint(screen);
+        painter_.show();
         shown();
         endIfUnwritable();
     }

@@ -96,7 +96,7 @@ Painter::Painter(int ttyFd) : ttyFd_(ttyFd) {
     screen_.cursorVisible = false;
 }
 
-void Painter::paint(Screen& screen) {
+void Painter::take(Screen& screen) {
     screen.scrolledOffRows.clear();
     screen_.cells = screen.cells;
     screen_.width = screen.width;
@@ -104,14 +104,13 @@ void Painter::paint(Screen& screen) {
     screen_.cursorVisible = screen.cursorVisible;
     screen_.insertCursor = screen.insertCursor;
     screen_.textColor = screen.textColor;
-    draw();
 }
 
 void Painter::repaintAll() {
     werase(stdscr);
     clearok(curscr, TRUE);
     drawnValid_ = false;
-    draw();
+    show();
 }
 
 bool Painter::onlyCursorHidden(const Screen& screen) const {
@@ -181,7 +180,7 @@ void Painter::drawCell(int row, int column, const Cell& cell) {
     }
 }
 
-void Painter::draw() {
+void Painter::show() {
     const int terminalRows = LINES;
     const int terminalColumns = COLS;
     const bool small = isSmallTerminal(terminalRows, terminalColumns);

@@ -48,9 +48,15 @@ class Painter {
   public:
     explicit Painter(int ttyFd);
 
-    // Takes a copy of what to show and shows it; the rows that scrolled off are dropped, as a
-    // terminal keeps no transcript.
-    void paint(Screen& screen);
+    // Takes a copy of what to show; the rows that scrolled off are dropped, as a terminal keeps
+    // no transcript.
+    void take(Screen& screen);
+    // Shows what was taken: the cells that changed, the notice, the cursor.
+    void show();
+    void paint(Screen& screen) {
+        take(screen);
+        show();
+    }
     // Shows the last screen again, every cell of it, on a terminal whose contents are unknown
     // (resized, or brought back after a suspension).
     void repaintAll();
@@ -74,7 +80,6 @@ class Painter {
     void attributesOf(CellColor color, attr_t& attributes, short& pair);
     void useNormalColor(CellColor color);
     void drawCell(int row, int column, const Cell& cell);
-    void draw();
     std::string colorSequence(CellColor color) const;
     std::string rowsText(int lastRow, int columns) const;
 
