@@ -1080,6 +1080,31 @@ def case_terminal_reads_failing():
                   "the error is not named", pane)
 
 
+
+def case_hand_back_write_failing():
+    # The write that leaves the alternate screen fails (strace's fault injection, at the same
+    # write of a second, identical run): a write error like any other, status 4.
+    with tempfile.TemporaryDirectory(prefix="brisalven-handback-") as kept:
+        trace = os.path.join(kept, "trace")
+        writes = ["strace", "-o", trace, "-s", "4096", "-e", "trace=write"]
+        with start(writes + [ARGS.brisalven], env=UNDER_STRACE, name="handback") as pane:
+            pane.wait_for_key_wait()
+            check_break(pane)
+        with open(trace) as f:
+            calls = [line for line in f if line.startswith("write(")]
+        # curses leaves the alternate screen first; the program's own hand-back is the last.
+        leaving = [i for i, line in enumerate(calls, 1) if "\\33[?1049l" in line]
+        check(len(leaving) == 2, f"{len(leaving)} writes leave the alternate screen")
+        injected = writes + ["-e", f"inject=write:error=EIO:when={leaving[-1]}"]
+        with start(injected + [ARGS.brisalven], env=UNDER_STRACE, name="handback") as pane:
+            pane.wait_for_key_wait()
+            pane.send("C-c")
+            status = pane.wait_for_end()
+            check(status == 4, f"exit status {status}", pane)
+            check("brisalven: write error: Input/output error" in pane.text(),
+                  "no write error told", pane)
+
+
 # Piped runs whose output is interrupted or blocked.
 
 PIPED_ANSWERS = b"x\n" * 3000  # each a "?Redo from start" and the question again
