@@ -24,8 +24,10 @@ namespace {
 // How long an ending signal's hand-back waits for a terminal that reads nothing of the output
 // (a stopped emulator, flow control) before the run ends all the same.
 constexpr int HandBackWaitMs = 500;
-// How long a break may take to be shown and the terminal handed back.
-constexpr suseconds_t BreakMicroseconds = 500'000;
+// How often the break's timer looks at the terminal, and how many looks in a row must find it
+// taking nothing: a reader that is only slow to be scheduled once ends no run.
+constexpr suseconds_t BreakTickMicroseconds = 400'000;
+constexpr int StillTicksToEnd = 2;
 constexpr int DrainPollMs = 5;
 
 // Besides the ending ones.
@@ -111,8 +113,10 @@ void handBackTerminal() {
     tcsetattr(fd, TCSANOW, &signalState.savedTermios);
 }
 
-// The output queue at the break timer's last tick; -1 before the first.
+// The output queue at the break timer's last tick, -1 before the first; and the ticks in a row
+// that found the terminal taking nothing.
 std::atomic<int> queuedAtLastTick{-1};
+std::atomic<int> stillTicks{0};
 
 // Whether the terminal is taking the run's output: it has room for more, and what is queued
 // for it is gone or has changed since the last tick (a slow line, not a stopped one).
@@ -127,7 +131,7 @@ bool outputMoving() {
 
 void startBreakTimer() {
     itimerval timer{};
-    timer.it_value.tv_usec = BreakMicroseconds;
+    timer.it_value.tv_usec = BreakTickMicroseconds;
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
@@ -159,7 +163,11 @@ extern "C" void onTerminalEndingSignal(int signalNumber) {
         // The break's timer. While the terminal is the shell's (the run stopped, or in the
         // background), or takes the output however slowly, the break waits for the run;
         // otherwise the terminal reads nothing, and the run ends as SIGINT would.
-        if (signalState.handedBack.load() || outputMoving()) return startBreakTimer();
+        if (signalState.handedBack.load() || outputMoving()) {
+            stillTicks.store(0);
+            return startBreakTimer();
+        }
+        if (stillTicks.fetch_add(1) + 1 < StillTicksToEnd) return startBreakTimer();
         signalNumber = SIGINT;
     }
     if (!signalState.handedBack.load()) {
@@ -242,6 +250,7 @@ int writeAll(int fd, const char* bytes, std::size_t length) {
 void armBreakTimer() {
     if (signalState.breakTimerArmed.exchange(true)) return;
     queuedAtLastTick.store(-1);
+    stillTicks.store(0);
     startBreakTimer();
 }
 

@@ -44,8 +44,8 @@ struct TerminalSignalState {
     std::atomic<bool> handedBack{false};
 
     // A break was raised, and the run is to take it and hand the terminal back: the timer's
-    // SIGALRM looks every half second, and ends the run with SIGINT's own status once the
-    // terminal takes none of its output.
+    // SIGALRM looks at the terminal now and then, and ends the run with SIGINT's own status
+    // once the terminal has taken none of its output for most of a second.
     std::atomic<bool> breakTimerArmed{false};
 
     std::atomic<bool> resized{false};
