@@ -7,6 +7,7 @@
 // Invariants: the run ends with status 0 or 3, hands the display back exactly once, never
 // shows the cursor outside the screen, and its memory stays bounded.
 
+#include <curses.h>
 #include <sanitizer/allocator_interface.h>
 
 #include <cstddef>
@@ -16,8 +17,7 @@
 
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
-#include "platform/common/utf8.h"
-#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/key_reader.h"
 #include "platform/text/line_mode.h"
 
 using namespace brisalven;
@@ -97,51 +97,12 @@ class FuzzHost final : public Host {
         check(__sanitizer_get_current_allocated_bytes() < heapAtStart + MemoryBound);
     }
 
-    std::optional<int> byte() {
-        if (at_ == size_ || data_[at_] == BreakByte) return std::nullopt;
+    // The terminal host's key reader, over the fuzzed bytes: all of them there at once, up to
+    // the next break.
+    std::optional<Key> nextKey() { return keys_.readKey(); }
+    int byte() {
+        if (at_ == size_ || data_[at_] == BreakByte) return ERR;
         return data_[at_++];
-    }
-
-    // One input as the terminal host reads it: a whole UTF-8 character, or NotACharacter.
-    std::optional<TerminalInput> input() {
-        if (at_ == size_ || data_[at_] == BreakByte) return std::nullopt;
-        const Utf8Character character = decodeUtf8(data_ + at_, size_ - at_);
-        if (character.kind == Utf8Character::Kind::Complete) {
-            at_ += character.length;
-            return TerminalInput{false, static_cast<int>(character.codePoint)};
-        }
-        at_ += std::max<std::size_t>(character.length, 1);
-        return TerminalInput{false, NotACharacter};
-    }
-
-    std::optional<Key> nextKey() {
-        const std::optional<TerminalInput> first = input();
-        if (!first) return std::nullopt;
-        if (first->value != EscCode) return pcKeyOf(*first, ModifiedKeyCodes{});
-        if (at_ < size_ && (data_[at_] == '[' || data_[at_] == 'O')) {
-            EscapeSequenceReader reader;
-            reader.add(data_[at_++]);
-            for (;;) {
-                const std::optional<int> next = byte();
-                if (!next) return extendedKey(UnknownScanCode);
-                const auto step =
-                    *next >= 0x80 ? EscapeSequenceReader::Step::Broken : reader.add(*next);
-                if (step == EscapeSequenceReader::Step::More) continue;
-                if (step == EscapeSequenceReader::Step::Broken) {
-                    --at_;  // a key of its own
-                    return extendedKey(UnknownScanCode);
-                }
-                if (reader.tooLong) return extendedKey(UnknownScanCode);
-                return keyOfEscapeSequence(reader.bytes);
-            }
-        }
-        if (at_ < size_ && data_[at_] >= 32 && data_[at_] != DeleteCode &&
-            data_[at_] != BreakByte) {
-            if (const std::optional<TerminalInput> alt = input()) {
-                if (std::optional<Key> key = pcKeyOf(*alt, ModifiedKeyCodes{}, true)) return key;
-            }
-        }
-        return characterKey(EscCode);
     }
 
     const std::uint8_t* data_;
@@ -150,6 +111,7 @@ class FuzzHost final : public Host {
     PendingBreak& pendingBreak_;
     HostTime now_{};
     LineModeWriter lines_;
+    KeyReader keys_{[this](int) { return byte(); }, true, ModifiedKeyCodes{}, 0};
 };
 
 }  // namespace

@@ -11,14 +11,17 @@ namespace brisalven {
 // the break on Ctrl+C.
 //
 // It takes over SIGINT (speaker off, break pending), SIGWINCH (redraw), SIGTSTP and SIGCONT
-// (suspend with the terminal handed back, redraw on resume), and SIGTERM, SIGHUP and SIGQUIT
-// (terminal handed back, then the signal's own end, status 128 plus its number).
+// (suspend with the terminal handed back, redraw on resume), every other signal that would end
+// the process but the program's own faults (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the
+// real-time ones, ...: terminal handed back within a bounded wait, then the signal's own end,
+// status 128 plus its number), and ignores SIGPIPE and SIGXFSZ.
 //
 // It draws on standard output, or, when standard input is a terminal and standard output is
 // not, on the controlling terminal (/dev/tty). Nothing, silently, when standard input is not a
 // terminal or no terminal can be opened to draw on; nothing, after a one-line notice on
-// standard error, when TERM names no terminal that terminfo knows, or one that cannot place the
-// cursor ("dumb"). Only one may exist at a time.
+// standard error with the cause, when TERM names no terminal that terminfo
+// knows, or one that cannot place the cursor ("dumb"), or when the terminal's modes cannot be
+// read or ncurses cannot start. Only one may exist at a time.
 std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak);
 
 }  // namespace brisalven

@@ -2,10 +2,14 @@
 
 #include <curses.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <string_view>
 
 #include "platform/terminal/terminal_signals.h"
+// Last: its capability names are macros.
+#include <term.h>
 
 namespace brisalven {
 
@@ -55,19 +59,13 @@ void writeCapability(int fd, const char* value) {
     writeAll(fd, bytes.data(), bytes.size());
 }
 
-void defineAlternateKeys() {
-    static constexpr struct {
-        const char* sequence;
-        int keyCode;
-    } alternates[] = {
-        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
-        {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
-        {"\033[H", KEY_HOME},  {"\033[F", KEY_END},  {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
-        {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
-    };
-    for (const auto& alternate : alternates) {
-        if (key_defined(alternate.sequence) == 0) define_key(alternate.sequence, alternate.keyCode);
-    }
+bool terminfoHasEntry(const char* term) {
+    int result = 0;
+    TERMINAL* const before = cur_term;
+    if (setupterm(term, STDOUT_FILENO, &result) != OK) return false;
+    del_curterm(cur_term);
+    set_curterm(before);
+    return true;
 }
 
 bool colorResetClearsAttributes() {

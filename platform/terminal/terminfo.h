@@ -21,9 +21,8 @@ void appendCapability(std::string& bytes, const char* name);
 // through stdio's buffer instead.
 void writeCapability(int fd, const char* value);
 
-// The arrows, Home and End as terminals send them in either cursor-key mode, whichever the
-// terminfo entry names.
-void defineAlternateKeys();
+// Whether terminfo has an entry for `term` (and its files could be read).
+bool terminfoHasEntry(const char* term);
 
 // Whether the entry puts the colours back with SGR 0 (xterm-color), which resets the
 // attributes too, without ncurses knowing.

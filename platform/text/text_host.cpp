@@ -168,8 +168,32 @@ void TextHost::writeRow(const Screen& screen, const ScreenRow& row) {
 void TextHost::writePending() {
     const std::size_t length = pendingLength_;
     pendingLength_ = 0;
-    if (length > 0 && std::fwrite(pending_.data(), 1, length, output_) != length)
-        throw OutputFailed{errno};
+    writeOut(pending_.data(), length);
+}
+
+void TextHost::writeOut(const char* bytes, std::size_t length) {
+    const int fd = ::fileno(output_);
+    if (fd < 0) {  // a stream of the tests, in memory
+        if (length > 0 && std::fwrite(bytes, 1, length, output_) != length)
+            throw OutputFailed{errno};
+        return;
+    }
+    // Straight to the descriptor, as stdio takes an interrupted write for an error: a write
+    // that a signal (the break) cuts short is made again, and an output left non-blocking by
+    // another process is waited for. The break is then taken where the run takes breaks.
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd output{fd, POLLOUT, 0};
+            ::poll(&output, 1, -1);
+        } else {
+            throw OutputFailed{written < 0 ? errno : EIO};
+        }
+    }
 }
 
 void TextHost::flush() {
@@ -185,7 +209,8 @@ void TextHost::writeScrolledOffRows(Screen& screen) {
 void TextHost::present(Screen& screen) {
     if (lines_) {
         writePending();
-        if (std::fputs(lines_->take(screen).c_str(), output_) == EOF) throw OutputFailed{errno};
+        const std::string text = lines_->take(screen);
+        writeOut(text.data(), text.size());
         return flush();
     }
     writeScrolledOffRows(screen);

@@ -58,6 +58,7 @@ class TextHost final : public Host {
     // Throw OutputFailed when the output cannot be written.
     void writeRow(const Screen& screen, const ScreenRow& row);
     void writePending();
+    void writeOut(const char* bytes, std::size_t length);
     void flush();
     void writeScrolledOffRows(Screen& screen);
 

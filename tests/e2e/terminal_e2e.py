@@ -214,6 +214,14 @@ def case_whole_run_24_rows():
     whole_run(24)
 
 
+def case_whole_run_small_terminals():
+    # Rows the terminal never showed are written after the run, above the prompt: the results
+    # stand there however few rows it has.
+    for rows in (21, 12):
+        whole_run(rows)
+        
+
+
 def prompt_line(pane):
     return pane.text()[pane.cursor()[0] - 1]
 
@@ -489,12 +497,48 @@ def case_sighup():
     terminating_signal(signal.SIGHUP)
 
 
-def case_ctrl_backslash_quits():
-    with start([ARGS.brisalven], name="sigquit") as pane:
-        pane.wait_for_key_wait()
+def case_ctrl_backslash_moves_right():
+    # Ctrl+\\ is code 28, the cursor-right key, while the run has the terminal; SIGQUIT sent
+    # from outside still ends the run as its own.
+    with start([ARGS.brisalven], name="ctrlbackslash") as pane:
+        prompt = first_question_row(pane)
+        question = pane.text()[prompt - 1]
+        pane.type("123")
+        pane.send("Left", "Left", "Left")
         pane.send("C-\\")
+        pane.type("9")
+        pane.wait_for(lambda: pane.text()[prompt - 1] == question + " 193", "the line 193")
+        pane.wait_for_key_wait()
+        check(pane.status() is None, "the run ended", pane)
+        os.kill(pane.program_pid(), signal.SIGQUIT)
         check_handed_back(pane, 128 + signal.SIGQUIT)
-        check_title_box(pane)
+        check(row_of(pane, "ROOM? 193") == prompt, "the last screen is not left standing", pane)
+
+
+def case_other_ending_signals():
+    # Every signal that ends the run hands the terminal back first, with the signal's status.
+    for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                   signal.SIGXCPU, signal.SIGRTMIN + 3):
+        terminating_signal(number)
+
+
+def case_ignored_signals():
+    # SIGPIPE and SIGXFSZ are ignored: what they tell comes back as a write error.
+    with start([ARGS.brisalven], name="ignored") as pane:
+        pane.wait_for_key_wait()
+        for number in (signal.SIGPIPE, signal.SIGXFSZ):
+            os.kill(pane.program_pid(), number)
+        pane.type("7")
+        pane.wait_for(lambda: "ROOM? 7" in "".join(pane.text()), "the run going on")
+        check_break(pane)
+    # An ending signal ignored from the start (nohup's SIGHUP) stays ignored.
+    script = f"trap '' HUP; exec {shlex.quote(ARGS.brisalven)}"
+    with start(["sh", "-c", shlex.quote(script)], name="nohup") as pane:
+        pane.wait_for_key_wait()
+        os.kill(pane.program_pid(), signal.SIGHUP)
+        pane.type("7")
+        pane.wait_for(lambda: "ROOM? 7" in "".join(pane.text()), "the run going on")
+        check_break(pane)
 
 
 def process_state(pid):
@@ -646,17 +690,22 @@ class RawPty:
     """The program in a pseudo-terminal of its own, without tmux: for sizes tmux cannot make."""
 
     def __init__(self, program, columns, rows, env=None):
-        import pty
-        self.pid, self.fd = pty.fork()
+        # The size is the terminal's before the program starts.
+        self.fd, terminal = os.openpty()
+        self.resize(columns, rows)
+        self.pid = os.fork()
         if self.pid == 0:
+            os.close(self.fd)
+            os.login_tty(terminal)
             here = os.path.dirname(os.path.abspath(__file__))
             os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                               LSAN_OPTIONS=f"suppressions={here}/lsan.supp:print_suppressions=0")
             os.environ.update(env or {})
             os.execv(program, [program])
+        os.close(terminal)
+        self.ended = False
         self.modes_before = termios.tcgetattr(self.fd)
         self.output = bytearray()
-        self.resize(columns, rows)
 
     def resize(self, columns, rows):
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
@@ -690,12 +739,16 @@ class RawPty:
             self.drain(0.05)
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid != 0:
+                self.ended = True
                 self.drain()
                 return os.waitstatus_to_exitcode(status)
         os.kill(self.pid, signal.SIGKILL)
         raise AssertionError("the program did not end")
 
     def close(self):
+        if not self.ended:  # left behind by a failure
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
         os.close(self.fd)
 
 
@@ -732,6 +785,99 @@ def case_resize_storm():
             term.close()
 
 
+
+def peak_memory_kb(pid):
+    """The process's peak resident memory (VmHWM) in kB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM")
+
+
+HUGE_SIZES = [(32767, 32767), (32768, 32768), (65535, 65535), (10000, 10000), (32768, 24),
+              (80, 65535)]
+PEAK_MEMORY_KB = 16 * 1024
+
+
+def run_at_first_question(columns, rows, resize_to=None):
+    """Starts at the size, waits for the first question, optionally resizes and waits for the
+    redraw; the peak memory then, after which Ctrl+C must end the run with the modes back."""
+    term = RawPty(ARGS.brisalven, columns, rows)
+    try:
+        term.wait_for(b"UNCOOLED ROOM?", f"the first question at {columns}x{rows}")
+        if resize_to is not None:
+            titles = term.output.count(b"BRISALVEN")
+            term.resize(*resize_to)
+            deadline = time.monotonic() + 30
+            while term.output.count(b"BRISALVEN") == titles:
+                check(time.monotonic() < deadline, f"no redraw after the resize to {resize_to}")
+                term.drain(0.05)
+            term.drain(0.2)
+        peak = peak_memory_kb(term.pid)
+        term.write(b"\x03")
+        status = term.wait_for_end()
+        check(status == 3, f"{columns}x{rows} -> {resize_to}: exit status {status}")
+        check(termios.tcgetattr(term.fd) == term.modes_before,
+              f"{columns}x{rows} -> {resize_to}: termios modes not restored")
+        check(term.output.rfind(b"\x1b[?1049l") > term.output.rfind(b"\x1b[?1049h"),
+              f"{columns}x{rows} -> {resize_to}: still on the alternate screen")
+        check(b"*Break*" in term.output[term.output.rfind(b"\x1b[?1049l"):],
+              f"{columns}x{rows} -> {resize_to}: no last screen after the hand-back")
+        return peak
+    finally:
+        term.close()
+
+
+def case_huge_terminals():
+    # ncurses is handed no more than the screen it draws: any size the terminal may report, at
+    # start or mid-run, costs what 80x25 costs. (A sanitizer's own memory comes on top of that
+    # of the program: the bound is then the one of 80x25 with some room.)
+    baseline = run_at_first_question(80, 25)
+    bound = PEAK_MEMORY_KB if baseline < PEAK_MEMORY_KB * 3 // 4 else baseline + 4096
+    for columns, rows in HUGE_SIZES:
+        for start, resize_to in (((columns, rows), None), ((80, 25), (columns, rows))):
+            peak = run_at_first_question(*start, resize_to=resize_to)
+            print(f"{start} -> {resize_to}: peak {peak} kB (80x25: {baseline} kB)")
+            check(peak < bound, f"{start} -> {resize_to}: peak memory {peak} kB, bound {bound}")
+
+
+
+def case_ending_signal_while_output_blocked():
+    # A terminal that reads none of the output (a stopped emulator): the run, blocked in a
+    # write, still ends on an ending signal or a break, after a short wait for the terminal,
+    # with the signal's own status and the modes back.
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT):
+        term = RawPty(ARGS.brisalven, 80, 25)
+        try:
+            term.wait_for(b"UNCOOLED ROOM?", "the first question")
+            # Each resize redraws the whole screen, until the terminal's buffer is full.
+            for i in range(400):
+                term.resize(80 + i % 2, 25)
+                time.sleep(0.002)
+            time.sleep(0.5)
+            if os.uname().machine == "x86_64":
+                with open(f"/proc/{term.pid}/syscall") as f:
+                    check(f.read().split()[0] == "1", "the run is not blocked in a write")
+            started = time.monotonic()
+            os.kill(term.pid, number)
+            while True:
+                pid, status = os.waitpid(term.pid, os.WNOHANG)
+                if pid != 0:
+                    term.ended = True
+                    break
+                check(time.monotonic() - started < 5, f"signal {number}: the run did not end")
+                time.sleep(0.01)
+            print(f"signal {number}: ended after {time.monotonic() - started:.2f} s")
+            check(os.waitstatus_to_exitcode(status) == -number,
+                  f"signal {number}: ended with {os.waitstatus_to_exitcode(status)}")
+            term.drain(0.2)
+            check(termios.tcgetattr(term.fd) == term.modes_before,
+                  f"signal {number}: termios modes not restored")
+        finally:
+            term.close()
+
+
 # The key probe: what each key arrives as.
 
 PROBE_KEYS = [
@@ -744,6 +890,7 @@ PROBE_KEYS = [
     (["BSpace"], "K 8 0"), (["C-h"], "K 8 0"), (["C-e"], "K 5 0"), (["C-s"], "K 19 0"),
     (["-l", "é"], "K 130 0"), (["-l", "ü"], "K 129 0"), (["-l", "£"], "K 156 0"),
     (["-l", "½"], "K 171 0"), (["-l", "€"], "K 0 FF"), (["-l", "7"], "K 55 0"),
+    (["C-\\"], "K 28 0"), (["C-]"], "K 29 0"), (["C-Space"], "K 0 FF"),
 ]
 
 
@@ -912,6 +1059,196 @@ def case_line_mode_without_term():
                   "an answer written twice", pane)
             check_break(pane)
             check("*Break*" in pane.text(), "no *Break*", pane)
+
+
+
+def line_mode_run(pane, notice):
+    """The notice on the first row, then a line-mode run that the break ends."""
+    pane.wait_for(lambda: any(row.endswith("UNCOOLED ROOM?") for row in pane.text()),
+                  "the first question")
+    shown = "".join(pane.text()[:2])  # a long notice wraps
+    check(shown.startswith("brisalven: " + notice) and shown.find("; plain text screen") > 0,
+          f"the notice {shown!r}, expected {notice!r}", pane)
+    pane.type("3")
+    pane.send("Enter")
+    pane.wait_for(lambda: "FACING N.E.?" in "".join(pane.text()), "the next question")
+    check_break(pane)
+
+
+# LeakSanitizer cannot work under ptrace: off for the runs under strace.
+UNDER_STRACE = {"ASAN_OPTIONS": "detect_leaks=0"}
+
+
+def sanitized(program):
+    """Whether the program was built with the sanitizers."""
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def case_modes_unreadable():
+    # A terminal whose modes cannot be read is not taken over (they could not be given back):
+    # the line mode, with the cause, and the modes left as they are.
+    with tempfile.TemporaryDirectory(prefix="brisalven-modes-") as kept:
+        trace = os.path.join(kept, "trace")
+        # The third ioctl is the read of the modes, after the two isatty.
+        command = ["strace", "-o", trace, "-e", "trace=ioctl", "-e",
+                   "inject=ioctl:error=EIO:when=3", ARGS.brisalven]
+        with start(command, env=UNDER_STRACE, name="modes") as pane:
+            line_mode_run(pane, "cannot read the terminal's modes: Input/output error")
+        with open(trace) as f:
+            injected = [line for line in f if "INJECTED" in line]
+        check(len(injected) == 1 and injected[0].startswith("ioctl(1, TCGETS"),
+              f"the error went to {injected}")
+
+
+def case_cause_of_plain_text_fallback():
+    # The cause that was met: no descriptor for the terminfo entry, or none for the wake pipe.
+    for limit, notice in ((5, "cannot start the terminal: Too many open files"),
+                          (4, "cannot make the signal pipe: Too many open files")):
+        if limit == 4 and sanitized(ARGS.brisalven):
+            print("left out: the sanitizers' own checks need a pipe")
+            continue
+        script = f"ulimit -n {limit}; exec {shlex.quote(ARGS.brisalven)}"
+        with start(["sh", "-c", shlex.quote(script)], name="fds") as pane:
+            line_mode_run(pane, notice)
+
+
+
+
+def case_terminal_reads_failing():
+    # Every read of the terminal fails from the first key on (strace's fault injection): the run
+    # ends as at the end of the input, and names the error, instead of polling without end.
+    with tempfile.TemporaryDirectory(prefix="brisalven-reads-") as kept:
+        trace = os.path.join(kept, "trace")
+        with start(["strace", "-o", trace, "-e", "trace=read", ARGS.brisalven],
+                   env=UNDER_STRACE, name="reads") as pane:
+            pane.wait_for_key_wait()
+            pane.type("5")
+            pane.wait_for(lambda: "ROOM? 5" in "".join(pane.text()), "the echo")
+            check_break(pane)
+        with open(trace) as f:
+            first = next(i for i, line in enumerate(f, 1) if line.startswith("read(0,"))
+        command = ["strace", "-o", "/dev/null", "-e", "trace=read", "-e",
+                   f"inject=read:error=EIO:when={first}+", ARGS.brisalven]
+        with start(command, env=UNDER_STRACE, name="reads") as pane:
+            pane.wait_for_key_wait()
+            pane.type("5")
+            check_handed_back(pane, 3)
+            text = pane.text()
+            check("*Break*" in text, "no *Break*", pane)
+            check("brisalven: cannot read the terminal: Input/output error" in text,
+                  "the error is not named", pane)
+
+
+
+def case_hand_back_write_failing():
+    # The write that leaves the alternate screen fails (strace's fault injection, at the same
+    # write of a second, identical run): a write error like any other, status 4.
+    with tempfile.TemporaryDirectory(prefix="brisalven-handback-") as kept:
+        trace = os.path.join(kept, "trace")
+        writes = ["strace", "-o", trace, "-s", "4096", "-e", "trace=write"]
+        with start(writes + [ARGS.brisalven], env=UNDER_STRACE, name="handback") as pane:
+            pane.wait_for_key_wait()
+            check_break(pane)
+        with open(trace) as f:
+            calls = [line for line in f if line.startswith("write(")]
+        # curses leaves the alternate screen first; the program's own hand-back is the last.
+        leaving = [i for i, line in enumerate(calls, 1) if "\\33[?1049l" in line]
+        check(len(leaving) == 2, f"{len(leaving)} writes leave the alternate screen")
+        injected = writes + ["-e", f"inject=write:error=EIO:when={leaving[-1]}"]
+        with start(injected + [ARGS.brisalven], env=UNDER_STRACE, name="handback") as pane:
+            pane.wait_for_key_wait()
+            pane.send("C-c")
+            status = pane.wait_for_end()
+            check(status == 4, f"exit status {status}", pane)
+            check("brisalven: write error: Input/output error" in pane.text(),
+                  "no write error told", pane)
+
+
+# Piped runs whose output is interrupted or blocked.
+
+PIPED_ANSWERS = b"x\n" * 3000  # each a "?Redo from start" and the question again
+
+
+def piped_reference(answers):
+    result = subprocess.run([ARGS.brisalven], input=answers, capture_output=True, timeout=60)
+    return result.returncode, result.stdout
+
+
+def read_all(fd):
+    data = bytearray()
+    while chunk := os.read(fd, 65536):
+        data += chunk
+    return bytes(data)
+
+
+def case_piped_break_while_output_blocked():
+    # The break (SIGINT) interrupts a write into a full pipe: the write is made again, and the
+    # break is taken at the next entry, as always.
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    filler = b"F" * 4096
+    os.write(write_end, filler)  # full: the run's first write waits with nothing written
+    input_read, input_write = os.pipe()
+    run = subprocess.Popen([ARGS.brisalven], stdin=input_read, stdout=write_end,
+                           stderr=subprocess.PIPE)
+    os.close(write_end)
+    os.close(input_read)
+    os.write(input_write, PIPED_ANSWERS)  # and no end of the input
+    time.sleep(0.5)
+    if os.uname().machine == "x86_64":
+        with open(f"/proc/{run.pid}/syscall") as f:
+            check(f.read().split()[0] == "1", "the run is not blocked in a write")
+    run.send_signal(signal.SIGINT)
+    output = read_all(read_end)
+    run.wait(timeout=30)
+    os.close(read_end)
+    os.close(input_write)
+    stderr = run.stderr.read()
+    check(run.returncode == 3, f"exit status {run.returncode}, standard error {stderr!r}")
+    check(stderr == b"", f"standard error {stderr!r}")
+    check(output.startswith(filler), "the pipe's first bytes")
+    lines = output[len(filler):].decode().split("\n")
+    reference = piped_reference(PIPED_ANSWERS)[1].decode().split("\n")
+    check(lines[-2:] == ["*Break*", ""], f"the transcript ends {lines[-4:]}")
+    # Up to the question where the break was taken, whose answer it is instead.
+    whole = len(lines) - 3
+    check(lines[:whole] == reference[:whole], "the transcript up to the break differs")
+    check(reference[whole].startswith(lines[whole]), f"the row before the break {lines[whole]!r}")
+
+
+def case_piped_writes_interrupted():
+    # Every other write fails with EINTR (strace's fault injection): the transcript is the same.
+    answers = "".join(a + "\n" for a in WHOLE_RUN_ANSWERS).encode() + PIPED_ANSWERS[:600]
+    status, expected = piped_reference(answers)
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "trace=write", "-e",
+                                 "inject=write:error=EINTR:when=1+2", ARGS.brisalven],
+                                input=answers, stdout=output, stderr=subprocess.PIPE, timeout=60,
+                                env=dict(os.environ, **UNDER_STRACE))
+        output.seek(0)
+        written = output.read()
+    check(result.returncode == status, f"exit status {result.returncode}: {result.stderr!r}")
+    check(written == expected, f"the transcript differs:\n{written[-300:]!r}")
+
+
+def case_piped_output_non_blocking():
+    # A standard output left non-blocking by another process: waited for, not a write error.
+    status, expected = piped_reference(PIPED_ANSWERS)
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    fcntl.fcntl(write_end, fcntl.F_SETFL, fcntl.fcntl(write_end, fcntl.F_GETFL) | os.O_NONBLOCK)
+    run = subprocess.Popen([ARGS.brisalven], stdin=subprocess.PIPE, stdout=write_end,
+                           stderr=subprocess.PIPE)
+    os.close(write_end)
+    run.stdin.write(PIPED_ANSWERS)
+    run.stdin.close()
+    time.sleep(0.3)  # the pipe full, the output waited for
+    output = read_all(read_end)
+    run.wait(timeout=30)
+    os.close(read_end)
+    check(run.returncode == status, f"exit status {run.returncode}: {run.stderr.read()!r}")
+    check(output == expected, f"the transcript differs: {len(output)} bytes of {len(expected)}")
 
 
 NON_BLOCKING = ("import fcntl, os, sys; "

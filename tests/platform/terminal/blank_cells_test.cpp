@@ -5,7 +5,7 @@
 
 #include "console/screen.h"
 #include "platform/common/row_text.h"
-#include "platform/terminal/curses_host.h"
+#include "platform/terminal/painter.h"
 
 namespace brisalven {
 namespace {

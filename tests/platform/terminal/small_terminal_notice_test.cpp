@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal/curses_host.h"
+#include "platform/terminal/painter.h"
 
 namespace brisalven {
 namespace {

@@ -10,6 +10,7 @@
 #endif
 
 #include <clocale>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "platform/terminal/curses_host.h"
+#include "platform/terminal/painter.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
@@ -38,6 +40,11 @@ const char* usableTerm() {
         return nullptr;
     }
     return term;
+}
+
+// The plain text screen instead, with the cause on standard error.
+void tellFallback(const char* what, int errorNumber) {
+    std::fprintf(stderr, "brisalven: %s: %s; plain text screen\n", what, std::strerror(errorNumber));
 }
 
 // The terminal to draw on: standard output, or, when only standard input is a terminal (the
@@ -67,12 +74,19 @@ void closeDrawingTerminal(const DrawingTerminal& terminal) {
 }
 
 // The state the signal handlers share, fresh for this run: the terminal's modes as they are now
-// and a wake pipe. False when no pipe can be had.
+// and a wake pipe. False, after the notice, when either cannot be had: a terminal whose modes
+// cannot be read could not be given them back.
 bool prepareSignalState(PendingBreak& pendingBreak, int ttyFd) {
     termios savedTermios{};
-    tcgetattr(ttyFd, &savedTermios);
+    if (tcgetattr(ttyFd, &savedTermios) != 0) {
+        tellFallback("cannot read the terminal's modes", errno);
+        return false;
+    }
     int wakePipe[2];
-    if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        tellFallback("cannot make the signal pipe", errno);
+        return false;
+    }
     signalState.pendingBreak = &pendingBreak;
     signalState.ttyFd = ttyFd;
     signalState.wakeRead = wakePipe[0];
@@ -94,15 +108,59 @@ void abandonStart(const SavedSignalActions& oldActions) {
     terminalHostExists.store(false);
 }
 
-// ncurses on the terminal; nothing, after a notice, when terminfo does not know TERM or it
-// cannot place the cursor.
-SCREEN* startCurses(const char* term, std::FILE* output, const SavedSignalActions& oldActions) {
-    use_tioctl(TRUE);  // the size from the terminal itself, ahead of LINES and COLUMNS
-    SCREEN* cursesScreen = newterm(nullptr, output, stdin);
+// Why newterm failed: ncurses leaves only the error of its last try in errno (ENOENT, where no
+// file could be opened at all), so the causes are asked again. Zero when terminfo has no entry.
+int newtermFailure(const char* term) {
+    const int probe = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (probe < 0) return errno;  // no descriptor left, say
+    ::close(probe);
+    if (!terminfoHasEntry(term)) return 0;
+    return ENOMEM;  // the entry is there, and so were the files: the screens could not be had
+}
+
+// newterm, on a screen of the clamped size (cursesSizeOf): it would size its screens by the
+// terminal, and a terminal may say 65535 x 65535. The size goes through LINES and COLUMNS,
+// put back after; a size the terminal does not tell is left to terminfo, as before.
+SCREEN* newtermOfClampedSize(const DrawingTerminal& terminal) {
+    const TerminalSize size = cursesSizeOf(currentTerminalSize(terminal.fd));
+    const char* const names[] = {"LINES", "COLUMNS"};
+    const int values[] = {size.rows, size.columns};
+    std::optional<std::string> saved[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (const char* value = std::getenv(names[i])) saved[i] = value;
+        if (values[i] > 0) {
+            ::setenv(names[i], std::to_string(values[i]).c_str(), 1);
+        } else {
+            ::unsetenv(names[i]);
+        }
+    }
+    use_env(TRUE);
+    use_tioctl(FALSE);  // LINES and COLUMNS ahead of the terminal's own size
+    SCREEN* cursesScreen = newterm(nullptr, terminal.file, stdin);
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (saved[i]) {
+            ::setenv(names[i], saved[i]->c_str(), 1);
+        } else {
+            ::unsetenv(names[i]);
+        }
+    }
+    return cursesScreen;
+}
+
+// ncurses on the terminal; nothing, after a notice with its cause, when it cannot be started
+// there or the terminal cannot place the cursor.
+SCREEN* startCurses(const char* term, const DrawingTerminal& terminal,
+                    const SavedSignalActions& oldActions) {
+    SCREEN* cursesScreen = newtermOfClampedSize(terminal);
     if (cursesScreen == nullptr) {
+        const int errorNumber = newtermFailure(term);
         abandonStart(oldActions);
-        std::fprintf(stderr, "brisalven: TERM '%s' is unknown to terminfo; plain text screen\n",
-                     term);
+        if (errorNumber == 0) {
+            std::fprintf(stderr, "brisalven: TERM '%s' is unknown to terminfo; plain text screen\n",
+                         term);
+        } else {
+            tellFallback("cannot start the terminal", errorNumber);
+        }
         return nullptr;
     }
     if (capability("cup") == nullptr) {
@@ -144,7 +202,6 @@ void setTerminalModes() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     set_escdelay(escDelayOf(std::getenv("ESCDELAY")));
-    defineAlternateKeys();
     curs_set(0);
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);
@@ -153,6 +210,8 @@ void setTerminalModes() {
     tcgetattr(STDIN_FILENO, &modes);
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
     modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+    // Ctrl+\ is the editor's cursor-right (code 28), not SIGQUIT; a SIGQUIT sent still ends it.
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
     def_prog_mode();
 }
@@ -177,7 +236,7 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
     }
     // Ours before ncurses starts, so that it installs none of its own.
     const SavedSignalActions oldActions = takeOverTerminalSignals();
-    SCREEN* cursesScreen = startCurses(term, terminal->file, oldActions);
+    SCREEN* cursesScreen = startCurses(term, *terminal, oldActions);
     if (cursesScreen == nullptr) {
         closeDrawingTerminal(*terminal);
         return nullptr;
