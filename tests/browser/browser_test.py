@@ -277,18 +277,33 @@ def case_ctrl_break():
 
 
 def case_keys_left_to_the_browser():
-    """The keys the program takes are kept from the browser; the others are the browser's."""
+    """The keys the program takes are kept from the browser; the browser's shortcuts, and the
+    keys the program would only refuse or type as a control glyph, are the browser's."""
     page = open_page()
     try:
         for key, code, modifiers in [("F12", "F12", {}), ("F11", "F11", {}),
                                      ("1", "Digit1", {"ctrlKey": True}),
                                      ("c", "KeyC", {"metaKey": True}),
-                                     ("I", "KeyI", {"ctrlKey": True, "shiftKey": True})]:
-            check(not page.dispatch_key(key, code, **modifiers), f"the program took {key}")
-        for key, code, modifiers in [("Insert", "Insert", {}), ("F1", "F1", {}),
+                                     ("I", "KeyI", {"ctrlKey": True, "shiftKey": True}),
+                                     ("l", "KeyL", {"ctrlKey": True}),
+                                     ("f", "KeyF", {"ctrlKey": True}),
+                                     ("p", "KeyP", {"ctrlKey": True}),
+                                     ("s", "KeyS", {"ctrlKey": True}),
+                                     ("d", "KeyD", {"ctrlKey": True}),
+                                     ("v", "KeyV", {"ctrlKey": True}),
+                                     ("d", "KeyD", {"altKey": True}),
                                      ("ArrowLeft", "ArrowLeft", {"altKey": True}),
-                                     ("r", "KeyR", {"ctrlKey": True})]:
-            check(page.dispatch_key(key, code, **modifiers), f"the browser kept {key}")
+                                     ("F5", "F5", {}), ("F6", "F6", {}),
+                                     ("Tab", "Tab", {"shiftKey": True}),
+                                     ("Insert", "Insert", {"shiftKey": True})]:
+            check(not page.dispatch_key(key, code, **modifiers), f"the program took {key} {modifiers}")
+        for key, code, modifiers in [("Insert", "Insert", {}), ("F1", "F1", {}),
+                                     ("Tab", "Tab", {}), ("ArrowLeft", "ArrowLeft", {}),
+                                     ("Home", "Home", {}),
+                                     ("r", "KeyR", {"ctrlKey": True}),
+                                     ("e", "KeyE", {"ctrlKey": True}),
+                                     ("n", "KeyN", {"ctrlKey": True})]:
+            check(page.dispatch_key(key, code, **modifiers), f"the browser kept {key} {modifiers}")
     finally:
         close(page)
 

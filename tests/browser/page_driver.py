@@ -4,12 +4,10 @@ The site is served from its folder by a server of this process on 127.0.0.1; eac
 browser of its own with a fresh profile.
 """
 
-import functools
-import http.server
 import os
 import shutil
+import sys
 import tempfile
-import threading
 import time
 
 from selenium import webdriver
@@ -17,6 +15,9 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import site_server  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -28,41 +29,21 @@ EMPTY_PAGE = b"<!doctype html><html><head><meta charset=utf-8><title>empty</titl
 PROGRAM_ONLY_PAGE = (b"<!doctype html><html><head><meta charset=utf-8><title>program only</title>"
                      b"<script>WebAssembly.compileStreaming(fetch('brisalven.wasm')).then(() =>"
                      b" performance.mark('program-compiled'));</script></head></html>")
-SERVED_PAGES = {"/empty.html": EMPTY_PAGE, "/program-only.html": PROGRAM_ONLY_PAGE}
+SERVED_PAGES = {"/empty.html": ("text/html", EMPTY_PAGE),
+                "/program-only.html": ("text/html", PROGRAM_ONLY_PAGE)}
 
 
-class _Handler(http.server.SimpleHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"  # one connection for the page and what it loads
-    disable_nagle_algorithm = True
-
-    def log_message(self, *args):
-        pass
-
-    def do_GET(self):
-        page = SERVED_PAGES.get(self.path)
-        if page is not None:
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(page)))
-            self.end_headers()
-            self.wfile.write(page)
-            return
-        super().do_GET()
+class _Handler(site_server.SiteHandler):
+    extra_pages = SERVED_PAGES
+    quiet = True
 
 
-class SiteServer:
-    """Serves the site's folder on 127.0.0.1, on `port` (0: any free one)."""
+class SiteServer(site_server.SiteServer):
+    """Serves the site's folder on 127.0.0.1 as scripts/web does, on `port` (0: any free one),
+    with the pages above beside it; `handler` may change what it serves."""
 
-    def __init__(self, site, port=0):
-        handler = functools.partial(_Handler, directory=site)
-        _Handler.extensions_map[".wasm"] = "application/wasm"
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
-        self.origin = f"http://127.0.0.1:{self.server.server_port}"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+    def __init__(self, site, port=0, handler=_Handler):
+        super().__init__(site, port, handler)
 
 
 def chromium_arguments(profile):
