@@ -6,11 +6,13 @@ that has a precompressed .br or .gz beside it sends that one when the browser ac
 scripts/web runs it; the browser tests and bench/web_figures.py serve the site with it too.
 """
 
+import email.utils
 import functools
 import http.server
 import os
 import sys
 import threading
+import time
 
 # The precompressed forms, best first.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
@@ -35,6 +37,9 @@ def accepted(header):
     return codings
 
 
+STARTED = int(time.time())
+
+
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"  # one connection for the page and what it loads
     disable_nagle_algorithm = True
@@ -51,9 +56,15 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         page = self.extra_pages.get(self.path)
         if page is not None:
             content_type, body = page
+            # Such a page never changes while the server runs.
+            if self.headers.get("If-Modified-Since"):
+                self.send_response(304)
+                self.end_headers()
+                return
             self.send_response(200)
             self.send_header("Content-Type", content_type)
             self.send_header("Content-Length", str(len(body)))
+            self.send_header("Last-Modified", self.date_time_string(STARTED))
             self.end_headers()
             self.wfile.write(body)
             return
@@ -74,12 +85,27 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
 
     def send_file(self, path, content_type, coding):
         f = open(path, "rb")
-        size = os.fstat(f.fileno()).st_size
+        status = os.fstat(f.fileno())
+        modified = int(status.st_mtime)
+        since = self.headers.get("If-Modified-Since")
+        if since:
+            try:
+                unchanged = email.utils.parsedate_to_datetime(since).timestamp() >= modified
+            except (TypeError, ValueError):
+                unchanged = False
+            if unchanged:
+                f.close()
+                self.send_response(304)
+                self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return None
+        size = status.st_size
         self.send_response(200)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Encoding", coding)
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(size))
+        self.send_header("Last-Modified", self.date_time_string(modified))
         self.end_headers()
         return f
 

@@ -36,14 +36,33 @@ SERVED_PAGES = {"/empty.html": ("text/html", EMPTY_PAGE),
 class _Handler(site_server.SiteHandler):
     extra_pages = SERVED_PAGES
     quiet = True
+    served = None  # (path, status) of each request, in order
+    delays = {}    # path: seconds to wait before answering
+
+    def log_request(self, code="-", size="-"):
+        self.served.append((self.path, int(code) if str(code).isdigit() else code))
+
+    def do_GET(self):
+        delay = self.delays.get(self.path)
+        if delay:
+            time.sleep(delay)
+        super().do_GET()
 
 
 class SiteServer(site_server.SiteServer):
     """Serves the site's folder on 127.0.0.1 as scripts/web does, on `port` (0: any free one),
-    with the pages above beside it; `handler` may change what it serves."""
+    with the pages above beside it. `pages` adds or replaces paths ({path: (type, bytes)}),
+    `delays` holds answers back ({path: seconds}); `served` lists the requests answered."""
 
-    def __init__(self, site, port=0, handler=_Handler):
+    def __init__(self, site, port=0, pages=None, delays=None):
+        self.served = []
+        handler = type("Handler", (_Handler,), {"extra_pages": {**SERVED_PAGES, **(pages or {})},
+                                                "served": self.served,
+                                                "delays": dict(delays or {})})
         super().__init__(site, port, handler)
+
+    def requests_for(self, path):
+        return [status for served, status in self.served if served.split("?")[0] == path]
 
 
 def chromium_arguments(profile):
@@ -129,6 +148,46 @@ class Page:
             " cancelable: true}, arguments[2]);"
             "return !document.getElementById('keys').dispatchEvent(new KeyboardEvent('keydown', init));",
             key, code, modifiers)
+
+    def press(self, key, *held):
+        """A key pressed with modifiers held, as the keyboard gives it (trusted events)."""
+        chain = ActionChains(self.driver)
+        for modifier in held:
+            chain.key_down(modifier)
+        chain.send_keys(key)
+        for modifier in reversed(held):
+            chain.key_up(modifier)
+        chain.perform()
+
+    def record_keys(self):
+        """From now on window.seen lists each keydown as the page left it: key, whether the page
+        kept it from the browser, and whether it was trusted."""
+        self.driver.execute_script(
+            "window.seen = []; window.addEventListener('keydown', (e) => seen.push({key: e.key,"
+            " prevented: e.defaultPrevented, trusted: e.isTrusted}));")
+
+    def seen(self):
+        return self.driver.execute_script("return window.seen")
+
+    def told(self):
+        return self.driver.execute_script("return window.brisalven.told()")
+
+    def cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def emulate_screen(self, width, height, scale, mobile=False):
+        self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=scale, mobile=mobile)
+        if mobile:
+            self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def js_heap(self):
+        self.cdp("HeapProfiler.collectGarbage")
+        return self.cdp("Runtime.getHeapUsage")["usedSize"]
+
+    def errors(self):
+        """The console's errors since the last call."""
+        return [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
 
     def click_break(self):
         self.driver.find_element(By.ID, "break").click()

@@ -36,12 +36,17 @@ function typeText(text) {
   wake();
 }
 
-// A run starts: what was typed into the field while the program loaded is its first keys.
-export function startRun(onInput) {
+// What was typed into the field while the program loaded, taken from it.
+export function typedAhead() {
+  const ahead = phase === "loading" ? keys.value : "";
+  keys.value = "";
+  return ahead;
+}
+
+// A run waits for its first key: `ahead` is typed to it.
+export function startRun(onInput, ahead) {
   wake = onInput;
   phase = "running";
-  const ahead = keys.value;
-  keys.value = "";
   if (ahead) typeText(ahead);
 }
 

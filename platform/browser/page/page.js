@@ -77,8 +77,11 @@ function start() {
   breakButton.disabled = false;
   statusLine.textContent = "Running";
   keys.focusKeys();
-  keys.startRun(page.wake);
-  Module.ccall("brisalven_run", "number", [], [], { async: true }).then((status) => {
+  const ahead = keys.typedAhead();
+  const run = Module.ccall("brisalven_run", "number", [], [], { async: true });
+  // The run waits for its first key by now: what was typed ahead goes to it.
+  keys.startRun(page.wake, ahead);
+  run.then((status) => {
     page.running = false;
     page.end = { status };
     keys.endRun();

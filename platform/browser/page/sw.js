@@ -5,8 +5,11 @@ const Cache = "brisalven-@SITE_VERSION@";
 const Files = ["./", "index.html", "brisalven.js", "brisalven.wasm", "manifest.webmanifest",
                "icon.svg"];
 
+// The page has just fetched these: asked again only whether they changed, they come from the
+// browser's cache.
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(Cache).then((cache) => cache.addAll(Files))
+  const requests = Files.map((file) => new Request(file, { cache: "no-cache" }));
+  event.waitUntil(caches.open(Cache).then((cache) => cache.addAll(requests))
     .then(() => self.skipWaiting()));
 });
 
