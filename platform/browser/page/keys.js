@@ -4,6 +4,7 @@
 // the field until it runs.
 
 import * as audio from "./audio.js";
+import * as reader from "./reader.js";
 
 const keys = document.getElementById("keys");
 const frame = document.getElementById("frame");
@@ -81,26 +82,30 @@ keys.addEventListener("keydown", (event) => {
 
 // Text that comes without a key of its own: a phone's keyboard, dead keys, input methods.
 keys.addEventListener("beforeinput", (event) => {
-  if (phase === "loading" || event.inputType === "insertCompositionText") return;
+  // A paste is typed by the paste handler, and left to change the field, which the next
+  // showing of the line puts right.
+  if (phase === "loading" || event.inputType === "insertCompositionText" ||
+      event.inputType === "insertFromPaste") {
+    return;
+  }
   event.preventDefault();
   if (phase === "ended") return;
   if (event.inputType === "deleteContentBackward") {
     pressKey("Backspace", "Backspace", 0, 0);
   } else if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
     pressKey("Enter", "Enter", 0, 0);
-  } else if (event.inputType === "insertFromPaste" || event.inputType === "insertFromDrop") {
-    // typed by the paste and drop handlers
   } else if (event.data) {
     typeText(event.data);
   }
 });
 
 keys.addEventListener("paste", (event) => {
-  if (phase === "loading") return;
-  event.preventDefault();
-  if (phase === "ended") return;
+  if (phase !== "running") return;
   const text = event.clipboardData && event.clipboardData.getData("text/plain");
   if (text) typeText(text);
+});
+keys.addEventListener("input", (event) => {
+  if (phase !== "loading" && !event.isComposing) reader.showEntryAgain();
 });
 
 // What an input method composes shows at the cursor until it is committed.

@@ -22,9 +22,14 @@ export function say(text) {
 }
 
 // The key field holds the entry's line; the page's own typing keeps it there.
+let shown = { line: "", caret: 0 };
 export function showEntry(line, caret) {
+  shown = { line, caret };
   if (keys.value !== line) keys.value = line;
   if (keys.selectionStart !== caret || keys.selectionEnd !== caret) {
     keys.setSelectionRange(caret, caret);
   }
 }
+
+// After the field was changed by what it let through (a paste), or after the end (nothing).
+export const showEntryAgain = () => showEntry(shown.line, shown.caret);

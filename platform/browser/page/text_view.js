@@ -22,7 +22,6 @@ export function chooseView() {
   const text = chosen ? chosen === "text" : !readable;
   root.classList.toggle("view-text", text);
   root.classList.toggle("view-screen", !text);
-  switchButton.textContent = text ? "Show the 80\u00d725 screen" : "Show as text";
   if (text) fit();  // the page around the screen changed
   scrollToEnd();
 }
