@@ -87,7 +87,7 @@ def idle_ms_per_second(page):
     page.driver.execute_cdp_cmd("Performance.enable", {})
     metric = lambda: {m["name"]: m["value"] for m in
                       page.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
-    time.sleep(1)
+    time.sleep(2)  # the load's own work done
     before, start = metric(), time.monotonic()
     time.sleep(IDLE_SECONDS)
     after, elapsed = metric(), time.monotonic() - start
@@ -211,18 +211,20 @@ def main():
         page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
+        page.open("/empty.html")
+        empty_task, _ = idle_ms_per_second(page)
         page.open("/")
         page.wait_for_key_wait()
+        task, style = idle_ms_per_second(page)
         to_screen, to_frame = key_latencies(page)
         print(f"3. key to screen over {KEYS} keys: rows changed p50 {percentile(to_screen, 50):.2f}"
               f" ms, p95 {percentile(to_screen, 95):.2f} ms, max {max(to_screen):.2f} ms; next frame"
               f" p50 {percentile(to_frame, 50):.2f} ms, p95 {percentile(to_frame, 95):.2f} ms"
               f" (target: p95 within {FRAME_MS:.1f} ms)")
-
-        page.wait_for_key_wait()
-        task, style = idle_ms_per_second(page)
         print(f"4. while a question waits, over {IDLE_SECONDS} s: main thread {task:.2f} ms a second,"
-              f" {style:.1f} style recalculations a second (target < 5 ms)")
+              f" {style:.1f} style recalculations a second (target < 5 ms); the empty page"
+              f" {empty_task:.2f} ms a second")
+
 
     scores = lighthouse_scores(args.lighthouse, server.origin + "/")
     if scores is None:

@@ -29,7 +29,8 @@ set(browser_cases
   break_button_during_refusal_beep ctrl_break colours insert_cursor refused_key_tones
   non_ascii_keys keys_left_to_the_browser keyboard_way_out key_field_follows_the_line announcements
   text_view_on_a_phone text_view_zoomed cursor_shows_in_forced_colours no_script truncated_program
-  typeahead_while_loading one_program_request offline_after_a_visit heap_stays_flat small_things
+  typeahead_while_loading one_program_request offline_after_a_visit offline_site_updates
+  heap_stays_flat small_things
   site_described_and_installable)
 foreach(case ${browser_cases})
   add_test(NAME browser.${case}

@@ -10,7 +10,9 @@ that only a browser has.
 import argparse
 import gzip
 import os
+import shutil
 import subprocess
+import tempfile
 import sys
 import time
 import urllib.request
@@ -541,6 +543,15 @@ def case_truncated_program():
         check(page.server.requests_for("/brisalven.wasm")[:1] == [200] and
               200 not in page.server.requests_for("/brisalven.wasm")[1:],
               f"program requests: {page.server.served}")
+        # Opened from a file, the page cannot fetch its program.
+        page.open_url("file://" + os.path.abspath(os.path.join(ARGS.site, "index.html")))
+        status = page.driver.find_element(By.ID, "status")
+        deadline = time.monotonic() + 20
+        while "could not be loaded" not in status.text and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check("serve its folder" in status.text, f"from a file the status says {status.text!r}")
+        check(page.driver.find_element(By.ID, "break").get_attribute("disabled"),
+              "Break is enabled on a page from a file")
     finally:
         close(page)
 
@@ -607,6 +618,48 @@ def case_offline_after_a_visit():
                       "the next question offline")
     finally:
         page.close()
+
+
+def case_offline_site_updates():
+    """A changed site replaces what the service worker kept: the next visits show it."""
+    folder = tempfile.mkdtemp(prefix="brisalven-site-")
+    site = os.path.join(folder, "site")
+    shutil.copytree(ARGS.site, site)
+    # Only the plain files: the server would send the old compressed ones.
+    for name in os.listdir(site):
+        if name.endswith((".gz", ".br")):
+            os.remove(os.path.join(site, name))
+    server = SiteServer(site)
+    page = Page(server.origin, path=None)
+    try:
+        page.open("/")
+        page.wait_for_key_wait()
+        page.driver.execute_async_script(
+            "navigator.serviceWorker.ready.then(() => arguments[arguments.length - 1]())")
+        title = lambda: page.driver.execute_script("return document.title")
+        first = title()
+        for name, old, new in (("index.html", "<title>Brisalven", "<title>Brisalven anew"),
+                               ("sw.js", 'const Cache = "brisalven-', 'const Cache = "brisalven-new-')):
+            path = os.path.join(site, name)
+            with open(path) as f:
+                text = f.read()
+            check(old in text, f"{name} has no {old!r}")
+            with open(path, "w") as f:
+                f.write(text.replace(old, new))
+        # The browser looks for a new worker a while after a visit, not at once.
+        deadline = time.monotonic() + 40
+        while not title().startswith("Brisalven anew") and time.monotonic() < deadline:
+            page.open("/")
+            time.sleep(2)
+        check(title().startswith("Brisalven anew"), f"the page is still {title()!r}, was {first!r}")
+        page.wait_for_key_wait()
+        names = page.driver.execute_async_script(
+            "caches.keys().then(arguments[arguments.length - 1])")
+        check(len(names) == 1 and names[0].startswith("brisalven-new-"), f"caches: {names}")
+    finally:
+        page.close()
+        server.close()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def case_heap_stays_flat():

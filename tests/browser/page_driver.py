@@ -91,6 +91,9 @@ class Page:
     def open(self, path="/"):
         self.driver.get(self.origin + path)
 
+    def open_url(self, url):
+        self.driver.get(url)
+
     def close(self):
         try:
             self.driver.quit()
