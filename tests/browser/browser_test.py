@@ -713,6 +713,18 @@ def case_small_things():
         check(heights and min(heights) >= 44, f"button heights {heights}")
         check(page.driver.execute_script("return document.getElementById('keys').inputMode")
               == "decimal", "the keyboard does not open on numbers")
+        page.driver.execute_script("document.getElementById('letters').click()")
+        check(page.driver.execute_script("return document.getElementById('keys').inputMode")
+              == "text", "no way to the letters")
+        # An input method's text shows at the cursor while it is composed.
+        composing = page.driver.execute_script("""
+            const keys = document.getElementById('keys'), shown = document.getElementById('composing');
+            keys.dispatchEvent(new CompositionEvent('compositionupdate', {data: 'ka', bubbles: true}));
+            const box = shown.getBoundingClientRect();
+            const during = [shown.hidden, shown.textContent, box.width > 0];
+            keys.dispatchEvent(new CompositionEvent('compositionend', {data: '', bubbles: true}));
+            return during.concat([shown.hidden]);""")
+        check(composing == [False, "ka", True, True], f"the composition shown: {composing}")
         page.ctrl("c")
         screen = page.wait_for_end()
         state = page.driver.execute_script(
