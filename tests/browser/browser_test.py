@@ -558,7 +558,7 @@ def case_truncated_program():
 
 def case_typeahead_while_loading():
     """Keys typed before the program is ready are its first keys."""
-    page = open_page(wait=False, delays={"/brisalven.wasm": 2.0})
+    page = open_page(wait=False, delays={"/brisalven.wasm": 4.0})
     try:
         deadline = time.monotonic() + 10
         while active_id(page) != "keys" and time.monotonic() < deadline:
