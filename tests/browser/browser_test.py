@@ -663,29 +663,22 @@ def case_offline_site_updates():
 
 
 def case_heap_stays_flat():
-    """The page's heap after 200 runs is that after 20."""
+    """The page's heap after 200 runs is that after 20: each run broken with Ctrl+C at its first
+    question and started again with Enter, as a keyboard user would."""
     page = open_page()
-    runs = """
-        const done = arguments[arguments.length - 1];
-        let left = arguments[0];
-        const keys = document.getElementById('keys'), again = document.getElementById('again');
-        const waiting = () => Module.page.waiters.length > 0 && brisalven.screen().cursor.visible &&
-                              !brisalven.screen().end;
-        const step = () => {
-          if (waiting()) {
-            keys.dispatchEvent(new KeyboardEvent('keydown', {key: 'c', code: 'KeyC', ctrlKey: true,
-                                                             bubbles: true, cancelable: true}));
-          } else if (brisalven.screen().end) {
-            if (--left === 0) return done(true);
-            again.click();
-          }
-          setTimeout(step, 0);
-        };
-        step();"""
+
+    def runs(count):
+        for _ in range(count):
+            page.settle("wait")
+            page.key_event("c", "KeyC", 67, ctrl=True)
+            page.settle("end")
+            page.key_event("Enter", "Enter", 13, text="\r")
+        page.settle("wait")
+
     try:
-        page.driver.execute_async_script(runs, 20)
+        runs(20)
         after_20 = page.js_heap()
-        page.driver.execute_async_script(runs, 180)
+        runs(180)
         after_200 = page.js_heap()
         print(f"heap after 20 runs {after_20 / 1024:.1f} KB, after 200 {after_200 / 1024:.1f} KB")
         check(after_200 - after_20 <= 50 * 1024,

@@ -162,6 +162,29 @@ class Page:
             chain.key_up(modifier)
         chain.perform()
 
+    def key_event(self, key, code, key_code, ctrl=False, text=None):
+        """A key pressed and released through chromium's input (trusted events), without
+        chromedriver's element lookups, which keep what they found in the page's heap."""
+        for kind in ("keyDown" if text else "rawKeyDown", "keyUp"):
+            event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                     "modifiers": 2 if ctrl else 0}
+            if text and kind == "keyDown":
+                event["text"] = text
+            self.cdp("Input.dispatchKeyEvent", **event)
+
+    def settle(self, what):
+        """Waits inside the page, without polling it from here, for "wait", an entry waiting for
+        a key, or for "end", the end of the run. Through the devtools protocol: chromedriver's
+        own scripts leave something of each call in the page's heap."""
+        self.cdp("Runtime.evaluate", awaitPromise=True, expression="""new Promise((done) => {
+            const look = () => {
+              const s = window.brisalven && window.brisalven.screen();
+              const waiting = s && Module.page.waiters.length > 0 && s.cursor.visible && !s.end;
+              if (%s) done(); else setTimeout(look, 1);
+            };
+            look();
+          })""" % ("waiting" if what == "wait" else "s && s.end"))
+
     def record_keys(self):
         """From now on window.seen lists each keydown as the page left it: key, whether the page
         kept it from the browser, and whether it was trusted."""
