@@ -37,8 +37,11 @@ add_custom_command(OUTPUT ${WEB_PAGE_BUNDLE}
   VERBATIM)
 add_custom_target(brisalven_web_modules DEPENDS ${WEB_PAGE_BUNDLE})
 add_dependencies(brisalven_web brisalven_web_modules)
+# The link writes brisalven.js and brisalven.wasm into program/; the site takes the program
+# and index.html with brisalven.js in it (see below).
+set(WEB_PROGRAM_DIR ${PROJECT_BINARY_DIR}/program)
 set_target_properties(brisalven_web PROPERTIES
-  OUTPUT_NAME brisalven SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${BRISALVEN_WEB_DIR}
+  OUTPUT_NAME brisalven SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_PROGRAM_DIR}
   LINK_DEPENDS "${WEB_PAGE_BUNDLE};${WEB_NEVER_WAITS}")
 # The link (wasm-opt) shrinks what the page fetches, which loads faster.
 # Asyncify instruments every function that might reach a wait through a pointer;
@@ -61,44 +64,52 @@ target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
 find_program(TERSER_PROGRAM terser REQUIRED)
 add_custom_command(TARGET brisalven_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-          ${TERSER_PROGRAM} ${BRISALVEN_WEB_DIR}/brisalven.js
+          ${TERSER_PROGRAM} ${WEB_PROGRAM_DIR}/brisalven.js
           --compress toplevel=true,passes=2 --mangle toplevel=true,reserved=[Module]
-          --output ${BRISALVEN_WEB_DIR}/brisalven.js
+          --output ${WEB_PROGRAM_DIR}/brisalven.js
   VERBATIM)
 
-# The site's other files as they are; the service worker named after the contents of them all.
-set(WEB_STATIC_FILES index.html manifest.webmanifest icon.svg)
+# The page with the program's JavaScript in it: it comes with the page, while brisalven.wasm is
+# still on its way, and not a round trip and its bytes later (on a slow link the first question
+# comes a sixth sooner). The site's other files as they are; the service worker named after the
+# contents of them all.
+add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_PAGE_DIR}/index.html -DSCRIPT=${WEB_PROGRAM_DIR}/brisalven.js
+          -DOUT=${BRISALVEN_WEB_DIR}/index.html -P ${PROJECT_SOURCE_DIR}/cmake/web_inline_script.cmake
+  DEPENDS brisalven_web ${WEB_PAGE_DIR}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_inline_script.cmake
+  VERBATIM)
+add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/brisalven.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PROGRAM_DIR}/brisalven.wasm ${BRISALVEN_WEB_DIR}/brisalven.wasm
+  DEPENDS brisalven_web
+  VERBATIM)
+set(WEB_STATIC_FILES manifest.webmanifest icon.svg)
 foreach(name ${WEB_STATIC_FILES})
   add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/${name} ${BRISALVEN_WEB_DIR}/${name}
     DEPENDS ${WEB_PAGE_DIR}/${name}
     VERBATIM)
 endforeach()
-list(TRANSFORM WEB_STATIC_FILES PREPEND ${BRISALVEN_WEB_DIR}/ OUTPUT_VARIABLE WEB_STATIC_OUTPUTS)
+set(WEB_SITE_FILES index.html brisalven.wasm manifest.webmanifest icon.svg)
+list(TRANSFORM WEB_SITE_FILES PREPEND ${BRISALVEN_WEB_DIR}/ OUTPUT_VARIABLE WEB_WORKER_INPUTS)
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${BRISALVEN_WEB_DIR} -DTEMPLATE=${WEB_PAGE_DIR}/sw.js
           -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
-  DEPENDS brisalven_web ${WEB_STATIC_OUTPUTS} ${WEB_PAGE_DIR}/sw.js
+  DEPENDS ${WEB_WORKER_INPUTS} ${WEB_PAGE_DIR}/sw.js
           ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
   VERBATIM)
+list(APPEND WEB_SITE_FILES sw.js)
 
 # Each file also gzipped and in brotli beside it, for a server that sends what the browser
 # accepts (scripts/web does): a third of the bytes on the wire.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 find_program(BROTLI_PROGRAM brotli REQUIRED)
-set(WEB_SITE_FILES index.html brisalven.js brisalven.wasm sw.js manifest.webmanifest icon.svg)
-set(WEB_SITE_OUTPUTS ${WEB_STATIC_OUTPUTS} ${BRISALVEN_WEB_DIR}/sw.js)
+set(WEB_SITE_OUTPUTS ${WEB_WORKER_INPUTS} ${BRISALVEN_WEB_DIR}/sw.js)
 foreach(name ${WEB_SITE_FILES})
   set(file ${BRISALVEN_WEB_DIR}/${name})
-  if(name MATCHES "^brisalven\\.")
-    set(made_by brisalven_web)  # the link writes both
-  else()
-    set(made_by ${file})
-  endif()
   add_custom_command(OUTPUT ${file}.gz ${file}.br
     COMMAND ${GZIP_PROGRAM} -9 -n -k -f ${file}
     COMMAND ${BROTLI_PROGRAM} -f -k -q 11 ${file}
-    DEPENDS ${made_by}
+    DEPENDS ${file}
     VERBATIM)
   list(APPEND WEB_SITE_OUTPUTS ${file}.gz ${file}.br)
 endforeach()

@@ -605,7 +605,7 @@ def case_offline_after_a_visit():
               .then((names) => Promise.all(names.map((name) => caches.open(name).then((c) => c.keys()))))
               .then((lists) => done([].concat(...lists).map((r) => new URL(r.url).pathname)),
                     (e) => done(String(e)));""")
-        for path in ("/", "/brisalven.js", "/brisalven.wasm"):
+        for path in ("/", "/brisalven.wasm"):
             check(path in kept, f"the service worker keeps {kept}")
         page.server.close()
         page.cdp("Network.enable")
@@ -774,7 +774,7 @@ def served_forms():
     """The server's answer by Accept-Encoding: brotli, else gzip, else the file itself."""
     server = SiteServer(ARGS.site)
     try:
-        for name in ("index.html", "brisalven.js", "brisalven.wasm", "sw.js"):
+        for name in ("index.html", "brisalven.wasm", "sw.js"):
             with open(os.path.join(ARGS.site, name), "rb") as f:
                 plain = f.read()
             for accept, coding, suffix in (("gzip, deflate, br", "br", ".br"),
