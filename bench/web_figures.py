@@ -12,7 +12,8 @@ serves the site as scripts/web does (each file precompressed as the browser acce
 3. key to screen latency over 200 keys typed through the browser's own input: from the key
    event's time stamp to the screen's rows changing, and to the next frame after that (target:
    p95 within one 60 Hz frame, 16.7 ms);
-4. the main thread's work while a question waits, in milliseconds a second (target < 5);
+4. the main thread's work while a question waits, in milliseconds a second (target < 5), beside
+   that of a plain form page whose text field has the focus;
 5. Lighthouse's scores, desktop and mobile (targets: performance >= 95, accessibility and best
    practices 100). Lighthouse comes from npm, run with Debian's chromium:
    npm install --prefix build/lighthouse lighthouse@12.2.3 (or --lighthouse PATH, $LIGHTHOUSE).
@@ -180,6 +181,13 @@ def main():
     args = parser.parse_args()
 
     server = SiteServer(args.site)
+    # The idle figures in a browser of their own, which has done nothing else.
+    with Page(server.origin, path=None) as page:
+        page.open("/form.html")
+        form_task, _ = idle_ms_per_second(page)
+        page.open("/")
+        page.wait_for_key_wait()
+        task, style = idle_ms_per_second(page)
     with Page(server.origin, path=None) as page:
         page.driver.execute_cdp_cmd("Network.enable", {})
         page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
@@ -211,19 +219,16 @@ def main():
         page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
-        page.open("/empty.html")
-        empty_task, _ = idle_ms_per_second(page)
         page.open("/")
         page.wait_for_key_wait()
-        task, style = idle_ms_per_second(page)
         to_screen, to_frame = key_latencies(page)
         print(f"3. key to screen over {KEYS} keys: rows changed p50 {percentile(to_screen, 50):.2f}"
               f" ms, p95 {percentile(to_screen, 95):.2f} ms, max {max(to_screen):.2f} ms; next frame"
               f" p50 {percentile(to_frame, 50):.2f} ms, p95 {percentile(to_frame, 95):.2f} ms"
               f" (target: p95 within {FRAME_MS:.1f} ms)")
         print(f"4. while a question waits, over {IDLE_SECONDS} s: main thread {task:.2f} ms a second,"
-              f" {style:.1f} style recalculations a second (target < 5 ms); the empty page"
-              f" {empty_task:.2f} ms a second")
+              f" {style:.1f} style recalculations a second (target < 5 ms); a plain form page whose"
+              f" text field has the focus {form_task:.2f} ms a second")
 
 
     scores = lighthouse_scores(args.lighthouse, server.origin + "/")

@@ -29,7 +29,10 @@ EMPTY_PAGE = b"<!doctype html><html><head><meta charset=utf-8><title>empty</titl
 PROGRAM_ONLY_PAGE = (b"<!doctype html><html><head><meta charset=utf-8><title>program only</title>"
                      b"<script>WebAssembly.compileStreaming(fetch('brisalven.wasm')).then(() =>"
                      b" performance.mark('program-compiled'));</script></head></html>")
-SERVED_PAGES = {"/empty.html": ("text/html", EMPTY_PAGE),
+# A plain form with a text field that has the focus: what an idle page costs at least.
+FORM_PAGE = (b"<!doctype html><html><head><meta charset=utf-8><title>form</title></head><body>"
+             b"<form><label>Answer <input name=answer autofocus></label></form></body></html>")
+SERVED_PAGES = {"/empty.html": ("text/html", EMPTY_PAGE), "/form.html": ("text/html", FORM_PAGE),
                 "/program-only.html": ("text/html", PROGRAM_ONLY_PAGE)}
 
 
