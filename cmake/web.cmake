@@ -24,15 +24,31 @@ add_executable(brisalven_web ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOUR
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)
+# The page's ES modules (page.js imports the others) bundled into one script by Debian's
+# esbuild, which goes in before the run-time starts: one file to fetch, minified with the rest.
+file(GLOB WEB_PAGE_MODULES CONFIGURE_DEPENDS ${WEB_PAGE_DIR}/*.js)
+list(REMOVE_ITEM WEB_PAGE_MODULES ${WEB_PAGE_DIR}/sw.js)
+find_program(ESBUILD_PROGRAM esbuild REQUIRED)
+set(WEB_PAGE_BUNDLE ${PROJECT_BINARY_DIR}/page_bundle.js)
+add_custom_command(OUTPUT ${WEB_PAGE_BUNDLE}
+  COMMAND ${ESBUILD_PROGRAM} ${WEB_PAGE_DIR}/page.js --bundle --format=iife --target=es2019
+          --log-level=warning --outfile=${WEB_PAGE_BUNDLE}
+  DEPENDS ${WEB_PAGE_MODULES}
+  VERBATIM)
+add_custom_target(brisalven_web_modules DEPENDS ${WEB_PAGE_BUNDLE})
+add_dependencies(brisalven_web brisalven_web_modules)
+# The link writes brisalven.js and brisalven.wasm into program/; the site takes the program
+# and index.html with brisalven.js in it (see below).
+set(WEB_PROGRAM_DIR ${PROJECT_BINARY_DIR}/program)
 set_target_properties(brisalven_web PROPERTIES
-  OUTPUT_NAME brisalven SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${BRISALVEN_WEB_DIR}
-  LINK_DEPENDS "${WEB_PAGE_DIR}/start.js;${WEB_PAGE_DIR}/page.js;${WEB_PAGE_DIR}/worksheet.js;${WEB_NEVER_WAITS}")
+  OUTPUT_NAME brisalven SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_PROGRAM_DIR}
+  LINK_DEPENDS "${WEB_PAGE_BUNDLE};${WEB_NEVER_WAITS}")
 # The link (wasm-opt) shrinks what the page fetches, which loads faster.
 # Asyncify instruments every function that might reach a wait through a pointer;
 # asyncify_never_waits.txt names the code that never does (allocation, strings, the C++
 # ABI, and the browser host's drawing, reading out and typing), which makes the program smaller
-# and its start quicker. A name there must never lead to page_next_input. start.js instantiates the
-# program that the page's head has begun to compile.
+# and its start quicker. A name there must never lead to page_next_input. The page's loading
+# module instantiates the program that the page's head has begun to compile.
 target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sASYNCIFY -sASYNCIFY_REMOVE=@${WEB_NEVER_WAITS}
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0 -sMALLOC=emmalloc
@@ -40,8 +56,7 @@ target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sINCOMING_MODULE_JS_API=instantiateWasm,onRuntimeInitialized
   -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break,_brisalven_worksheet
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
-  --pre-js ${WEB_PAGE_DIR}/start.js --post-js ${WEB_PAGE_DIR}/page.js
-  "SHELL:--post-js ${WEB_PAGE_DIR}/worksheet.js")  # SHELL: keeps CMake from merging the flags
+  --pre-js ${WEB_PAGE_BUNDLE})
 
 # Debian's terser minifies the JavaScript emscripten writes around page.js: names shortened and
 # code the page never calls dropped, a quarter of what brisalven.js weighs gzipped. Module stays
@@ -49,18 +64,62 @@ target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
 find_program(TERSER_PROGRAM terser REQUIRED)
 add_custom_command(TARGET brisalven_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-          ${TERSER_PROGRAM} ${BRISALVEN_WEB_DIR}/brisalven.js
+          ${TERSER_PROGRAM} ${WEB_PROGRAM_DIR}/brisalven.js
           --compress toplevel=true,passes=2 --mangle toplevel=true,reserved=[Module]
-          --output ${BRISALVEN_WEB_DIR}/brisalven.js
+          --output ${WEB_PROGRAM_DIR}/brisalven.js
   VERBATIM)
 
+# The page with the program's JavaScript in it: it comes with the page, while brisalven.wasm is
+# still on its way, and not a round trip and its bytes later (on a slow link the first question
+# comes a sixth sooner). The site's other files as they are; the service worker named after the
+# contents of them all.
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/index.html ${BRISALVEN_WEB_DIR}/index.html
-  DEPENDS ${WEB_PAGE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_PAGE_DIR}/index.html -DSCRIPT=${WEB_PROGRAM_DIR}/brisalven.js
+          -DOUT=${BRISALVEN_WEB_DIR}/index.html -P ${PROJECT_SOURCE_DIR}/cmake/web_inline_script.cmake
+  DEPENDS brisalven_web ${WEB_PAGE_DIR}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_inline_script.cmake
   VERBATIM)
-add_custom_target(brisalven_web_page ALL DEPENDS ${BRISALVEN_WEB_DIR}/index.html)
+add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/brisalven.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PROGRAM_DIR}/brisalven.wasm ${BRISALVEN_WEB_DIR}/brisalven.wasm
+  DEPENDS brisalven_web
+  VERBATIM)
+set(WEB_STATIC_FILES manifest.webmanifest icon.svg)
+foreach(name ${WEB_STATIC_FILES})
+  add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/${name} ${BRISALVEN_WEB_DIR}/${name}
+    DEPENDS ${WEB_PAGE_DIR}/${name}
+    VERBATIM)
+endforeach()
+set(WEB_SITE_FILES index.html brisalven.wasm manifest.webmanifest icon.svg)
+list(TRANSFORM WEB_SITE_FILES PREPEND ${BRISALVEN_WEB_DIR}/ OUTPUT_VARIABLE WEB_WORKER_INPUTS)
+add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${BRISALVEN_WEB_DIR} -DTEMPLATE=${WEB_PAGE_DIR}/sw.js
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  DEPENDS ${WEB_WORKER_INPUTS} ${WEB_PAGE_DIR}/sw.js
+          ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  VERBATIM)
+list(APPEND WEB_SITE_FILES sw.js)
+
+# Each file also gzipped and in brotli beside it, for a server that sends what the browser
+# accepts (scripts/web does): a third of the bytes on the wire.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+find_program(BROTLI_PROGRAM brotli REQUIRED)
+set(WEB_SITE_OUTPUTS ${WEB_WORKER_INPUTS} ${BRISALVEN_WEB_DIR}/sw.js)
+foreach(name ${WEB_SITE_FILES})
+  set(file ${BRISALVEN_WEB_DIR}/${name})
+  add_custom_command(OUTPUT ${file}.gz ${file}.br
+    COMMAND ${GZIP_PROGRAM} -9 -n -k -f ${file}
+    COMMAND ${BROTLI_PROGRAM} -f -k -q 11 ${file}
+    DEPENDS ${file}
+    VERBATIM)
+  list(APPEND WEB_SITE_OUTPUTS ${file}.gz ${file}.br)
+endforeach()
+add_custom_target(brisalven_web_page ALL DEPENDS ${WEB_SITE_OUTPUTS})
 
 include(GNUInstallDirs)
-install(FILES ${BRISALVEN_WEB_DIR}/index.html ${BRISALVEN_WEB_DIR}/brisalven.js
-              ${BRISALVEN_WEB_DIR}/brisalven.wasm
+set(WEB_INSTALLED_FILES ${WEB_SITE_FILES})
+list(TRANSFORM WEB_INSTALLED_FILES PREPEND ${BRISALVEN_WEB_DIR}/)
+set(WEB_INSTALLED_COMPRESSED ${WEB_INSTALLED_FILES})
+list(TRANSFORM WEB_INSTALLED_COMPRESSED APPEND .gz OUTPUT_VARIABLE WEB_INSTALLED_GZ)
+list(TRANSFORM WEB_INSTALLED_COMPRESSED APPEND .br OUTPUT_VARIABLE WEB_INSTALLED_BR)
+install(FILES ${WEB_INSTALLED_FILES} ${WEB_INSTALLED_GZ} ${WEB_INSTALLED_BR}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/brisalven/web)

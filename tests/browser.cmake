@@ -27,7 +27,11 @@ set_tests_properties(browser.install_site PROPERTIES FIXTURES_REQUIRED browser_s
 set(browser_cases
   all_zero every_menu run_time_overflow entry_overflow_and_redo ctrl_c
   break_button_during_refusal_beep ctrl_break colours insert_cursor refused_key_tones
-  non_ascii_keys keys_left_to_the_browser
+  non_ascii_keys keys_left_to_the_browser keyboard_way_out key_field_follows_the_line announcements
+  text_view_on_a_phone text_view_zoomed cursor_shows_in_forced_colours no_script truncated_program
+  typeahead_while_loading one_program_request offline_after_a_visit offline_site_updates
+  heap_stays_flat small_things
+  site_described_and_installable
   worksheet_panel worksheet_printed_on_one_page result_link)
 foreach(case ${browser_cases})
   add_test(NAME browser.${case}

@@ -101,9 +101,15 @@ void BrowserHost::draw(Screen& screen, bool waiting) {
     page_present(picture.glyphs.c_str(), picture.colors.c_str(), screen.width, screen.cursor.row,
                  screen.cursor.column, screen.cursorVisible, screen.insertCursor,
                  screen.displayBorder);
-    for (const std::string& text : textsToRead(reading_, screen, waiting)) {
-        page_announce(text.c_str());
+    const Reading reading = readScreen(reading_, screen, waiting);
+    std::string rows;
+    for (const std::string& row : reading.rows) {
+        rows += row;
+        rows += '\n';
     }
+    const EntryView entry = waiting ? entryOf(screen) : EntryView{};
+    page_read(rows.c_str(), reading.announcement.c_str(), entry.prompt.c_str(), entry.line.c_str(),
+              entry.caret, waiting);
 }
 
 void BrowserHost::present(Screen& screen) {
@@ -117,6 +123,8 @@ void BrowserHost::endRun(Screen& screen) {
 // The page schedules the tone's end on the audio clock with its start, and reports its length.
 void BrowserHost::toneOn(Tone tone) {
     page_tone_on(tone.frequencyHz, tone.ticks);
+    // A refusal is heard by everyone, and told to whoever cannot hear it.
+    if (tone == RefusalHighTone) page_refused();
 }
 
 void BrowserHost::toneOff() {

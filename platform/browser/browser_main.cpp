@@ -8,6 +8,7 @@
 #include "estimator/questionnaire.h"
 #include "estimator/worksheet.h"
 #include "platform/browser/browser_host.h"
+#include "platform/browser/browser_keys.h"
 #include "platform/common/key_names.h"
 
 using namespace brisalven;
@@ -74,6 +75,7 @@ EMSCRIPTEN_KEEPALIVE bool brisalven_key(int character, int modifiers) {
         keyNames[1],
         {(modifiers & ShiftBit) != 0, (modifiers & CtrlBit) != 0, (modifiers & AltBit) != 0,
          (modifiers & MetaBit) != 0, (modifiers & AltGraphBit) != 0}};
+    if (leftToTheBrowser(press)) return false;
     const KeyPressMeaning meaning = meaningOf(press);
     if (meaning.kind == KeyPressMeaning::Kind::NotOurs || runningHost == nullptr) return false;
     if (meaning.kind == KeyPressMeaning::Kind::Break) {

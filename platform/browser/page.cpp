@@ -17,7 +17,14 @@ EM_JS(void, page_present,
                               border);
       });
 
-EM_JS(void, page_announce, (const char* text), { Module.page.announce(UTF8ToString(text)); });
+EM_JS(void, page_read,
+      (const char* rows, const char* announcement, const char* prompt, const char* line, int caret,
+       bool waiting),
+      {
+          Module.page.read(UTF8ToString(rows), UTF8ToString(announcement), UTF8ToString(prompt),
+                           UTF8ToString(line), caret, !!waiting);
+      });
+EM_JS(void, page_refused, (), { Module.page.refused(); });
 
 // An awaiting import carries its own import name, so the run calls it through a plain function.
 EM_ASYNC_JS(void, page_next_input, (double deadline), { await Module.page.nextInput(deadline); });

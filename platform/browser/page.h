@@ -11,7 +11,13 @@ void page_set_palette(const std::uint32_t* rgb, int count);
 // `border` is the frame's colour.
 void page_present(const char* glyphs, const char* colors, int width, int cursorRow,
                   int cursorColumn, bool cursorVisible, bool insertCursor, int border);
-void page_announce(const char* text);
+// The reading of this showing (see readScreen): the rows completed since the last, each ended
+// by a line feed, what the screen reader is told, and while an entry waits (`waiting`) its
+// prompt, its line and the cursor's place in it.
+void page_read(const char* rows, const char* announcement, const char* prompt, const char* line,
+               int caret, bool waiting);
+// A key refused with the beep.
+void page_refused();
 
 // Seconds on the page's clock.
 double page_now();

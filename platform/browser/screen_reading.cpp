@@ -1,16 +1,38 @@
 #include "platform/browser/screen_reading.h"
 
 #include <algorithm>
+#include <cstddef>
 
+#include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
 
 namespace brisalven {
 
-std::vector<std::string> textsToRead(ScreenReading& reading, Screen& screen, bool waiting) {
-    std::vector<std::string> texts;
+namespace {
+
+// A row as it is read and reflowed: its text without the blanks at either end.
+std::string lineOf(const ScreenRow& row, int width) {
+    std::string text = rowText(row, 1, width + 1);
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+void addLine(std::string& text, const std::string& line) {
+    if (line.empty()) return;
+    if (!text.empty()) text += '\n';
+    text += line;
+}
+
+}  // namespace
+
+Reading readScreen(ScreenReading& reading, Screen& screen, bool waiting) {
+    Reading out;
+    bool skip = reading.answered;
     const auto readRow = [&](const ScreenRow& row) {
-        std::string text = rowText(row, 1, screen.width + 1);
-        if (!text.empty()) texts.push_back(std::move(text));
+        std::string line = lineOf(row, screen.width);
+        if (!skip) addLine(out.announcement, line);
+        skip = false;
+        out.rows.push_back(std::move(line));
     };
     // Each scroll took the row then at the top: the k-th one was row k + 1 of the last reading.
     const int scrolled = static_cast<int>(screen.scrolledOffRows.size());
@@ -18,17 +40,49 @@ std::vector<std::string> textsToRead(ScreenReading& reading, Screen& screen, boo
     screen.scrolledOffRows.clear();
 
     int first = std::max(1, reading.nextRow - scrolled);
-    if (screen.cursor.row < first) first = 1;  // the screen was cleared
+    if (screen.cursor.row < first) {  // the screen was cleared
+        first = 1;
+        skip = false;
+    }
     const int completed = screen.cursor.row - first;
     for (int row = first; row < screen.cursor.row; ++row) readRow(screen.cells[row - 1]);
-    if (waiting && (completed > 0 || scrolled > 0 || !reading.started)) {
-        std::string question = rowText(screen.cells[screen.cursor.row - 1], 1,
-                                       std::min(screen.cursor.column, screen.width + 1));
-        if (!question.empty()) texts.push_back(std::move(question));
+    const bool newQuestion = waiting && (completed > 0 || scrolled > 0 || !reading.started);
+    if (newQuestion) {
+        const int end = std::min(screen.cursor.column, screen.width + 1);
+        std::string question = rowText(screen.cells[screen.cursor.row - 1], 1, end);
+        question.erase(0, question.find_first_not_of(' '));
+        addLine(out.announcement, question);
     }
+    if (newQuestion || completed > 0 || scrolled > 0) reading.answered = newQuestion;
     reading.nextRow = screen.cursor.row;
     reading.started = true;
-    return texts;
+    return out;
+}
+
+EntryView entryOf(const Screen& screen) {
+    EntryView view;
+    const Position start = screen.editStart;
+    if (start.row < 1 || start.row > TextAreaRows || start.column < 1 ||
+        start.column > screen.width) {
+        return view;
+    }
+    view.prompt = lineOf(screen.cells[start.row - 1], std::min(start.column - 1, screen.width));
+    // The line runs on over the rows below, as far as its last character.
+    std::vector<std::uint8_t> codes;
+    for (int row = start.row; row <= TextAreaRows; ++row) {
+        const ScreenRow& cells = screen.cells[row - 1];
+        for (int column = row == start.row ? start.column : 1; column <= screen.width; ++column) {
+            codes.push_back(cells[column - 1].code);
+        }
+    }
+    const int caret = (screen.cursor.row - start.row) * screen.width +
+                      (screen.cursor.column - start.column);
+    std::size_t length = codes.size();
+    while (length > 0 && (codes[length - 1] == ' ' || codes[length - 1] == 0)) --length;
+    view.caret = std::clamp(caret, 0, static_cast<int>(codes.size()));
+    length = std::max(length, static_cast<std::size_t>(view.caret));
+    for (std::size_t i = 0; i < length; ++i) view.line += cp437Utf8(codes[i]);
+    return view;
 }
 
 }  // namespace brisalven

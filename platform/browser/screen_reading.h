@@ -7,16 +7,36 @@
 
 namespace brisalven {
 
-// What a screen reader is told as the run goes on: each row once it is complete, and the
-// question when a new one waits for its answer.
+// Where the reading of the run has got to.
 struct ScreenReading {
     int nextRow = 1;  // the first row not read out yet
     bool started = false;
+    bool answered = false;  // nextRow holds a question, and then its answer: not told again
 };
 
-// The texts to read out now, in order, and takes the rows scrolled off the top: those the reader
-// had not reached yet, the completed rows on the screen, and, when `waiting` and a row was
-// completed since the last call, the row of the cursor up to it (the question).
-std::vector<std::string> textsToRead(ScreenReading& reading, Screen& screen, bool waiting);
+// What the page is told at one showing of the screen.
+struct Reading {
+    // The rows completed since the last showing, in order: the lines of the text view.
+    std::vector<std::string> rows;
+    // What a screen reader hears now, one text (empty for nothing): the rows completed since,
+    // but a question's own row once it holds its answer, and, when a new question waits, that
+    // question, so that a menu and its question are heard together.
+    std::string announcement;
+};
+
+// The reading of the screen now, which takes the rows scrolled off the top; `waiting` when an
+// entry waits for its key.
+Reading readScreen(ScreenReading& reading, Screen& screen, bool waiting);
+
+// The entry being typed, as the screen shows it: the text before it on its first row (the
+// prompt), the line from the entry's start to its last character or the cursor, whichever is
+// further (trailing blanks only up to the cursor), and the cursor's place in that line.
+struct EntryView {
+    std::string prompt;
+    std::string line;
+    int caret = 0;
+    friend bool operator==(const EntryView&, const EntryView&) = default;
+};
+EntryView entryOf(const Screen& screen);
 
 }  // namespace brisalven

@@ -9,14 +9,21 @@ that only a browser has.
 
 import argparse
 import base64
+import gzip
 import json
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import sys
+import time
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_driver import By, Keys, Page, SiteServer, describe, final_rows  # noqa: E402
+from page_driver import ActionChains, Keys, Page, SiteServer, describe, final_rows  # noqa: E402
+
+from selenium.webdriver.common.by import By  # noqa: E402
 
 ARGS = None
 
@@ -42,11 +49,21 @@ def text_host_run(keys):
     return done.stdout.decode().split("\n")[:-1], done.returncode
 
 
-def open_page():
-    server = SiteServer(ARGS.site)
-    page = Page(server.origin)
+def open_page(setup=None, wait=True, **serving):
+    """The page on a server of its own (`serving` as SiteServer takes it); `setup` is given the
+    page before it is opened, to emulate a device or a setting."""
+    server = SiteServer(ARGS.site, **serving)
+    page = Page(server.origin, path=None)
     page.server = server
-    page.wait_for_key_wait()
+    try:
+        if setup:
+            setup(page)
+        page.open("/")
+        if wait:
+            page.wait_for_key_wait()
+    except BaseException:
+        close(page)
+        raise
     return page
 
 
@@ -280,20 +297,505 @@ def case_ctrl_break():
 
 
 def case_keys_left_to_the_browser():
-    """The keys the program takes are kept from the browser; the others are the browser's."""
+    """The keys the program takes are kept from the browser; the browser's shortcuts, and the
+    keys the program would only refuse or type as a control glyph, are the browser's."""
     page = open_page()
     try:
         for key, code, modifiers in [("F12", "F12", {}), ("F11", "F11", {}),
                                      ("1", "Digit1", {"ctrlKey": True}),
                                      ("c", "KeyC", {"metaKey": True}),
-                                     ("I", "KeyI", {"ctrlKey": True, "shiftKey": True})]:
-            check(not page.dispatch_key(key, code, **modifiers), f"the program took {key}")
-        for key, code, modifiers in [("Insert", "Insert", {}), ("F1", "F1", {}),
+                                     ("I", "KeyI", {"ctrlKey": True, "shiftKey": True}),
+                                     ("l", "KeyL", {"ctrlKey": True}),
+                                     ("f", "KeyF", {"ctrlKey": True}),
+                                     ("p", "KeyP", {"ctrlKey": True}),
+                                     ("s", "KeyS", {"ctrlKey": True}),
+                                     ("d", "KeyD", {"ctrlKey": True}),
+                                     ("v", "KeyV", {"ctrlKey": True}),
+                                     ("d", "KeyD", {"altKey": True}),
                                      ("ArrowLeft", "ArrowLeft", {"altKey": True}),
-                                     ("r", "KeyR", {"ctrlKey": True})]:
-            check(page.dispatch_key(key, code, **modifiers), f"the browser kept {key}")
+                                     ("F5", "F5", {}), ("F6", "F6", {}),
+                                     ("Tab", "Tab", {"shiftKey": True}),
+                                     ("Insert", "Insert", {"shiftKey": True})]:
+            check(not page.dispatch_key(key, code, **modifiers), f"the program took {key} {modifiers}")
+        for key, code, modifiers in [("Insert", "Insert", {}), ("F1", "F1", {}),
+                                     ("Tab", "Tab", {}), ("ArrowLeft", "ArrowLeft", {}),
+                                     ("Home", "Home", {}),
+                                     ("r", "KeyR", {"ctrlKey": True}),
+                                     ("e", "KeyE", {"ctrlKey": True}),
+                                     ("n", "KeyN", {"ctrlKey": True})]:
+            check(page.dispatch_key(key, code, **modifiers), f"the browser kept {key} {modifiers}")
     finally:
         close(page)
+
+
+# The page for everyone: keyboard users, screen readers, small and zoomed screens, slow links.
+
+WIDTH_QUESTION = "WIDTH IN FT. OF DOORS AND ARCHES BETWEEN COOLED & UNCOOLED ROOM?"
+
+
+def active_id(page):
+    return page.driver.execute_script("return document.activeElement && document.activeElement.id")
+
+
+def key_field(page):
+    return page.driver.execute_script(
+        "const keys = document.getElementById('keys');"
+        "return [keys.value, keys.selectionStart, keys.selectionEnd]")
+
+
+def case_keyboard_way_out():
+    """Shift+Tab leaves the screen for the buttons and Tab comes back; the browser's shortcuts
+    are not kept from it; Ctrl+V and Shift+Ins paste as typed keys; the help line says so."""
+    page = open_page()
+    try:
+        check(active_id(page) == "keys", f"the screen does not have the keys: {active_id(page)}")
+        page.record_keys()
+        page.press(Keys.TAB, Keys.SHIFT)
+        left_for = page.driver.execute_script(
+            "const e = document.activeElement; return [e.id, e.tagName, !!e.closest('#bar')]")
+        check(left_for[1] == "BUTTON" and left_for[2], f"Shift+Tab went to {left_for}")
+        page.press(Keys.TAB)
+        check(active_id(page) == "keys", f"Tab went to {active_id(page)}, not the screen")
+        page.press("l", Keys.CONTROL)
+        page.press(Keys.F5)
+        # Ctrl+R is the program's: insert mode.
+        page.press("r", Keys.CONTROL)
+        page.wait_for(lambda s: s["cursor"]["insert"], "insert mode from Ctrl+R")
+        page.press("r", Keys.CONTROL)
+        seen = {(e["key"], e["prevented"]) for e in page.seen() if e["trusted"]}
+        for key in ("l", "F5"):
+            check((key, False) in seen, f"{key} was kept from the browser: {page.seen()}")
+        check(("r", True) in seen, f"Ctrl+R was left to the browser: {page.seen()}")
+
+        page.cdp("Browser.grantPermissions", origin=page.server.origin,
+                 permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+        copy = ("const done = arguments[arguments.length - 1];"
+                "navigator.clipboard.writeText(arguments[0]).then(() => done(true), () => done(false))")
+        check(page.driver.execute_async_script(copy, "12\n7"), "no clipboard")
+        page.press("v", Keys.CONTROL)
+        page.wait_for(lambda s: s["rows"][7].rstrip().endswith("? 12") and
+                      s["rows"][12].rstrip().endswith("? 7"), "the paste typed as keys")
+        check(page.driver.execute_async_script(copy, "5"), "no clipboard")
+        page.press(Keys.INSERT, Keys.SHIFT)
+        screen = page.wait_for(lambda s: s["rows"][12].rstrip().endswith("? 75"),
+                               "Shift+Ins pasting")
+        check(not screen["cursor"]["insert"], "Shift+Ins switched insert mode", screen)
+        help_line = page.driver.find_element(By.ID, "about").text
+        for words in ("Shift+Tab", "F6", "Tab", "Ctrl+V", "Ctrl+L", "F5"):
+            check(words in help_line, f"the help line does not tell {words}: {help_line!r}")
+    finally:
+        close(page)
+
+
+def case_key_field_follows_the_line():
+    """The key field holds the line being typed, its caret at the cursor."""
+    page = open_page()
+    try:
+        check(key_field(page) == ["", 0, 0], f"at the first question: {key_field(page)}")
+        steps = [("125", ["125", 3, 3]), (Keys.LEFT + Keys.LEFT, ["125", 1, 1]),
+                 (Keys.INSERT + "9", ["1925", 2, 2]), (Keys.END, ["1925", 4, 4]),
+                 (Keys.ESCAPE, ["", 0, 0]), ("4\n", ["", 0, 0])]
+        for keys, expected in steps:
+            page.type(keys)
+            page.wait_for_key_wait()
+            deadline = time.monotonic() + 5
+            while key_field(page) != expected and time.monotonic() < deadline:
+                time.sleep(0.02)
+            check(key_field(page) == expected,
+                  f"after {keys!r} the field holds {key_field(page)}, not {expected}")
+        check(page.screen()["rows"][7].rstrip().endswith("? 4"), "4 was not the answer")
+    finally:
+        close(page)
+
+
+def case_announcements():
+    """What a screen reader hears of a short run: the title with the first question once, a
+    refused key, and the end with its message."""
+    page = open_page()
+    try:
+        page.type(Keys.HOME)
+        page.wait_for(lambda s: len(page.tones()) == 2, "the refusal")
+        page.wait_for_key_wait()
+        page.type("1E37\n")
+        page.wait_for_end()
+        page.wait_for(lambda s: len(page.told()) >= 3, "the end told")
+        expected = ["BRISALVEN\nBY\nTORVAMEL\n" + WIDTH_QUESTION,
+                    "Refused",
+                    "Overflow at address 0011:0001\nThe run ended with status 3 (an error or a"
+                    " break). Enter or Run again starts a new run."]
+        check(page.told() == expected, f"told {page.told()}")
+    finally:
+        close(page)
+
+
+def text_view_run(setup, what):
+    """In the text view the question is text of at least 12 CSS px, and a whole run ends as
+    the pipe's does."""
+    page = open_page(setup)
+    try:
+        shown = page.driver.execute_script("""
+            const current = document.getElementById('current'), box = current.getBoundingClientRect();
+            return {text: document.documentElement.classList.contains('view-text'),
+                    screen: getComputedStyle(document.getElementById('screen')).display,
+                    question: current.textContent, px: parseFloat(getComputedStyle(current).fontSize),
+                    inView: box.top >= 0 && box.bottom <= innerHeight && box.width > 0}""")
+        check(shown["text"] and shown["screen"] == "none", f"{what}: no text view: {shown}")
+        check(shown["question"].startswith(WIDTH_QUESTION) and shown["px"] >= 12 and
+              shown["inView"], f"{what}: the question in the text view: {shown}")
+        keys = SCRIPTS["every_menu"][0]
+        page.type(keys)
+        screen = page.wait_for_end()
+        check_final_rows(screen, keys)
+        last = page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#lines div')).map(d => d.textContent)")
+        rows = [row.strip() for row in final_rows(screen) if row.strip()]
+        check([line for line in last if line][-len(rows):] == rows,
+              f"{what}: the text view ends {last[-len(rows):]}, the screen {rows}")
+        return page
+    except BaseException:
+        close(page)
+        raise
+
+
+def case_text_view_on_a_phone():
+    page = text_view_run(lambda page: page.emulate_screen(390, 844, 3, mobile=True),
+                         "a phone held upright")
+    close(page)
+
+
+def case_text_view_zoomed():
+    """A 1280x800 window at 200%; the switch to the 80x25 screen is remembered."""
+    page = text_view_run(lambda page: page.emulate_screen(640, 400, 2), "a window at 200%")
+    try:
+        view = lambda: page.driver.execute_script("return document.documentElement.className")
+        page.driver.find_element(By.ID, "view").click()
+        check("view-screen" in view(), f"the switch shows {view()}")
+        page.open("/")
+        page.wait_for_key_wait()
+        check("view-screen" in view(), f"the switch was not remembered: {view()}")
+        page.driver.find_element(By.ID, "view").click()
+        page.open("/")
+        page.wait_for_key_wait()
+        check("view-text" in view(), f"the switch back was not remembered: {view()}")
+    finally:
+        close(page)
+
+
+def case_cursor_shows_in_forced_colours():
+    """The cursor is painted in forced colours; it blinks, but not under reduced motion."""
+    def forced(page):
+        page.cdp("Emulation.setEmulatedMedia", features=[
+            {"name": "forced-colors", "value": "active"},
+            {"name": "prefers-reduced-motion", "value": "reduce"}])
+    page = open_page(forced)
+    try:
+        cursor = page.driver.execute_script("""
+            const cursor = document.getElementById('cursor'), style = getComputedStyle(cursor);
+            const frame = getComputedStyle(document.getElementById('frame'));
+            const box = cursor.getBoundingClientRect();
+            return {color: style.backgroundColor, frame: frame.backgroundColor,
+                    display: style.display, opacity: style.opacity, animation: style.animationName,
+                    width: box.width, height: box.height}""")
+        check(cursor["display"] != "none" and cursor["width"] > 0 and cursor["height"] > 0 and
+              cursor["opacity"] == "1", f"no cursor: {cursor}")
+        check(cursor["color"] not in (cursor["frame"], "rgba(0, 0, 0, 0)"),
+              f"the cursor is painted as its background: {cursor}")
+        check(cursor["animation"] == "none", f"the cursor blinks under reduced motion: {cursor}")
+        page.cdp("Emulation.setEmulatedMedia", features=[])
+        blink = page.driver.execute_script(
+            "return getComputedStyle(document.getElementById('cursor')).animationName")
+        check(blink != "none", "the cursor does not blink")
+    finally:
+        close(page)
+
+
+def case_no_script():
+    page = open_page(lambda page: page.cdp("Emulation.setScriptExecutionDisabled", value=True),
+                     wait=False)
+    try:
+        shown = page.driver.execute_script(
+            "return [document.body.innerText, getComputedStyle(document.getElementById('frame')).display]")
+        check("needs JavaScript" in shown[0] and shown[1] == "none",
+              f"with JavaScript off the page shows {shown}")
+    finally:
+        close(page)
+
+
+def program_bytes():
+    with open(os.path.join(ARGS.site, "brisalven.wasm"), "rb") as f:
+        return f.read()
+
+
+def case_truncated_program():
+    """A program that cannot be compiled: the failure and what to do, no Break, no error."""
+    wasm = program_bytes()
+    page = open_page(wait=False, pages={"/brisalven.wasm": ("application/wasm", wasm[:len(wasm) // 2])})
+    try:
+        deadline = time.monotonic() + 20
+        while True:
+            state = page.driver.execute_script(
+                "return [document.getElementById('status').textContent,"
+                " document.getElementById('break').disabled]")
+            if "could not be loaded" in state[0] or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        check("could not be loaded" in state[0] and "Reload" in state[0] and
+              "scripts/web" in state[0], f"the status says {state[0]!r}")
+        check(state[1], "Break is enabled")
+        check(page.errors() == [], f"console errors: {page.errors()}")
+        check(page.server.requests_for("/brisalven.wasm")[:1] == [200] and
+              200 not in page.server.requests_for("/brisalven.wasm")[1:],
+              f"program requests: {page.server.served}")
+        # Opened from a file, the page cannot fetch its program.
+        page.open_url("file://" + os.path.abspath(os.path.join(ARGS.site, "index.html")))
+        status = page.driver.find_element(By.ID, "status")
+        deadline = time.monotonic() + 20
+        while "could not be loaded" not in status.text and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check("serve its folder" in status.text, f"from a file the status says {status.text!r}")
+        check(page.driver.find_element(By.ID, "break").get_attribute("disabled"),
+              "Break is enabled on a page from a file")
+    finally:
+        close(page)
+
+
+def case_typeahead_while_loading():
+    """Keys typed before the program is ready are its first keys."""
+    page = open_page(wait=False, delays={"/brisalven.wasm": 4.0})
+    try:
+        deadline = time.monotonic() + 10
+        while active_id(page) != "keys" and time.monotonic() < deadline:
+            time.sleep(0.02)
+        check(page.screen() is None or not page.screen()["rows"], "the program was there")
+        page.type("3\n7")
+        screen = page.wait_for(lambda s: len(s["rows"]) > 12 and
+                               s["rows"][12].rstrip().endswith("? 7"), "the keys typed ahead answered")
+        check(screen["rows"][7].rstrip().endswith("? 3"), "the first answer", screen)
+    finally:
+        close(page)
+
+
+def case_one_program_request():
+    """The program is fetched once, whether the server names its type or not; no console error."""
+    for content_type in ("application/wasm", "application/octet-stream"):
+        page = open_page(pages={"/brisalven.wasm": (content_type, program_bytes())})
+        try:
+            # The service worker asks whether the program changed, and it is not sent again.
+            page.driver.execute_async_script(
+                "navigator.serviceWorker.ready.then(() => arguments[arguments.length - 1]())")
+            check(page.server.requests_for("/brisalven.wasm")[:1] == [200] and
+                  200 not in page.server.requests_for("/brisalven.wasm")[1:],
+                  f"{content_type}: program requests {page.server.served}")
+            fetched = page.driver.execute_script(
+                "return performance.getEntriesByType('resource')"
+                ".filter(e => e.name.endsWith('/brisalven.wasm')).length")
+            check(fetched == 1, f"{content_type}: the page fetched the program {fetched} times")
+            check(page.errors() == [], f"console errors: {page.errors()}")
+            missing = [entry for entry in page.server.served if entry[1] not in (200, 304)]
+            check(missing == [], f"requests that failed: {missing}")
+        finally:
+            close(page)
+
+
+def case_offline_after_a_visit():
+    """Once visited, the page opens and runs with no network."""
+    page = open_page()
+    try:
+        kept = page.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.ready
+              .then(() => caches.keys())
+              .then((names) => Promise.all(names.map((name) => caches.open(name).then((c) => c.keys()))))
+              .then((lists) => done([].concat(...lists).map((r) => new URL(r.url).pathname)),
+                    (e) => done(String(e)));""")
+        for path in ("/", "/brisalven.wasm"):
+            check(path in kept, f"the service worker keeps {kept}")
+        page.server.close()
+        page.cdp("Network.enable")
+        page.cdp("Network.emulateNetworkConditions", offline=True, latency=0,
+                 downloadThroughput=-1, uploadThroughput=-1)
+        page.open("/")
+        page.wait_for_key_wait()
+        page.type("\n")
+        page.wait_for(lambda s: s["rows"][12].startswith("SUN THRU WINDOW FACING N.E.?"),
+                      "the next question offline")
+    finally:
+        page.close()
+
+
+def case_offline_site_updates():
+    """A changed site replaces what the service worker kept: the next visits show it."""
+    folder = tempfile.mkdtemp(prefix="brisalven-site-")
+    site = os.path.join(folder, "site")
+    shutil.copytree(ARGS.site, site)
+    # Only the plain files: the server would send the old compressed ones.
+    for name in os.listdir(site):
+        if name.endswith((".gz", ".br")):
+            os.remove(os.path.join(site, name))
+    server = SiteServer(site)
+    page = Page(server.origin, path=None)
+    try:
+        page.open("/")
+        page.wait_for_key_wait()
+        page.driver.execute_async_script(
+            "navigator.serviceWorker.ready.then(() => arguments[arguments.length - 1]())")
+        title = lambda: page.driver.execute_script("return document.title")
+        first = title()
+        for name, old, new in (("index.html", "<title>Brisalven", "<title>Brisalven anew"),
+                               ("sw.js", 'const Cache = "brisalven-', 'const Cache = "brisalven-new-')):
+            path = os.path.join(site, name)
+            with open(path) as f:
+                text = f.read()
+            check(old in text, f"{name} has no {old!r}")
+            with open(path, "w") as f:
+                f.write(text.replace(old, new))
+        # The browser looks for a new worker a while after a visit, not at once.
+        deadline = time.monotonic() + 40
+        while not title().startswith("Brisalven anew") and time.monotonic() < deadline:
+            page.open("/")
+            time.sleep(2)
+        check(title().startswith("Brisalven anew"), f"the page is still {title()!r}, was {first!r}")
+        page.wait_for_key_wait()
+        names = page.driver.execute_async_script(
+            "caches.keys().then(arguments[arguments.length - 1])")
+        check(len(names) == 1 and names[0].startswith("brisalven-new-"), f"caches: {names}")
+    finally:
+        page.close()
+        server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def case_heap_stays_flat():
+    """The page's heap after 200 runs is that after 20: each run broken with Ctrl+C at its first
+    question and started again with Enter, as a keyboard user would."""
+    page = open_page()
+
+    def runs(count):
+        for _ in range(count):
+            page.settle("wait")
+            page.key_event("c", "KeyC", 67, ctrl=True)
+            page.settle("end")
+            page.key_event("Enter", "Enter", 13, text="\r")
+        page.settle("wait")
+
+    try:
+        runs(20)
+        after_20 = page.js_heap()
+        runs(180)
+        after_200 = page.js_heap()
+        print(f"heap after 20 runs {after_20 / 1024:.1f} KB, after 200 {after_200 / 1024:.1f} KB")
+        check(after_200 - after_20 <= 50 * 1024,
+              f"the heap grew from {after_20} to {after_200} bytes")
+    finally:
+        close(page)
+
+
+def case_small_things():
+    """The screen's text can be selected; buttons are 44 px tall; the keyboard opens on
+    numbers; after the end no cursor waits, the status says what comes next, Enter runs again."""
+    page = open_page()
+    try:
+        row = page.driver.find_elements(By.CSS_SELECTOR, "#screen .row")[7]
+        ActionChains(page.driver).move_to_element_with_offset(row, -row.size["width"] // 2 + 2, 0) \
+            .click_and_hold().move_to_element_with_offset(row, row.size["width"] // 2 - 2, 0) \
+            .release().perform()
+        selected = page.driver.execute_script("return window.getSelection().toString()")
+        check(WIDTH_QUESTION in selected, f"selected {selected!r}")
+        page.driver.find_element(By.ID, "frame").click()
+        check(active_id(page) == "keys", "a click on the screen does not give it the keys")
+        heights = page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('button')).filter(b => b.offsetHeight)"
+            ".map(b => b.getBoundingClientRect().height)")
+        check(heights and min(heights) >= 44, f"button heights {heights}")
+        check(page.driver.execute_script("return document.getElementById('keys').inputMode")
+              == "decimal", "the keyboard does not open on numbers")
+        page.driver.execute_script("document.getElementById('letters').click()")
+        check(page.driver.execute_script("return document.getElementById('keys').inputMode")
+              == "text", "no way to the letters")
+        # An input method's text shows at the cursor while it is composed.
+        composing = page.driver.execute_script("""
+            const keys = document.getElementById('keys'), shown = document.getElementById('composing');
+            keys.dispatchEvent(new CompositionEvent('compositionupdate', {data: 'ka', bubbles: true}));
+            const box = shown.getBoundingClientRect();
+            const during = [shown.hidden, shown.textContent, box.width > 0];
+            keys.dispatchEvent(new CompositionEvent('compositionend', {data: '', bubbles: true}));
+            return during.concat([shown.hidden]);""")
+        check(composing == [False, "ka", True, True], f"the composition shown: {composing}")
+        page.ctrl("c")
+        screen = page.wait_for_end()
+        state = page.driver.execute_script(
+            "return [document.getElementById('cursor').hidden,"
+            " document.getElementById('status').textContent]")
+        check(state[0], "the cursor still shows after the end")
+        check("Enter or Run again" in state[1], f"the status says {state[1]!r}")
+        page.type("5")
+        time.sleep(0.2)
+        check(page.screen()["rows"] == screen["rows"], "a key typed after the end changed the screen")
+        page.type("\n")
+        screen = page.wait_for_key_wait()
+        check(screen["end"] is None and screen["rows"][7].startswith("WIDTH IN FT."),
+              "Enter did not run again", screen)
+    finally:
+        close(page)
+
+
+def case_site_described_and_installable():
+    """One heading, a description, a favicon and a manifest with its icon, a service worker,
+    each file sent compressed as the browser accepts it, and nothing asked for in vain."""
+    page = open_page()
+    try:
+        facts = page.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const icon = document.querySelector('link[rel=icon]').href;
+            const manifest = document.querySelector('link[rel=manifest]').href;
+            fetch(manifest).then((r) => r.json()).then((m) =>
+              Promise.all([fetch(icon), fetch(new URL(m.icons[0].src, manifest)),
+                           navigator.serviceWorker.ready])
+                .then(([a, b, worker]) => done({
+                  headings: document.querySelectorAll('h1, h2, h3').length,
+                  description: document.querySelector('meta[name=description]').content,
+                  name: m.name, start: m.start_url, icon: a.status, manifestIcon: b.status,
+                  worker: !!worker.active})))
+              .catch((e) => done(String(e)));""")
+        check(isinstance(facts, dict), f"facts: {facts}")
+        check(facts["headings"] == 1 and len(facts["description"]) > 40, f"facts: {facts}")
+        check(facts["icon"] == 200 and facts["manifestIcon"] == 200 and facts["worker"] and
+              facts["name"].startswith("Brisalven"), f"facts: {facts}")
+        sizes = page.driver.execute_script(
+            "return performance.getEntriesByType('resource').filter(e => e.name.endsWith('.wasm'))"
+            ".map(e => [e.encodedBodySize, e.decodedBodySize])")
+        check(sizes and sizes[0][0] < sizes[0][1] * 0.5, f"the program was not compressed: {sizes}")
+        failed = [entry for entry in page.server.served if entry[1] not in (200, 304)]
+        check(failed == [], f"requests that failed: {failed}")
+        check(page.errors() == [], f"console errors: {page.errors()}")
+    finally:
+        close(page)
+    served_forms()
+
+
+def served_forms():
+    """The server's answer by Accept-Encoding: brotli, else gzip, else the file itself."""
+    server = SiteServer(ARGS.site)
+    try:
+        for name in ("index.html", "brisalven.wasm", "sw.js"):
+            with open(os.path.join(ARGS.site, name), "rb") as f:
+                plain = f.read()
+            for accept, coding, suffix in (("gzip, deflate, br", "br", ".br"),
+                                           ("gzip", "gzip", ".gz"), ("br;q=0, gzip", "gzip", ".gz"),
+                                           ("identity", None, "")):
+                request = urllib.request.Request(f"{server.origin}/{name}",
+                                                 headers={"Accept-Encoding": accept})
+                with urllib.request.urlopen(request) as response:
+                    body = response.read()
+                    got = response.headers.get("Content-Encoding")
+                with open(os.path.join(ARGS.site, name + suffix), "rb") as f:
+                    expected = f.read()
+                check(got == coding and body == expected,
+                      f"{name} for {accept!r}: {got}, {len(body)} bytes")
+                if coding == "gzip":
+                    check(gzip.decompress(body) == plain, f"{name}.gz is not {name}")
+    finally:
+        server.close()
 
 
 def native_output(keys, output):

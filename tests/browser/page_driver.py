@@ -4,12 +4,10 @@ The site is served from its folder by a server of this process on 127.0.0.1; eac
 browser of its own with a fresh profile.
 """
 
-import functools
-import http.server
 import os
 import shutil
+import sys
 import tempfile
-import threading
 import time
 
 from selenium import webdriver
@@ -17,6 +15,9 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import site_server  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -28,41 +29,43 @@ EMPTY_PAGE = b"<!doctype html><html><head><meta charset=utf-8><title>empty</titl
 PROGRAM_ONLY_PAGE = (b"<!doctype html><html><head><meta charset=utf-8><title>program only</title>"
                      b"<script>WebAssembly.compileStreaming(fetch('brisalven.wasm')).then(() =>"
                      b" performance.mark('program-compiled'));</script></head></html>")
-SERVED_PAGES = {"/empty.html": EMPTY_PAGE, "/program-only.html": PROGRAM_ONLY_PAGE}
+# A plain form with a text field that has the focus: what an idle page costs at least.
+FORM_PAGE = (b"<!doctype html><html><head><meta charset=utf-8><title>form</title></head><body>"
+             b"<form><label>Answer <input name=answer autofocus></label></form></body></html>")
+SERVED_PAGES = {"/empty.html": ("text/html", EMPTY_PAGE), "/form.html": ("text/html", FORM_PAGE),
+                "/program-only.html": ("text/html", PROGRAM_ONLY_PAGE)}
 
 
-class _Handler(http.server.SimpleHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"  # one connection for the page and what it loads
-    disable_nagle_algorithm = True
+class _Handler(site_server.SiteHandler):
+    extra_pages = SERVED_PAGES
+    quiet = True
+    served = None  # (path, status) of each request, in order
+    delays = {}    # path: seconds to wait before answering
 
-    def log_message(self, *args):
-        pass
+    def log_request(self, code="-", size="-"):
+        self.served.append((self.path, int(code) if str(code).isdigit() else code))
 
     def do_GET(self):
-        page = SERVED_PAGES.get(self.path)
-        if page is not None:
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(page)))
-            self.end_headers()
-            self.wfile.write(page)
-            return
+        delay = self.delays.get(self.path)
+        if delay:
+            time.sleep(delay)
         super().do_GET()
 
 
-class SiteServer:
-    """Serves the site's folder on 127.0.0.1, on `port` (0: any free one)."""
+class SiteServer(site_server.SiteServer):
+    """Serves the site's folder on 127.0.0.1 as scripts/web does, on `port` (0: any free one),
+    with the pages above beside it. `pages` adds or replaces paths ({path: (type, bytes)}),
+    `delays` holds answers back ({path: seconds}); `served` lists the requests answered."""
 
-    def __init__(self, site, port=0):
-        handler = functools.partial(_Handler, directory=site)
-        _Handler.extensions_map[".wasm"] = "application/wasm"
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
-        self.origin = f"http://127.0.0.1:{self.server.server_port}"
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+    def __init__(self, site, port=0, pages=None, delays=None):
+        self.served = []
+        handler = type("Handler", (_Handler,), {"extra_pages": {**SERVED_PAGES, **(pages or {})},
+                                                "served": self.served,
+                                                "delays": dict(delays or {})})
+        super().__init__(site, port, handler)
 
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+    def requests_for(self, path):
+        return [status for served, status in self.served if served.split("?")[0] == path]
 
 
 def chromium_arguments(profile):
@@ -90,6 +93,9 @@ class Page:
 
     def open(self, path="/"):
         self.driver.get(self.origin + path)
+
+    def open_url(self, url):
+        self.driver.get(url)
 
     def close(self):
         try:
@@ -148,6 +154,69 @@ class Page:
             " cancelable: true}, arguments[2]);"
             "return !document.getElementById('keys').dispatchEvent(new KeyboardEvent('keydown', init));",
             key, code, modifiers)
+
+    def press(self, key, *held):
+        """A key pressed with modifiers held, as the keyboard gives it (trusted events)."""
+        chain = ActionChains(self.driver)
+        for modifier in held:
+            chain.key_down(modifier)
+        chain.send_keys(key)
+        for modifier in reversed(held):
+            chain.key_up(modifier)
+        chain.perform()
+
+    def key_event(self, key, code, key_code, ctrl=False, text=None):
+        """A key pressed and released through chromium's input (trusted events), without
+        chromedriver's element lookups, which keep what they found in the page's heap."""
+        for kind in ("keyDown" if text else "rawKeyDown", "keyUp"):
+            event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                     "modifiers": 2 if ctrl else 0}
+            if text and kind == "keyDown":
+                event["text"] = text
+            self.cdp("Input.dispatchKeyEvent", **event)
+
+    def settle(self, what):
+        """Waits inside the page, without polling it from here, for "wait", an entry waiting for
+        a key, or for "end", the end of the run. Through the devtools protocol: chromedriver's
+        own scripts leave something of each call in the page's heap."""
+        self.cdp("Runtime.evaluate", awaitPromise=True, expression="""new Promise((done) => {
+            const look = () => {
+              const s = window.brisalven && window.brisalven.screen();
+              const waiting = s && Module.page.waiters.length > 0 && s.cursor.visible && !s.end;
+              if (%s) done(); else setTimeout(look, 1);
+            };
+            look();
+          })""" % ("waiting" if what == "wait" else "s && s.end"))
+
+    def record_keys(self):
+        """From now on window.seen lists each keydown as the page left it: key, whether the page
+        kept it from the browser, and whether it was trusted."""
+        self.driver.execute_script(
+            "window.seen = []; window.addEventListener('keydown', (e) => seen.push({key: e.key,"
+            " prevented: e.defaultPrevented, trusted: e.isTrusted}));")
+
+    def seen(self):
+        return self.driver.execute_script("return window.seen")
+
+    def told(self):
+        return self.driver.execute_script("return window.brisalven.told()")
+
+    def cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def emulate_screen(self, width, height, scale, mobile=False):
+        self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=scale, mobile=mobile)
+        if mobile:
+            self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def js_heap(self):
+        self.cdp("HeapProfiler.collectGarbage")
+        return self.cdp("Runtime.getHeapUsage")["usedSize"]
+
+    def errors(self):
+        """The console's errors since the last call."""
+        return [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
 
     def click_break(self):
         self.driver.find_element(By.ID, "break").click()

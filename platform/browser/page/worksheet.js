@@ -2,152 +2,152 @@
 // (the C++ side writes every text), with buttons to copy it, save its JSON or CSV and print it,
 // and a result link whose fragment holds the run's answers. A page opened with such a link
 // types those answers ahead into its first run, which lands on the same final screen.
-(function () {
-  "use strict";
 
-  const page = Module.page;
-  const Text = 0, Json = 1, Csv = 2;
+import * as keys from "./keys.js";
 
-  // The panel, below the buttons of the run.
-  const panel = document.createElement("section");
-  panel.id = "worksheet";
+const Text = 0, Json = 1, Csv = 2;
+
+// The panel, below the buttons of the run.
+const panel = document.createElement("section");
+panel.id = "worksheet";
+panel.hidden = true;
+panel.setAttribute("aria-label", "Worksheet");
+panel.innerHTML =
+  '<div id="worksheet-bar">' +
+  '<button id="copy-worksheet" type="button">Copy as text</button>' +
+  '<button id="save-json" type="button">Save JSON</button>' +
+  '<button id="save-csv" type="button">Save CSV</button>' +
+  '<button id="print-worksheet" type="button">Print</button>' +
+  '<a id="result-link" href="" target="_blank" rel="noopener">Result link</a>' +
+  '<span id="worksheet-status" role="status"></span></div>' +
+  '<pre id="worksheet-text" tabindex="0"></pre>';
+const style = document.createElement("style");
+style.textContent =
+  // Below the run's buttons, above the help.
+  "#worksheet { order: 2; max-width: 100%; }" +
+  "#worksheet-bar { display: flex; gap: 12px; align-items: center; flex-wrap: wrap;" +
+  " justify-content: center; margin-bottom: 8px; }" +
+  "#worksheet-bar a { color: #9cf; }" +
+  "#worksheet-text { margin: 0 auto; padding: 8px 12px; background: #000; color: #ddd;" +
+  " font-family: 'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace;" +
+  " font-size: 13px; line-height: 1.3; overflow-x: auto; width: max-content; max-width: 100%;" +
+  " box-sizing: border-box; }" +
+  // Printed: the final screen and the worksheet on one page, nothing of the page's controls.
+  "@media print {" +
+  " @page { margin: 10mm; }" +
+  " html, body { background: #fff; color: #000; height: auto; }" +
+  " main { padding: 0; gap: 4mm; min-height: 0; }" +
+  " h1, #bar, #about, #worksheet-bar, #keys, #cursor, #composing, #text-view" +
+  " { display: none !important; }" +
+  // The 80x25 screen, whichever view the window had.
+  " #frame { padding: 2mm !important; --frame: 2mm !important; --font-size: 6.4pt !important;" +
+  " --cell-height: 7.6pt !important;" +
+  " -webkit-print-color-adjust: exact; print-color-adjust: exact; }" +
+  " #screen { display: block !important; }" +
+  " #worksheet-text { background: #fff; color: #000; font-size: 7.4pt; line-height: 1.15;" +
+  " padding: 0; overflow: visible; }" +
+  " #worksheet { break-inside: avoid; }" +
+  "}";
+document.head.appendChild(style);
+document.getElementById("bar").after(panel);
+
+const $ = (id) => document.getElementById(id);
+const sheetBox = $("worksheet-text"), linkBox = $("result-link"), sheetStatus = $("worksheet-status");
+
+// The run that ended last: its renderings and its link.
+let shown = null;
+
+function rendering(format) {
+  const text = Module._brisalven_worksheet(format);
+  return text ? Module.UTF8ToString(text) : null;
+}
+
+// The answers as typed, each encoded and ended by a comma (which an encoded one never holds),
+// so that an empty answer shows too; a run that ended with a break says so, as the break was
+// no answer.
+function linkOf(sheet) {
+  let fragment = "answers=" + sheet.answers.map((a) => encodeURIComponent(a.typed) + ",").join("");
+  if (sheet.end.kind === "break") fragment += "&end=break";
+  return location.href.replace(/#.*$/, "") + "#" + fragment;
+}
+
+function replayOf(hash) {
+  const fields = new Map(hash.replace(/^#/, "").split("&").map((field) => {
+    const at = field.indexOf("=");
+    return at < 0 ? [field, ""] : [field.slice(0, at), field.slice(at + 1)];
+  }));
+  if (!fields.has("answers")) return null;
+  const list = fields.get("answers").split(",");
+  list.pop();  // what follows the last comma
+  try {
+    return { answers: list.map(decodeURIComponent),
+             breaks: fields.get("end") === "break" };
+  } catch (e) {
+    return null;  // not a link of ours
+  }
+}
+
+// Answers of a result link, for the first run only.
+let replay = replayOf(location.hash);
+
+// A run waits for its first key: a result link's answers are typed to the first one.
+export function runStarted() {
+  shown = null;
   panel.hidden = true;
-  panel.setAttribute("aria-label", "Worksheet");
-  panel.innerHTML =
-    '<div id="worksheet-bar">' +
-    '<button id="copy-worksheet" type="button">Copy as text</button>' +
-    '<button id="save-json" type="button">Save JSON</button>' +
-    '<button id="save-csv" type="button">Save CSV</button>' +
-    '<button id="print-worksheet" type="button">Print</button>' +
-    '<a id="result-link" href="" target="_blank" rel="noopener">Result link</a>' +
-    '<span id="worksheet-status" role="status"></span></div>' +
-    '<pre id="worksheet-text" tabindex="0"></pre>';
-  const style = document.createElement("style");
-  style.textContent =
-    "#worksheet { max-width: 100%; }" +
-    "#worksheet-bar { display: flex; gap: 12px; align-items: center; flex-wrap: wrap;" +
-    " justify-content: center; margin-bottom: 8px; }" +
-    "#worksheet-bar a { color: #9cf; }" +
-    "#worksheet-text { margin: 0 auto; padding: 8px 12px; background: #000; color: #ddd;" +
-    " font-family: 'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace;" +
-    " font-size: 13px; line-height: 1.3; overflow-x: auto; width: max-content; max-width: 100%;" +
-    " box-sizing: border-box; }" +
-    // Printed: the final screen and the worksheet on one page, nothing of the page's controls.
-    "@media print {" +
-    " @page { margin: 10mm; }" +
-    " html, body { background: #fff; color: #000; height: auto; }" +
-    " main { padding: 0; gap: 4mm; min-height: 0; }" +
-    " #bar, #about, #worksheet-bar, #keys, #cursor { display: none !important; }" +
-    " #frame { padding: 2mm; -webkit-print-color-adjust: exact; print-color-adjust: exact; }" +
-    " #screen { font-size: 6.4pt !important; line-height: 7.6pt !important; }" +
-    " #screen .row { height: 7.6pt !important; }" +
-    " #worksheet-text { background: #fff; color: #000; font-size: 7.4pt; line-height: 1.15;" +
-    " padding: 0; overflow: visible; }" +
-    " #worksheet { break-inside: avoid; }" +
-    "}";
-  document.head.appendChild(style);
-  document.getElementById("bar").after(panel);
+  if (!replay) return;
+  const typed = replay;
+  replay = null;
+  for (const answer of typed.answers) keys.typeText(answer + "\n");
+  if (typed.breaks) keys.pressKey("c", "KeyC", "c".codePointAt(0), 2);  // Ctrl+C, in its turn
+}
 
-  const $ = (id) => document.getElementById(id);
-  const sheetBox = $("worksheet-text"), linkBox = $("result-link"), sheetStatus = $("worksheet-status");
+export function runEnded() {
+  const json = rendering(Json);
+  if (json === null) return;
+  shown = { text: rendering(Text), json, csv: rendering(Csv) };
+  shown.link = linkOf(JSON.parse(json));
+  sheetBox.textContent = shown.text;
+  linkBox.href = shown.link;
+  sheetStatus.textContent = "";
+  panel.hidden = false;
+}
 
-  // The run that ended last: its renderings and its link.
-  let shown = null;
+function tell(text) {
+  sheetStatus.textContent = text;
+}
 
-  function rendering(format) {
-    const text = Module._brisalven_worksheet(format);
-    return text ? UTF8ToString(text) : null;
+function save(text, name, type) {
+  const url = URL.createObjectURL(new Blob([text], { type }));
+  const anchor = document.createElement("a");
+  anchor.href = url;
+  anchor.download = name;
+  document.body.appendChild(anchor);
+  anchor.click();
+  anchor.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+$("copy-worksheet").addEventListener("click", () => {
+  if (!shown) return;
+  const copied = () => tell("Copied");
+  if (navigator.clipboard && navigator.clipboard.writeText) {
+    navigator.clipboard.writeText(shown.text).then(copied, () => tell("Not copied"));
+  } else {
+    tell("Not copied");
   }
+});
+$("save-json").addEventListener("click", () => {
+  if (shown) save(shown.json, "brisalven-worksheet.json", "application/json");
+});
+$("save-csv").addEventListener("click", () => {
+  if (shown) save(shown.csv, "brisalven-worksheet.csv", "text/csv");
+});
+$("print-worksheet").addEventListener("click", () => window.print());
+// The buttons keep the focus where the run wants it.
+for (const button of panel.querySelectorAll("button")) {
+  button.addEventListener("mousedown", (event) => event.preventDefault());
+}
 
-  // The answers as typed, each encoded and ended by a comma (which an encoded one never holds),
-  // so that an empty answer shows too; a run that ended with a break says so, as the break was
-  // no answer.
-  function linkOf(sheet) {
-    let fragment = "answers=" + sheet.answers.map((a) => encodeURIComponent(a.typed) + ",").join("");
-    if (sheet.end.kind === "break") fragment += "&end=break";
-    return location.href.replace(/#.*$/, "") + "#" + fragment;
-  }
-
-  function replayOf(hash) {
-    const fields = new Map(hash.replace(/^#/, "").split("&").map((field) => {
-      const at = field.indexOf("=");
-      return at < 0 ? [field, ""] : [field.slice(0, at), field.slice(at + 1)];
-    }));
-    if (!fields.has("answers")) return null;
-    const list = fields.get("answers").split(",");
-    list.pop();  // what follows the last comma
-    try {
-      return { answers: list.map(decodeURIComponent),
-               breaks: fields.get("end") === "break" };
-    } catch (e) {
-      return null;  // not a link of ours
-    }
-  }
-
-  // Answers of a result link, for the first run only.
-  let replay = replayOf(location.hash);
-
-  page.onRunStart = () => {
-    shown = null;
-    panel.hidden = true;
-    if (!replay) return;
-    const typed = replay;
-    replay = null;
-    for (const answer of typed.answers) {
-      page.typeText(answer);
-      page.pressKey("Enter", "Enter", 0, 0);
-    }
-    if (typed.breaks) page.pressKey("c", "KeyC", "c".codePointAt(0), 2);  // Ctrl+C, in its turn
-  };
-
-  page.onRunEnd = () => {
-    const json = rendering(Json);
-    if (json === null) return;
-    shown = { text: rendering(Text), json, csv: rendering(Csv) };
-    shown.link = linkOf(JSON.parse(json));
-    sheetBox.textContent = shown.text;
-    linkBox.href = shown.link;
-    sheetStatus.textContent = "";
-    panel.hidden = false;
-  };
-
-  function tell(text) {
-    sheetStatus.textContent = text;
-  }
-
-  function save(text, name, type) {
-    const url = URL.createObjectURL(new Blob([text], { type }));
-    const anchor = document.createElement("a");
-    anchor.href = url;
-    anchor.download = name;
-    document.body.appendChild(anchor);
-    anchor.click();
-    anchor.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 10000);
-  }
-
-  $("copy-worksheet").addEventListener("click", () => {
-    if (!shown) return;
-    const copied = () => tell("Copied");
-    if (navigator.clipboard && navigator.clipboard.writeText) {
-      navigator.clipboard.writeText(shown.text).then(copied, () => tell("Not copied"));
-    } else {
-      tell("Not copied");
-    }
-  });
-  $("save-json").addEventListener("click", () => {
-    if (shown) save(shown.json, "brisalven-worksheet.json", "application/json");
-  });
-  $("save-csv").addEventListener("click", () => {
-    if (shown) save(shown.csv, "brisalven-worksheet.csv", "text/csv");
-  });
-  $("print-worksheet").addEventListener("click", () => window.print());
-  // The buttons keep the focus where the run wants it.
-  for (const button of panel.querySelectorAll("button")) {
-    button.addEventListener("mousedown", (event) => event.preventDefault());
-  }
-
-  // The test interface: the JSON document once the run has ended, null before; the link.
-  window.brisalven.worksheet = () => (shown ? JSON.parse(shown.json) : null);
-  window.brisalven.link = () => (shown ? shown.link : null);
-})();
+// The test interface: the JSON document once the run has ended, null before; the link.
+export const worksheetDocument = () => (shown ? JSON.parse(shown.json) : null);
+export const link = () => (shown ? shown.link : null);

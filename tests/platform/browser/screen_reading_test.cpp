@@ -21,45 +21,63 @@ class ScreenReadingTest : public ::testing::Test {
         newLine(screen);
     }
     // A question waiting for its answer, as numeric entry leaves it.
-    std::vector<std::string> ask(const std::string& prompt) {
+    Reading ask(const std::string& prompt) {
         writeText(screen, prompt + "? ");
-        return textsToRead(reading, screen, true);
+        screen.editStart = screen.cursor;
+        return readScreen(reading, screen, true);
+    }
+    void answer(const std::string& text) {
+        writeText(screen, text);
+        newLine(screen);
     }
 
     Screen screen;
     ScreenReading reading;
 };
 
-TEST_F(ScreenReadingTest, CompletedRowsThenTheQuestion) {
-    line("BRISALVEN");
+TEST_F(ScreenReadingTest, CompletedRowsThenTheQuestionInOneAnnouncement) {
+    line("         BRISALVEN");
     line("");
-    EXPECT_THAT(ask("FLOOR AREA"), ElementsAre("BRISALVEN", "FLOOR AREA?"));
+    const Reading read = ask("FLOOR AREA");
+    EXPECT_THAT(read.rows, ElementsAre("BRISALVEN", ""));
+    EXPECT_EQ(read.announcement, "BRISALVEN\nFLOOR AREA?");
 }
 
 TEST_F(ScreenReadingTest, KeysTypedAtTheSameQuestionReadNothing) {
     ask("FLOOR AREA");
     writeText(screen, "12");
-    EXPECT_THAT(textsToRead(reading, screen, true), IsEmpty());
+    const Reading read = readScreen(reading, screen, true);
+    EXPECT_THAT(read.rows, IsEmpty());
+    EXPECT_EQ(read.announcement, "");
 }
 
-TEST_F(ScreenReadingTest, TheAnsweredRowAndTheNextQuestion) {
+TEST_F(ScreenReadingTest, TheAnsweredRowGoesToTheViewButIsNotToldAgain) {
     ask("FLOOR AREA");
-    writeText(screen, "12");
-    newLine(screen);
+    answer("12");
     line("");
-    EXPECT_THAT(ask("NUMBER OF PERSONS IN ROOM"),
-                ElementsAre("FLOOR AREA? 12", "NUMBER OF PERSONS IN ROOM?"));
+    const Reading read = ask("NUMBER OF PERSONS IN ROOM");
+    EXPECT_THAT(read.rows, ElementsAre("FLOOR AREA? 12", ""));
+    EXPECT_EQ(read.announcement, "NUMBER OF PERSONS IN ROOM?");
+}
+
+TEST_F(ScreenReadingTest, AMenuIsToldWithItsQuestion) {
+    ask("OUTSIDE WALLS NORTH EXPOSURE");
+    answer("2");
+    line("1......LIGHT CONSTRUCTION");
+    line("2......HEAVY CONSTRUCTION");
+    EXPECT_EQ(ask("").announcement, "1......LIGHT CONSTRUCTION\n2......HEAVY CONSTRUCTION\n?");
 }
 
 TEST_F(ScreenReadingTest, RowsThatScrollOffUnreadAreReadOnce) {
     ask("FIRST");
-    newLine(screen);
+    answer("");
     for (int row = 1; row <= 30; ++row) line("ROW " + std::to_string(row));
-    const auto texts = ask("LAST");
-    ASSERT_EQ(texts.size(), 32u);
-    EXPECT_EQ(texts.front(), "FIRST?");
-    EXPECT_EQ(texts[30], "ROW 30");
-    EXPECT_EQ(texts.back(), "LAST?");
+    const Reading read = ask("LAST");
+    ASSERT_EQ(read.rows.size(), 31u);
+    EXPECT_EQ(read.rows.front(), "FIRST?");
+    EXPECT_EQ(read.rows.back(), "ROW 30");
+    EXPECT_EQ(read.announcement.substr(0, 6), "ROW 1\n");
+    EXPECT_EQ(read.announcement.substr(read.announcement.size() - 12), "ROW 30\nLAST?");
     EXPECT_EQ(screen.cursor.row, 24);
     EXPECT_THAT(screen.scrolledOffRows, IsEmpty());
 }
@@ -69,15 +87,43 @@ TEST_F(ScreenReadingTest, AfterAClearTheReadingStartsAtTheTop) {
     ask("ONE");
     clearScreen(screen);
     line("TITLE");
-    EXPECT_THAT(ask("TWO"), ElementsAre("TITLE", "TWO?"));
+    EXPECT_EQ(ask("TWO").announcement, "TITLE\nTWO?");
 }
 
-TEST_F(ScreenReadingTest, TheEndReadsTheLastRowsButNoQuestion) {
+TEST_F(ScreenReadingTest, TheEndTellsTheLastRowsButNoQuestion) {
     ask("WATTS");
-    newLine(screen);
+    answer("");
     line("TONNAGE SIZE = 0");
-    newLine(screen);
-    EXPECT_THAT(textsToRead(reading, screen, false), ElementsAre("WATTS?", "TONNAGE SIZE = 0"));
+    const Reading read = readScreen(reading, screen, false);
+    EXPECT_THAT(read.rows, ElementsAre("WATTS?", "TONNAGE SIZE = 0"));
+    EXPECT_EQ(read.announcement, "TONNAGE SIZE = 0");
+}
+
+struct EntryCase {
+    const char* what;
+    const char* typed;
+    int left;  // Left arrows after the typing
+    EntryView view;
+};
+
+TEST_F(ScreenReadingTest, TheEntryAsTheKeyFieldHoldsIt) {
+    const std::string longLine(75, '7');
+    const EntryCase cases[] = {
+        {"nothing typed", "", 0, {"FLOOR AREA?", "", 0}},
+        {"an answer, the cursor behind it", "12", 0, {"FLOOR AREA?", "12", 2}},
+        {"the cursor moved back", "125", 2, {"FLOOR AREA?", "125", 1}},
+        {"blanks typed at the end stay up to the cursor", "1  ", 0, {"FLOOR AREA?", "1  ", 3}},
+        {"a line that runs on to the next row", longLine.c_str(), 0,
+         {"FLOOR AREA?", longLine, 75}},
+    };
+    for (const EntryCase& c : cases) {
+        screen = Screen{};
+        writeText(screen, "FLOOR AREA? ");
+        screen.editStart = screen.cursor;
+        writeText(screen, c.typed);
+        for (int i = 0; i < c.left; ++i) putChar(screen, 29);
+        EXPECT_EQ(entryOf(screen), c.view) << c.what;
+    }
 }
 
 }  // namespace

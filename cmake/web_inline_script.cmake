@@ -1,0 +1,18 @@
+# cmake -DPAGE=index.html -DSCRIPT=brisalven.js -DOUT=site/index.html -P web_inline_script.cmake:
+# writes the page with the script in it, in place of its <script src="brisalven.js"></script>.
+file(READ ${SCRIPT} script)
+string(TOLOWER "${script}" lower)
+foreach(breaks_out "</script" "<!--")
+  string(FIND "${lower}" "${breaks_out}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "${SCRIPT} holds ${breaks_out}, which would end or upset the page's <script>")
+  endif()
+endforeach()
+file(READ ${PAGE} page)
+set(marker "<script src=\"brisalven.js\"></script>")
+string(FIND "${page}" "${marker}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${PAGE} has no ${marker}")
+endif()
+string(REPLACE "${marker}" "<script>${script}</script>" page "${page}")
+file(WRITE ${OUT} "${page}")
