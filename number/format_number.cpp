@@ -56,38 +56,40 @@ ScaledDigits shortenedProduct(Single value) {
     return {digits, k};
 }
 
-std::string formatNumber(Single value) {
-    std::array<char, 16> text{};
-    std::size_t length = 0;
-    text[length++] = value.isNegative() && !isZero(value) ? '-' : ' ';
+char* formatNumberInto(Single value, char* out) {
+    *out++ = value.isNegative() ? '-' : ' ';
     if (isZero(value)) {
-        text[length++] = '0';
-        return std::string(text.data(), length);
+        *out++ = '0';
+        return out;
     }
 
-    // Seven digits, rounded on the first dropped digit alone.
+    // Seven digits, rounded on the first dropped digit alone. The first eight digits are taken
+    // by a constant divisor, which the compiler turns into a multiplication.
     auto [scaled, power] = shortenedProduct(value);
-    int digitCount = scaled >= DecimalUnits[8] ? 9 : 8;
-    int place = digitCount - power;  // digits before the point
-    std::uint32_t seven =
-        scaled / DecimalUnits[static_cast<std::size_t>(digitCount - PrintedDigits)];
-    std::uint32_t firstDropped =
-        scaled / DecimalUnits[static_cast<std::size_t>(digitCount - PrintedDigits - 1)] % 10;
-    if (firstDropped >= 5) ++seven;
+    const bool nineDigits = scaled >= DecimalUnits[8];
+    int place = (nineDigits ? 9 : 8) - power;  // digits before the point
+    const std::uint32_t eight = nineDigits ? scaled / 10 : scaled;
+    std::uint32_t seven = eight / 10;
+    if (eight % 10 >= 5) ++seven;
     if (seven == SevenDigitsLimit) {
         seven /= 10;
         ++place;
     }
 
-    std::array<char, PrintedDigits> digit{};
-    for (int i = PrintedDigits - 1; i >= 0; --i) {
-        digit[static_cast<std::size_t>(i)] = static_cast<char>('0' + seven % 10);
-        seven /= 10;
-    }
-    int n = PrintedDigits;
-    while (n > 1 && digit[static_cast<std::size_t>(n - 1)] == '0') --n;
+    // The digits in two groups, each worked out on its own rather than one division after
+    // another; the divisors are constants, which the compiler turns into multiplications.
+    const std::uint32_t high = seven / 10000;
+    const std::uint32_t low = seven % 10000;
+    const std::array<char, PrintedDigits> digit{
+        static_cast<char>('0' + high / 100),      static_cast<char>('0' + high / 10 % 10),
+        static_cast<char>('0' + high % 10),       static_cast<char>('0' + low / 1000),
+        static_cast<char>('0' + low / 100 % 10),  static_cast<char>('0' + low / 10 % 10),
+        static_cast<char>('0' + low % 10)};
+    // Less the zeros behind the last digit shown.
+    const int n = PrintedDigits - (low % 10 == 0) - (low % 100 == 0) - (low % 1000 == 0) -
+                  (low == 0) - (low == 0 && high % 10 == 0) - (low == 0 && high % 100 == 0);
 
-    auto put = [&](char c) { text[length++] = c; };
+    auto put = [&](char c) { *out++ = c; };
     auto putDigits = [&](int from, int to) {
         for (int i = from; i < to; ++i) put(digit[static_cast<std::size_t>(i)]);
     };
@@ -117,7 +119,12 @@ std::string formatNumber(Single value) {
         put(static_cast<char>('0' + exponent / 10));
         put(static_cast<char>('0' + exponent % 10));
     }
-    return std::string(text.data(), length);
+    return out;
+}
+
+std::string formatNumber(Single value) {
+    char text[MaxNumberText];
+    return std::string(text, formatNumberInto(value, text));
 }
 
 }  // namespace brisalven

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,12 @@ namespace brisalven {
 
 // The text of a number on the screen: a sign character (blank or "-") and at most 12 more.
 std::string formatNumber(Single value);
+
+inline constexpr std::size_t MaxNumberText = 13;
+
+// The same text written at `out`, which has room for MaxNumberText characters; returns the end
+// of the text. For callers that put many numbers in one line, without a string for each.
+char* formatNumberInto(Single value, char* out);
 
 // |value| * 10^power, as the whole number `digits` (8 or 9 decimal digits) that the printed
 // digits are taken from. The product with the power of ten is shortened, so `digits` may be one

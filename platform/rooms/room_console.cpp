@@ -25,7 +25,7 @@ Single RoomConsole::readNumber(std::string_view prompt, EntryFlags) {
     const std::string_view text = cells_[index];
     const EntryReading reading = readEntryLine(text);
     if (reading.verdict != EntryVerdict::Number) throw CellRejected{index, reading.verdict};
-    record_.answers.push_back({{}, std::string(prompt), std::string(text), reading.value});
+    record_.answers.push_back({{}, prompt, std::string(text), reading.value});
     return reading.value;
 }
 

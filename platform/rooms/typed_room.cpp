@@ -94,7 +94,7 @@ class TypedRoomConsole {
             throw;
         }
         record_.answers.push_back(
-            {{}, std::string(prompt), std::string(screen_.lastEntry()), value});
+            {{}, prompt, std::string(screen_.lastEntry()), value});
         return value;
     }
     void endProgram() { screen_.endProgram(); }
