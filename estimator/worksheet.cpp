@@ -307,12 +307,17 @@ std::vector<WorksheetField> worksheetFields(const Worksheet& w) {
 }
 
 char* machineNumberInto(Single value, char* out) {
-    char printed[MaxNumberText];
-    const char* const end = formatNumberInto(value, printed);
-    if (printed[0] == '-') *out++ = '-';
-    if (printed[1] == '.') *out++ = '0';
-    for (const char* c = printed + 1; c != end; ++c) *out++ = *c == 'E' ? 'e' : *c;
-    return out;
+    char printed[NumberTextRoom]{};
+    const auto length = static_cast<std::size_t>(formatNumberInto(value, printed) - printed);
+    // The whole buffer copied rather than the text's length, and the "-" and the 0 written
+    // where they may stand and kept where they do: no branch on what the text holds.
+    out[0] = '-';
+    out += printed[0] == '-' ? 1 : 0;
+    out[0] = '0';
+    out += printed[1] == '.' ? 1 : 0;
+    for (std::size_t i = 1; i < MaxNumberText; ++i)
+        out[i - 1] = printed[i] == 'E' ? 'e' : printed[i];
+    return out + length - 1;
 }
 
 std::string machineNumber(Single value) {

@@ -1,6 +1,8 @@
 #include "number/format_number.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "number/powers_of_ten.h"
 
@@ -29,6 +31,9 @@ constexpr std::array<std::uint32_t, 10> DecimalUnits{
 
 constexpr std::uint32_t SevenDigitsLimit = 10000000;
 constexpr int PrintedDigits = 7;
+constexpr std::size_t Word = 8;  // characters copied at once: the seven digits and one more
+// The most written: the sign, the point, six zeros behind it and a word of digits.
+static_assert(NumberTextRoom >= 1 + 1 + (PrintedDigits - 1) + Word);
 
 }  // namespace
 
@@ -80,50 +85,50 @@ char* formatNumberInto(Single value, char* out) {
     // another; the divisors are constants, which the compiler turns into multiplications.
     const std::uint32_t high = seven / 10000;
     const std::uint32_t low = seven % 10000;
-    const std::array<char, PrintedDigits> digit{
-        static_cast<char>('0' + high / 100),      static_cast<char>('0' + high / 10 % 10),
-        static_cast<char>('0' + high % 10),       static_cast<char>('0' + low / 1000),
-        static_cast<char>('0' + low / 100 % 10),  static_cast<char>('0' + low / 10 % 10),
+    // Padded with zeros: the text is put together from copies of whole words, each cut short
+    // by where the next one starts, rather than a loop over a count of digits.
+    std::array<char, 2 * Word> digit{
+        static_cast<char>('0' + high / 100),     static_cast<char>('0' + high / 10 % 10),
+        static_cast<char>('0' + high % 10),      static_cast<char>('0' + low / 1000),
+        static_cast<char>('0' + low / 100 % 10), static_cast<char>('0' + low / 10 % 10),
         static_cast<char>('0' + low % 10)};
+    std::fill(digit.begin() + PrintedDigits, digit.end(), '0');
     // Less the zeros behind the last digit shown.
     const int n = PrintedDigits - (low % 10 == 0) - (low % 100 == 0) - (low % 1000 == 0) -
                   (low == 0) - (low == 0 && high % 10 == 0) - (low == 0 && high % 100 == 0);
 
-    auto put = [&](char c) { *out++ = c; };
-    auto putDigits = [&](int from, int to) {
-        for (int i = from; i < to; ++i) put(digit[static_cast<std::size_t>(i)]);
-    };
+    auto copyWord = [](char* to, const char* from) { std::memcpy(to, from, Word); };
     if (place <= PrintedDigits && place - n >= -PrintedDigits) {
-        if (place >= n) {
-            putDigits(0, n);
-            for (int i = n; i < place; ++i) put('0');
-        } else if (place > 0) {
-            putDigits(0, place);
-            put('.');
-            putDigits(place, n);
-        } else {
-            put('.');
-            for (int i = place; i < 0; ++i) put('0');
-            putDigits(0, n);
+        if (place >= n) {  // the digits shown, then zeros up to the point
+            copyWord(out, digit.data());
+            return out + place;
         }
-    } else {
-        put(digit[0]);
-        if (n > 1) {
-            put('.');
-            putDigits(1, n);
+        if (place > 0) {
+            copyWord(out, digit.data());
+            out[place] = '.';
+            copyWord(out + place + 1, digit.data() + place);
+            return out + n + 1;
         }
-        int exponent = place - 1;
-        put('E');
-        put(exponent < 0 ? '-' : '+');
-        if (exponent < 0) exponent = -exponent;
-        put(static_cast<char>('0' + exponent / 10));
-        put(static_cast<char>('0' + exponent % 10));
+        out[0] = '.';
+        copyWord(out + 1, digit.data() + PrintedDigits);  // zeros
+        copyWord(out + 1 - place, digit.data());
+        return out + 1 - place + n;
     }
-    return out;
+    out[0] = digit[0];
+    out[1] = '.';
+    copyWord(out + 2, digit.data() + 1);
+    out += n > 1 ? n + 1 : 1;
+    int exponent = place - 1;
+    out[0] = 'E';
+    out[1] = exponent < 0 ? '-' : '+';
+    if (exponent < 0) exponent = -exponent;
+    out[2] = static_cast<char>('0' + exponent / 10);
+    out[3] = static_cast<char>('0' + exponent % 10);
+    return out + 4;
 }
 
 std::string formatNumber(Single value) {
-    char text[MaxNumberText];
+    char text[NumberTextRoom];
     return std::string(text, formatNumberInto(value, text));
 }
 

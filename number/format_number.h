@@ -12,8 +12,11 @@ namespace brisalven {
 std::string formatNumber(Single value);
 
 inline constexpr std::size_t MaxNumberText = 13;
+// The room formatNumberInto writes in: the text, and behind it what its copies of whole words
+// leave there.
+inline constexpr std::size_t NumberTextRoom = 16;
 
-// The same text written at `out`, which has room for MaxNumberText characters; returns the end
+// The same text written at `out`, which has room for NumberTextRoom characters; returns the end
 // of the text. For callers that put many numbers in one line, without a string for each.
 char* formatNumberInto(Single value, char* out);
 
