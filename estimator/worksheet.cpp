@@ -306,23 +306,9 @@ std::vector<WorksheetField> worksheetFields(const Worksheet& w) {
     return fields;
 }
 
-char* machineNumberInto(Single value, char* out) {
-    char printed[NumberTextRoom]{};
-    const auto length = static_cast<std::size_t>(formatNumberInto(value, printed) - printed);
-    // The whole buffer copied rather than the text's length, and the "-" and the 0 written
-    // where they may stand and kept where they do: no branch on what the text holds.
-    out[0] = '-';
-    out += printed[0] == '-' ? 1 : 0;
-    out[0] = '0';
-    out += printed[1] == '.' ? 1 : 0;
-    for (std::size_t i = 1; i < MaxNumberText; ++i)
-        out[i - 1] = printed[i] == 'E' ? 'e' : printed[i];
-    return out + length - 1;
-}
-
 std::string machineNumber(Single value) {
-    char text[MaxMachineNumber];
-    return std::string(text, machineNumberInto(value, text));
+    char text[NumberTextRoom];
+    return std::string(text, formatNumberInto(value, text, NumberSpelling::Machine));
 }
 
 namespace {
@@ -629,10 +615,11 @@ std::string worksheetCsvHeader() {
 
 void appendWorksheetCsvRow(std::string& out, const Worksheet& w) {
     // The numbers put together in one buffer, which is appended at once.
-    std::array<char, WorksheetFieldCount*(MaxMachineNumber + 1)> numbers;
+    // Each number's whole room and its comma.
+    std::array<char, WorksheetFieldCount * (NumberTextRoom + 1)> numbers;
     char* at = numbers.data();
     for (const Single value : worksheetValues(w)) {
-        at = machineNumberInto(value, at);
+        at = formatNumberInto(value, at, NumberSpelling::Machine);
         *at++ = ',';
     }
     out.append(numbers.data(), at);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "estimator/load_estimate.h"
-#include "number/format_number.h"
 #include "number/single.h"
 #include "runtime/run_end.h"
 #include "runtime/run_time_error.h"
@@ -230,13 +229,10 @@ Worksheet makeWorksheet(RunRecord&& record);
 std::array<Single, WorksheetFieldCount> worksheetValues(const Worksheet& worksheet);
 std::vector<WorksheetField> worksheetFields(const Worksheet& worksheet);
 
-// The number as the program prints it, in the form JSON and CSV read: no sign blank, a 0 before
-// a leading point, "e" for the exponent ("0.125", "-0.5", "1.234568e+07").
+// The number as the program prints it, in the form JSON and CSV read (NumberSpelling::Machine):
+// no sign blank, a 0 before a leading point, "e" for the exponent ("0.125", "-0.5",
+// "1.234568e+07").
 std::string machineNumber(Single value);
-// The same text written at `out`, which has room for MaxMachineNumber characters (the printed
-// text and a 0 before its point); returns the end of the text.
-inline constexpr std::size_t MaxMachineNumber = MaxNumberText + 1;
-char* machineNumberInto(Single value, char* out);
 
 std::string_view endKindName(EndKind kind);  // "done", "break", "error"
 

@@ -32,8 +32,8 @@ constexpr std::array<std::uint32_t, 10> DecimalUnits{
 constexpr std::uint32_t SevenDigitsLimit = 10000000;
 constexpr int PrintedDigits = 7;
 constexpr std::size_t Word = 8;  // characters copied at once: the seven digits and one more
-// The most written: the sign, the point, six zeros behind it and a word of digits.
-static_assert(NumberTextRoom >= 1 + 1 + (PrintedDigits - 1) + Word);
+// The most written: the sign, a 0 and the point, six zeros behind it and a word of digits.
+static_assert(NumberTextRoom >= 1 + 2 + (PrintedDigits - 1) + Word);
 
 }  // namespace
 
@@ -61,8 +61,13 @@ ScaledDigits shortenedProduct(Single value) {
     return {digits, k};
 }
 
-char* formatNumberInto(Single value, char* out) {
-    *out++ = value.isNegative() ? '-' : ' ';
+char* formatNumberInto(Single value, char* out, NumberSpelling spelling) {
+    const bool machine = spelling == NumberSpelling::Machine;
+    if (value.isNegative()) {
+        *out++ = '-';
+    } else if (!machine) {
+        *out++ = ' ';
+    }
     if (isZero(value)) {
         *out++ = '0';
         return out;
@@ -109,6 +114,7 @@ char* formatNumberInto(Single value, char* out) {
             copyWord(out + place + 1, digit.data() + place);
             return out + n + 1;
         }
+        if (machine) *out++ = '0';
         out[0] = '.';
         copyWord(out + 1, digit.data() + PrintedDigits);  // zeros
         copyWord(out + 1 - place, digit.data());
@@ -119,7 +125,7 @@ char* formatNumberInto(Single value, char* out) {
     copyWord(out + 2, digit.data() + 1);
     out += n > 1 ? n + 1 : 1;
     int exponent = place - 1;
-    out[0] = 'E';
+    out[0] = machine ? 'e' : 'E';
     out[1] = exponent < 0 ? '-' : '+';
     if (exponent < 0) exponent = -exponent;
     out[2] = static_cast<char>('0' + exponent / 10);

@@ -13,6 +13,7 @@
 
 #include "console/host.h"
 #include "estimator/worksheet.h"
+#include "number/format_number.h"
 #include "platform/common/utf8.h"
 #include "platform/rooms/csv_reader.h"
 #include "platform/rooms/room_console.h"
@@ -286,8 +287,8 @@ class RoomRunner {
 
 // A number and the comma after it.
 void appendNumber(std::string& text, Single value) {
-    char number[MaxMachineNumber + 1];
-    char* const end = machineNumberInto(value, number);
+    char number[NumberTextRoom];
+    char* const end = formatNumberInto(value, number, NumberSpelling::Machine);
     *end = ',';
     text.append(number, end + 1);
 }
