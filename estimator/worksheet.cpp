@@ -614,9 +614,9 @@ std::string worksheetCsvHeader() {
 }
 
 void appendWorksheetCsvRow(std::string& out, const Worksheet& w) {
-    // The numbers put together in one buffer, which is appended at once.
-    // Each number's whole room and its comma.
-    std::array<char, WorksheetFieldCount * (NumberTextRoom + 1)> numbers;
+    // The numbers put together in one buffer, each with its whole room and a comma, which is
+    // appended at once.
+    std::array<char, WorksheetFieldCount*(NumberTextRoom + 1)> numbers;
     char* at = numbers.data();
     for (const Single value : worksheetValues(w)) {
         at = formatNumberInto(value, at, NumberSpelling::Machine);
