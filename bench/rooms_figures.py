@@ -15,23 +15,15 @@ import os
 import random
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 
-COLUMNS = [
-    "room", "doorWidth",
-    "sunArea.NE", "shadingChoice.NE", "sunArea.E", "shadingChoice.E",
-    "sunArea.SE", "shadingChoice.SE", "sunArea.S", "shadingChoice.S",
-    "sunArea.SW", "shadingChoice.SW", "sunArea.W", "shadingChoice.W",
-    "sunArea.NW", "shadingChoice.NW", "sunArea.N",
-    "singleGlassArea", "doubleGlassArea",
-    "wallLength.NorthOutside", "constructionChoice.NorthOutside",
-    "wallLength.OtherOutside", "constructionChoice.OtherOutside",
-    "wallLength.Inside", "constructionChoice.Inside",
-    "ceilingArea.UninsulatedNoSpace", "ceilingArea.InsulatedNoSpace",
-    "ceilingArea.UninsulatedAttic", "ceilingArea.InsulatedAttic", "ceilingArea.OccupiedAbove",
-    "floorArea", "persons", "watts",
-]
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "rooms"))
+from room_entries import ENTRIES  # noqa: E402
+
+COLUMNS = ["room"] + ENTRIES
 
 
 def room_cells(rng, number):
@@ -79,9 +71,8 @@ def peak_memory(command):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", default=os.path.join(root, "build"))
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--runs", type=int, default=11)
     args = parser.parse_args()
     brisalven = os.path.join(args.build, "brisalven")

@@ -30,8 +30,12 @@ constexpr std::size_t FloorQuestion = 19;
 constexpr std::size_t PersonsQuestion = 20;
 constexpr std::size_t WattsQuestion = 21;
 
-std::optional<std::size_t> questionOfPrompt(std::string_view prompt) {
-    for (std::size_t q = 1; q < QuestionCount; ++q) {
+// The question (after the door's) asking `prompt`, looked for from question `from` on and
+// then from the first: the answers come in the order asked, so the first looked at is the one.
+std::optional<std::size_t> questionOfPrompt(std::string_view prompt, std::size_t from) {
+    constexpr std::size_t Asked = QuestionCount - 1;
+    for (std::size_t i = 0; i < Asked; ++i) {
+        const std::size_t q = 1 + (from + Asked - 1 + i) % Asked;
         if (Questions[q].prompt == prompt) return q;
     }
     return std::nullopt;
@@ -59,7 +63,8 @@ AnswerPlaces placeAnswers(std::vector<WorksheetAnswer>& answers, const Worksheet
             continue;
         }
         const std::optional<std::size_t> q =
-            answer.prompt.empty() ? DoorQuestion : questionOfPrompt(answer.prompt);
+            answer.prompt.empty() ? DoorQuestion
+                                  : questionOfPrompt(answer.prompt, last ? *last + 1 : 1);
         if (!q) continue;  // not a question of this questionnaire
         places.answer[*q] = i;
         answer.key = Questions[*q].key;
@@ -202,6 +207,9 @@ Worksheet makeWorksheet(RunRecord&& record) {
         w.kilowatts = divide(e.totalBtuPerHour, BtuPerHourPerKilowatt, {TonnageStep, 0});
     }
 
+    // Room for every row a worksheet can have, so that they are allocated once: nine headings,
+    // every answer and menu choice, eight sums.
+    w.rows.reserve(9 + QuestionCount + ShadedOrientationCount + WallExposureCount + 8);
     RowBuilder rows(w, places);
     rows.heading("DOORS AND ARCHES TO UNCOOLED ROOMS (FEET)");
     rows.fixed(DoorQuestion, DoorFactor, e.doorGain, Questions[DoorQuestion].step);
@@ -299,12 +307,8 @@ std::vector<WorksheetField> worksheetFields(const Worksheet& w) {
 }
 
 std::string machineNumber(Single value) {
-    const std::string printed = formatNumber(value);
-    std::string number;
-    if (printed[0] == '-') number += '-';
-    if (printed[1] == '.') number += '0';
-    for (std::size_t i = 1; i < printed.size(); ++i) number += printed[i] == 'E' ? 'e' : printed[i];
-    return number;
+    char text[NumberTextRoom];
+    return std::string(text, formatNumberInto(value, text, NumberSpelling::Machine));
 }
 
 namespace {
@@ -580,14 +584,22 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
 
 // ---- CSV ----
 
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string field = "\"";
-    for (const char c : text) {
-        if (c == '"') field += '"';
-        field += c;
+void appendCsvField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
     }
-    field += '"';
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string csvField(std::string_view text) {
+    std::string field;
+    appendCsvField(field, text);
     return field;
 }
 
@@ -601,16 +613,27 @@ std::string worksheetCsvHeader() {
     return line;
 }
 
+void appendWorksheetCsvRow(std::string& out, const Worksheet& w) {
+    // The numbers put together in one buffer, each with its whole room and a comma, which is
+    // appended at once.
+    std::array<char, WorksheetFieldCount*(NumberTextRoom + 1)> numbers;
+    char* at = numbers.data();
+    for (const Single value : worksheetValues(w)) {
+        at = formatNumberInto(value, at, NumberSpelling::Machine);
+        *at++ = ',';
+    }
+    out.append(numbers.data(), at);
+    out += statusText(w.end.status);
+    out += ',';
+    out += endKindName(w.end.kind);
+    out += ',';
+    appendCsvField(out, w.end.message);
+    out += "\r\n";
+}
+
 std::string worksheetCsvRow(const Worksheet& w) {
     std::string line;
-    for (const Single value : worksheetValues(w)) {
-        line += machineNumber(value);
-        line += ',';
-    }
-    line += statusText(w.end.status) + ",";
-    line += std::string(endKindName(w.end.kind)) + ",";
-    line += csvField(w.end.message);
-    line += "\r\n";
+    appendWorksheetCsvRow(line, w);
     return line;
 }
 

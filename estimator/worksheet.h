@@ -43,7 +43,7 @@ class RecordingConsole {
             throw;
         }
         record_.answers.push_back(
-            {{}, std::string(prompt), std::string(std::string_view(console_.lastEntry())), value});
+            {{}, prompt, std::string(std::string_view(console_.lastEntry())), value});
         return value;
     }
     [[noreturn]] void endProgram() {

@@ -75,11 +75,12 @@ inline constexpr std::array<std::string_view, CeilingKindCount> CeilingKindNames
     "UninsulatedNoSpace", "InsulatedNoSpace", "UninsulatedAttic", "InsulatedAttic",
     "OccupiedAbove"};
 
-// One accepted answer: the question's key (or its menu's choice key), the prompt as asked, the
-// line as typed when Enter accepted it, and the value read from it.
+// One accepted answer: the question's key (or its menu's choice key), the prompt as asked (the
+// questionnaire's own text, which lasts as long as the program), the line as typed when Enter
+// accepted it, and the value read from it.
 struct WorksheetAnswer {
     std::string_view key;
-    std::string prompt;
+    std::string_view prompt;
     std::string typed;
     Single value;
 };
@@ -228,8 +229,9 @@ Worksheet makeWorksheet(RunRecord&& record);
 std::array<Single, WorksheetFieldCount> worksheetValues(const Worksheet& worksheet);
 std::vector<WorksheetField> worksheetFields(const Worksheet& worksheet);
 
-// The number as the program prints it, in the form JSON and CSV read: no sign blank, a 0 before
-// a leading point, "e" for the exponent ("0.125", "-0.5", "1.234568e+07").
+// The number as the program prints it, in the form JSON and CSV read (NumberSpelling::Machine):
+// no sign blank, a 0 before a leading point, "e" for the exponent ("0.125", "-0.5",
+// "1.234568e+07").
 std::string machineNumber(Single value);
 
 std::string_view endKindName(EndKind kind);  // "done", "break", "error"
@@ -243,7 +245,9 @@ enum class JsonLayout { Indented, OneLine };
 std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLayout::Indented);
 std::string worksheetCsvHeader();
 std::string worksheetCsvRow(const Worksheet& worksheet);
+void appendWorksheetCsvRow(std::string& out, const Worksheet& worksheet);
 // One CSV field, quoted where RFC 4180 needs it.
 std::string csvField(std::string_view text);
+void appendCsvField(std::string& out, std::string_view text);
 
 }  // namespace brisalven

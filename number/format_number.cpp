@@ -1,6 +1,8 @@
 #include "number/format_number.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "number/powers_of_ten.h"
 
@@ -29,6 +31,9 @@ constexpr std::array<std::uint32_t, 10> DecimalUnits{
 
 constexpr std::uint32_t SevenDigitsLimit = 10000000;
 constexpr int PrintedDigits = 7;
+constexpr std::size_t Word = 8;  // characters copied at once: the seven digits and one more
+// The most written: the sign, a 0 and the point, six zeros behind it and a word of digits.
+static_assert(NumberTextRoom >= 1 + 2 + (PrintedDigits - 1) + Word);
 
 }  // namespace
 
@@ -56,68 +61,81 @@ ScaledDigits shortenedProduct(Single value) {
     return {digits, k};
 }
 
-std::string formatNumber(Single value) {
-    std::array<char, 16> text{};
-    std::size_t length = 0;
-    text[length++] = value.isNegative() && !isZero(value) ? '-' : ' ';
+char* formatNumberInto(Single value, char* out, NumberSpelling spelling) {
+    const bool machine = spelling == NumberSpelling::Machine;
+    if (value.isNegative()) {
+        *out++ = '-';
+    } else if (!machine) {
+        *out++ = ' ';
+    }
     if (isZero(value)) {
-        text[length++] = '0';
-        return std::string(text.data(), length);
+        *out++ = '0';
+        return out;
     }
 
-    // Seven digits, rounded on the first dropped digit alone.
+    // Seven digits, rounded on the first dropped digit alone. The first eight digits are taken
+    // by a constant divisor, which the compiler turns into a multiplication.
     auto [scaled, power] = shortenedProduct(value);
-    int digitCount = scaled >= DecimalUnits[8] ? 9 : 8;
-    int place = digitCount - power;  // digits before the point
-    std::uint32_t seven =
-        scaled / DecimalUnits[static_cast<std::size_t>(digitCount - PrintedDigits)];
-    std::uint32_t firstDropped =
-        scaled / DecimalUnits[static_cast<std::size_t>(digitCount - PrintedDigits - 1)] % 10;
-    if (firstDropped >= 5) ++seven;
+    const bool nineDigits = scaled >= DecimalUnits[8];
+    int place = (nineDigits ? 9 : 8) - power;  // digits before the point
+    const std::uint32_t eight = nineDigits ? scaled / 10 : scaled;
+    std::uint32_t seven = eight / 10;
+    if (eight % 10 >= 5) ++seven;
     if (seven == SevenDigitsLimit) {
         seven /= 10;
         ++place;
     }
 
-    std::array<char, PrintedDigits> digit{};
-    for (int i = PrintedDigits - 1; i >= 0; --i) {
-        digit[static_cast<std::size_t>(i)] = static_cast<char>('0' + seven % 10);
-        seven /= 10;
-    }
-    int n = PrintedDigits;
-    while (n > 1 && digit[static_cast<std::size_t>(n - 1)] == '0') --n;
+    // The digits in two groups, each worked out on its own rather than one division after
+    // another; the divisors are constants, which the compiler turns into multiplications.
+    const std::uint32_t high = seven / 10000;
+    const std::uint32_t low = seven % 10000;
+    // Padded with zeros: the text is put together from copies of whole words, each cut short
+    // by where the next one starts, rather than a loop over a count of digits.
+    std::array<char, 2 * Word> digit{
+        static_cast<char>('0' + high / 100),     static_cast<char>('0' + high / 10 % 10),
+        static_cast<char>('0' + high % 10),      static_cast<char>('0' + low / 1000),
+        static_cast<char>('0' + low / 100 % 10), static_cast<char>('0' + low / 10 % 10),
+        static_cast<char>('0' + low % 10)};
+    std::fill(digit.begin() + PrintedDigits, digit.end(), '0');
+    // Less the zeros behind the last digit shown.
+    const int n = PrintedDigits - (low % 10 == 0) - (low % 100 == 0) - (low % 1000 == 0) -
+                  (low == 0) - (low == 0 && high % 10 == 0) - (low == 0 && high % 100 == 0);
 
-    auto put = [&](char c) { text[length++] = c; };
-    auto putDigits = [&](int from, int to) {
-        for (int i = from; i < to; ++i) put(digit[static_cast<std::size_t>(i)]);
-    };
+    auto copyWord = [](char* to, const char* from) { std::memcpy(to, from, Word); };
     if (place <= PrintedDigits && place - n >= -PrintedDigits) {
-        if (place >= n) {
-            putDigits(0, n);
-            for (int i = n; i < place; ++i) put('0');
-        } else if (place > 0) {
-            putDigits(0, place);
-            put('.');
-            putDigits(place, n);
-        } else {
-            put('.');
-            for (int i = place; i < 0; ++i) put('0');
-            putDigits(0, n);
+        if (place >= n) {  // the digits shown, then zeros up to the point
+            copyWord(out, digit.data());
+            return out + place;
         }
-    } else {
-        put(digit[0]);
-        if (n > 1) {
-            put('.');
-            putDigits(1, n);
+        if (place > 0) {
+            copyWord(out, digit.data());
+            out[place] = '.';
+            copyWord(out + place + 1, digit.data() + place);
+            return out + n + 1;
         }
-        int exponent = place - 1;
-        put('E');
-        put(exponent < 0 ? '-' : '+');
-        if (exponent < 0) exponent = -exponent;
-        put(static_cast<char>('0' + exponent / 10));
-        put(static_cast<char>('0' + exponent % 10));
+        if (machine) *out++ = '0';
+        out[0] = '.';
+        copyWord(out + 1, digit.data() + PrintedDigits);  // zeros
+        copyWord(out + 1 - place, digit.data());
+        return out + 1 - place + n;
     }
-    return std::string(text.data(), length);
+    out[0] = digit[0];
+    out[1] = '.';
+    copyWord(out + 2, digit.data() + 1);
+    out += n > 1 ? n + 1 : 1;
+    int exponent = place - 1;
+    out[0] = machine ? 'e' : 'E';
+    out[1] = exponent < 0 ? '-' : '+';
+    if (exponent < 0) exponent = -exponent;
+    out[2] = static_cast<char>('0' + exponent / 10);
+    out[3] = static_cast<char>('0' + exponent % 10);
+    return out + 4;
+}
+
+std::string formatNumber(Single value) {
+    char text[NumberTextRoom];
+    return std::string(text, formatNumberInto(value, text));
 }
 
 }  // namespace brisalven

@@ -14,9 +14,10 @@ std::size_t entryAsked(std::string_view prompt, std::size_t from) {
 
 bool typesAsItStands(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(MaxEntryLength)) return false;
-    for (const char c : text)
-        if (c < ' ' || c > '~') return false;
-    return true;
+    // Every character looked at, without a branch on each: cells are short, and mostly fine.
+    bool printable = true;
+    for (const char c : text) printable &= c >= ' ' && c <= '~';
+    return printable;
 }
 
 Single RoomConsole::readNumber(std::string_view prompt, EntryFlags) {
@@ -25,7 +26,7 @@ Single RoomConsole::readNumber(std::string_view prompt, EntryFlags) {
     const std::string_view text = cells_[index];
     const EntryReading reading = readEntryLine(text);
     if (reading.verdict != EntryVerdict::Number) throw CellRejected{index, reading.verdict};
-    record_.answers.push_back({{}, std::string(prompt), std::string(text), reading.value});
+    record_.answers.push_back({{}, prompt, std::string(text), reading.value});
     return reading.value;
 }
 

@@ -13,6 +13,7 @@
 
 #include "console/host.h"
 #include "estimator/worksheet.h"
+#include "number/format_number.h"
 #include "platform/common/utf8.h"
 #include "platform/rooms/csv_reader.h"
 #include "platform/rooms/room_console.h"
@@ -31,6 +32,11 @@ class Output {
     explicit Output(std::FILE* file) : file_(file) { pending_.reserve(2 * OutputBlockBytes); }
     void add(std::string_view text) {
         pending_ += text;
+        added();
+    }
+    // The text not yet written, for a record to be appended to in place; then added().
+    std::string& pending() { return pending_; }
+    void added() {
         if (pending_.size() >= OutputBlockBytes) writePending();
     }
     void writePending() {
@@ -279,6 +285,14 @@ class RoomRunner {
     std::size_t columns_;
 };
 
+// A number and the comma after it.
+void appendNumber(std::string& text, Single value) {
+    char number[NumberTextRoom];
+    char* const end = formatNumberInto(value, number, NumberSpelling::Machine);
+    *end = ',';
+    text.append(number, end + 1);
+}
+
 // The records of each format.
 class Records {
   public:
@@ -295,22 +309,25 @@ class Records {
 
     void room(const Room& room, std::size_t line, std::string_view file) {
         const Worksheet& w = room.worksheet;
-        std::string text;
+        std::string& text = output_.pending();
         switch (format_) {
             case RoomsFormat::Csv:
-                text = csvField(room.name) + ",";
+                appendCsvField(text, room.name);
+                text += ',';
                 if (room.done) {
-                    text += machineNumber(w.estimate.totalBtuPerHour) + "," +
-                            machineNumber(w.tonnage) + "," + machineNumber(w.kilowatts) + ",";
+                    appendNumber(text, w.estimate.totalBtuPerHour);
+                    appendNumber(text, w.tonnage);
+                    appendNumber(text, w.kilowatts);
                 } else {
                     text += ",,,";
                 }
                 text += room.done ? "done," : "error,";
-                text += csvField(room.message) + ",";
-                text += worksheetCsvRow(w);
+                appendCsvField(text, room.message);
+                text += ',';
+                appendWorksheetCsvRow(text, w);
                 break;
             case RoomsFormat::Json: {
-                text = "{\"room\":";
+                text += "{\"room\":";
                 appendJsonText(text, room.name);
                 text += ",\"line\":" + std::to_string(line);
                 text += room.done ? ",\"status\":\"done\"" : ",\"status\":\"error\"";
@@ -324,15 +341,15 @@ class Records {
                 break;
             }
             case RoomsFormat::Worksheet:
-                text = "ROOM ";
-                text += room.name.empty() ? std::string("(no name)") : std::string(room.name);
+                text += "ROOM ";
+                text += room.name.empty() ? std::string_view("(no name)") : room.name;
                 text += ", " + std::string(file) + " line " + std::to_string(line) + "\n";
                 if (!room.message.empty()) text += room.message + "\n";
                 text += worksheetText(w);
                 text += "\n";
                 break;
         }
-        output_.add(text);
+        output_.added();
     }
 
     void house(std::size_t computed, std::size_t failed, std::optional<Single> total,

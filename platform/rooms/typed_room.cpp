@@ -93,8 +93,7 @@ class TypedRoomConsole {
                 rejected.verdict = EntryVerdict::Overflow;
             throw;
         }
-        record_.answers.push_back(
-            {{}, std::string(prompt), std::string(screen_.lastEntry()), value});
+        record_.answers.push_back({{}, prompt, std::string(screen_.lastEntry()), value});
         return value;
     }
     void endProgram() { screen_.endProgram(); }

@@ -18,6 +18,8 @@ import tempfile
 
 import jsonschema
 
+from room_entries import ENTRIES
+
 BAD_ROOMS = (
     "room,doorWidth,sunArea.E,shadingChoice.E,floorArea\r\n"
     "Hall,3,10,4,100\r\n"       # a menu answer that selects no factor
@@ -27,23 +29,6 @@ BAD_ROOMS = (
     "Loft,\"1,0,,\r\n"          # an unterminated quote
     "K\u00fcche,0,0,,50\r\n"    # beyond ASCII
 )
-
-
-# The entries in the order asked; a menu's follows its area or length when that is not 0.
-ENTRIES = [
-    "doorWidth",
-    "sunArea.NE", "shadingChoice.NE", "sunArea.E", "shadingChoice.E",
-    "sunArea.SE", "shadingChoice.SE", "sunArea.S", "shadingChoice.S",
-    "sunArea.SW", "shadingChoice.SW", "sunArea.W", "shadingChoice.W",
-    "sunArea.NW", "shadingChoice.NW", "sunArea.N",
-    "singleGlassArea", "doubleGlassArea",
-    "wallLength.NorthOutside", "constructionChoice.NorthOutside",
-    "wallLength.OtherOutside", "constructionChoice.OtherOutside",
-    "wallLength.Inside", "constructionChoice.Inside",
-    "ceilingArea.UninsulatedNoSpace", "ceilingArea.InsulatedNoSpace",
-    "ceilingArea.UninsulatedAttic", "ceilingArea.InsulatedAttic", "ceilingArea.OccupiedAbove",
-    "floorArea", "persons", "watts",
-]
 
 
 def answer_lines(row):
