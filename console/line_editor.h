@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/host.h"
 #include "console/pc_keys.h"
@@ -57,6 +59,7 @@ struct EntryDevices {
     PendingBreak& pendingBreak;
     TonePlayer& tones;
     KeysAhead keysAhead{};
+    std::vector<std::string>* enteredLines = nullptr;  // see ConsoleOptions
 };
 
 // Thrown when the entry takes a break (Ctrl+Break pending, or Ctrl+C typed); whoever owns the

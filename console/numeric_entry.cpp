@@ -57,6 +57,7 @@ Single readNumber(LineEditor& editor, EntryDevices& devices, std::string_view pr
         writeText(screen, prompt);
         if ((flags & NoQuestionMark) == 0) writeText(screen, QuestionMarkText);
         const std::string_view line = editLine(editor, devices);
+        if (devices.enteredLines != nullptr) devices.enteredLines->emplace_back(line);
         if ((flags & NoLineEnd) == 0) newLine(screen);
 
         const EntryReading reading = readEntryLine(line);

@@ -8,7 +8,7 @@ namespace brisalven {
 ScreenConsole::ScreenConsole(Host& host, PendingBreak& pendingBreak, ConsoleOptions options)
     : host_(host),
       tones_{host, pendingBreak, {}},
-      devices_{screen_, host, pendingBreak, tones_},
+      devices_{screen_, host, pendingBreak, tones_, {}, options.enteredLines},
       startWidth_(options.startWidth) {
     screen_.width = options.startWidth;
     screen_.bell = [this] {

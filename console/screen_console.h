@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/host.h"
@@ -16,6 +18,9 @@ namespace brisalven {
 
 struct ConsoleOptions {
     int startWidth = 80;  // the display's width at the start; a normal end restores it
+    // When given, gets every line the entries took, the ones asked again included, in order:
+    // with the line at a break, what a replay of the run types.
+    std::vector<std::string>* enteredLines = nullptr;
 };
 
 // The one Console of a run: the screen, the line editor and the tones, on a host. Each of the
@@ -45,7 +50,8 @@ class ScreenConsole {
     [[noreturn]] void endWithBreak();
 
     const Screen& screen() const { return screen_; }
-    // The line of the entry readNumber accepted last, as it was when Enter was pressed.
+    // The line of the entry readNumber accepted last, as it was when Enter was pressed; after a
+    // break, the line as it was at the break.
     std::string_view lastEntry() const {
         return {editor_.line.data(), static_cast<std::size_t>(editor_.state.length)};
     }

@@ -32,7 +32,8 @@ set(browser_cases
   typeahead_while_loading one_program_request offline_after_a_visit offline_site_updates
   heap_stays_flat small_things
   site_described_and_installable
-  worksheet_panel worksheet_printed_on_one_page result_link)
+  worksheet_panel worksheet_printed_on_one_page result_link
+  result_link_of_old_and_malformed_fragments)
 foreach(case ${browser_cases})
   add_test(NAME browser.${case}
            COMMAND ${BROWSER_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/browser/browser_test.py

@@ -1,14 +1,18 @@
 // The entry points of the page: one run at a time, and the events that reach it.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
 #include "estimator/worksheet.h"
 #include "platform/browser/browser_host.h"
 #include "platform/browser/browser_keys.h"
+#include "platform/common/cp437.h"
 #include "platform/common/key_names.h"
 
 using namespace brisalven;
@@ -20,6 +24,12 @@ BrowserHost* runningHost = nullptr;
 // The worksheet of the run that ended last, and its rendering that the page asked for last.
 std::optional<Worksheet> lastWorksheet;
 std::string rendered;
+
+// The lines the run that ended last took, the ones asked again included, and for a break the
+// line as it was then: what the page's result link types again.
+std::vector<std::string> enteredLines;
+std::string lineAtBreak;
+std::string enteredText;
 
 // Where the page writes a key's name and the name of its place before brisalven_key.
 constexpr int KeyNameSize = 64;
@@ -35,12 +45,15 @@ extern "C" {
 // One whole run; returns its end status. The page starts it again for another run.
 EMSCRIPTEN_KEEPALIVE int brisalven_run() {
     lastWorksheet.reset();
+    enteredLines.clear();
+    lineAtBreak.clear();
     PendingBreak pendingBreak;
     BrowserHost host(pendingBreak);
     runningHost = &host;
-    ScreenConsole console(host, pendingBreak);
+    ScreenConsole console(host, pendingBreak, {.enteredLines = &enteredLines});
     lastWorksheet = runWithWorksheet(console);
     runningHost = nullptr;
+    if (lastWorksheet->end.kind == EndKind::Break) lineAtBreak = console.lastEntry();
     return lastWorksheet->end.status;
 }
 
@@ -60,6 +73,23 @@ EMSCRIPTEN_KEEPALIVE const char* brisalven_worksheet(int format) {
             break;
     }
     return rendered.c_str();
+}
+
+// The lines of the run that ended last, in the glyphs the page types: each ended by a line feed
+// (no glyph is a control character), then the line at a break, if any; null while no run has
+// ended.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_entered() {
+    if (!lastWorksheet) return nullptr;
+    enteredText.clear();
+    const auto appendGlyphs = [](std::string_view line) {
+        for (const char code : line) enteredText += cp437Utf8(static_cast<std::uint8_t>(code));
+    };
+    for (const std::string& line : enteredLines) {
+        appendGlyphs(line);
+        enteredText += '\n';
+    }
+    appendGlyphs(lineAtBreak);
+    return enteredText.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE char* brisalven_key_names() {

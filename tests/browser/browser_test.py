@@ -19,6 +19,7 @@ import tempfile
 import sys
 import time
 import urllib.request
+from urllib.parse import quote
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_driver import ActionChains, Keys, Page, SiteServer, describe, final_rows  # noqa: E402
@@ -872,13 +873,14 @@ def case_worksheet_printed_on_one_page():
         close(page)
 
 
-def replayed(link, first_screen, first_sheet):
-    """The link in a fresh page: the same final screen and worksheet, with no key typed."""
+def replayed(link, first_screen, first_sheet, fragment=None):
+    """The link in a fresh page: the same final screen and worksheet, with no key typed, and a
+    link of its own that ends in `fragment` (the given link's own, unless told)."""
     server = SiteServer(ARGS.site)
     try:
         page = Page(server.origin, path=None)
         try:
-            check(link.startswith("http://") and "#answers=" in link, f"link {link}")
+            check(link.startswith("http://") and "#" in link, f"link {link}")
             page.open(link[link.index("/", len("http://")):])
             screen = page.wait_for_end()
             check(screen["rows"] == first_screen["rows"] and
@@ -887,7 +889,7 @@ def replayed(link, first_screen, first_sheet):
                   "the replayed run ends on another screen\nfirst:\n" + describe(first_screen),
                   screen)
             check(worksheet_of(page) == first_sheet, "the replayed run has another worksheet")
-            fragment = link[link.index("#"):]
+            fragment = fragment or link[link.index("#"):]
             check(link_of(page).endswith(fragment), f"the replayed run links to {link_of(page)}")
         finally:
             page.close()
@@ -895,20 +897,67 @@ def replayed(link, first_screen, first_sheet):
         server.close()
 
 
+def fragment_of(link):
+    return link[link.index("#"):]
+
+
 def case_result_link():
-    """The result link holds the answers; opened in a fresh page it replays them as typeahead."""
-    for keys, breaks in ((answers(FORMS_ANSWERS), False), (answers(["3", "10", "1", "&H2"]), True),
-                         ("", True), (answers(["1", "1E37", "1"]), False)):
+    """The result link holds every line the run took, the ones asked again too, and the line
+    at a break; opened in a fresh page it replays them as typeahead. Keys typed ahead and never
+    read are not in it."""
+    # Keys, whether a Ctrl+C follows them, keys typed after it, and the link's fragment.
+    runs = (
+        (answers(FORMS_ANSWERS), False, "",
+         "#lines=" + "".join(quote(a, safe="") + "," for a in FORMS_ANSWERS)),
+        (answers(["3", "10", "1", "&H2"]), True, "", "#lines=3,10,1,%26H2,&end=break"),
+        ("", True, "", "#lines=&end=break"),
+        # A run-time error: what is typed behind the answer it took is never read (an Enter
+        # after the end would start a run again).
+        (answers(["1", "1E37", "1"]) + "7 7", False, "", "#lines=1,1E37,1,"),
+        # Asked again for words, for two numbers and for a number too large; broken in the
+        # middle of a line, with keys typed behind the break.
+        ("abc\n1 2\n1E39\n3\n\n12", True, "99", "#lines=abc,1%202,1E39,3,,12&end=break"),
+    )
+    for keys, breaks, behind, expected in runs:
         page = open_page()
         try:
             page.type(keys)
             if breaks:
                 page.wait_for_key_wait()
                 page.ctrl("c")
+                page.type(behind)
             screen = page.wait_for_end()
             link = link_of(page)
-            check(link.endswith("&end=break") == breaks, f"link {link}")
+            check(fragment_of(link) == expected, f"link {link}, expected {expected}")
             replayed(link, screen, worksheet_of(page))
+        finally:
+            close(page)
+
+
+def case_result_link_of_old_and_malformed_fragments():
+    """A link of the first form (accepted answers only, named so) still replays; a fragment
+    that is not a link of ours starts a run of its own."""
+    page = open_page()
+    try:
+        page.type("3\n10\n")
+        page.wait_for_key_wait()
+        page.ctrl("c")
+        screen = page.wait_for_end()
+        base = link_of(page)[:link_of(page).index("#")]
+        replayed(base + "#answers=3,10,&end=break", screen, worksheet_of(page),
+                 "#lines=3,10,&end=break")
+    finally:
+        close(page)
+    for fragment in ("#lines=%E0%A4%A,", "#answer=3,", "#lines", "#top"):
+        server = SiteServer(ARGS.site)
+        page = Page(server.origin, path=None)
+        page.server = server
+        try:
+            page.open("/" + fragment)
+            screen = page.wait_for_key_wait()
+            check(final_rows(screen)[-1].startswith("WIDTH IN FT.") and
+                  final_rows(screen)[-1].endswith("ROOM?") and screen["cursor"]["row"] == 8,
+                  f"{fragment} typed something", screen)
         finally:
             close(page)
 

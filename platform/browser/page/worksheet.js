@@ -1,7 +1,7 @@
 // The worksheet of a run on the page: shown when the run ends, as the native program renders it
 // (the C++ side writes every text), with buttons to copy it, save its JSON or CSV and print it,
-// and a result link whose fragment holds the run's answers. A page opened with such a link
-// types those answers ahead into its first run, which lands on the same final screen.
+// and a result link whose fragment holds the lines the run took. A page opened with such a link
+// types those lines ahead into its first run, which lands on the same final screen.
 
 import * as keys from "./keys.js";
 
@@ -62,50 +62,61 @@ function rendering(format) {
   return text ? Module.UTF8ToString(text) : null;
 }
 
-// The answers as typed, each encoded and ended by a comma (which an encoded one never holds),
-// so that an empty answer shows too; a run that ended with a break says so, as the break was
-// no answer.
-function linkOf(sheet) {
-  let fragment = "answers=" + sheet.answers.map((a) => encodeURIComponent(a.typed) + ",").join("");
-  if (sheet.end.kind === "break") fragment += "&end=break";
+// Every line the run took, as its line editor handed them over (the ones asked again too),
+// each encoded and ended by a comma (which an encoded one never holds), so that an empty line
+// shows too; after a break, the line as it was then follows the last comma. Keys typed ahead
+// and never read are in none of them.
+function linkOf(entered, breaks) {
+  const lines = entered.split("\n");
+  const atBreak = lines.pop();
+  let fragment = "lines=" + lines.map((line) => encodeURIComponent(line) + ",").join("");
+  if (breaks) fragment += encodeURIComponent(atBreak) + "&end=break";
   return location.href.replace(/#.*$/, "") + "#" + fragment;
 }
 
+// A fragment of ours, or null. Links made before the rejected lines were kept name the list
+// "answers"; they read the same.
 function replayOf(hash) {
   const fields = new Map(hash.replace(/^#/, "").split("&").map((field) => {
     const at = field.indexOf("=");
     return at < 0 ? [field, ""] : [field.slice(0, at), field.slice(at + 1)];
   }));
-  if (!fields.has("answers")) return null;
-  const list = fields.get("answers").split(",");
-  list.pop();  // what follows the last comma
+  const list = fields.has("lines") ? fields.get("lines") : fields.get("answers");
+  if (list === undefined) return null;
+  const lines = list.split(",");
+  const atBreak = lines.pop();
+  const breaks = fields.get("end") === "break";
   try {
-    return { answers: list.map(decodeURIComponent),
-             breaks: fields.get("end") === "break" };
+    return { lines: lines.map(decodeURIComponent),
+             atBreak: breaks ? decodeURIComponent(atBreak) : "", breaks };
   } catch (e) {
     return null;  // not a link of ours
   }
 }
 
-// Answers of a result link, for the first run only.
+// The lines of a result link, for the first run only.
 let replay = replayOf(location.hash);
 
-// A run waits for its first key: a result link's answers are typed to the first one.
+// A run waits for its first key: a result link's lines are typed to the first one.
 export function runStarted() {
   shown = null;
   panel.hidden = true;
   if (!replay) return;
   const typed = replay;
   replay = null;
-  for (const answer of typed.answers) keys.typeText(answer + "\n");
-  if (typed.breaks) keys.pressKey("c", "KeyC", "c".codePointAt(0), 2);  // Ctrl+C, in its turn
+  for (const line of typed.lines) keys.typeText(line + "\n");
+  if (typed.breaks) {
+    keys.typeText(typed.atBreak);
+    keys.pressKey("c", "KeyC", "c".codePointAt(0), 2);  // Ctrl+C, in its turn
+  }
 }
 
 export function runEnded() {
   const json = rendering(Json);
   if (json === null) return;
   shown = { text: rendering(Text), json, csv: rendering(Csv) };
-  shown.link = linkOf(JSON.parse(json));
+  shown.link = linkOf(Module.UTF8ToString(Module._brisalven_entered()),
+                      JSON.parse(json).end.kind === "break");
   sheetBox.textContent = shown.text;
   linkBox.href = shown.link;
   sheetStatus.textContent = "";
