@@ -109,9 +109,8 @@ std::vector<std::string> fifteenDigits() {
         std::string digits = joined({std::to_string(1 + random() % 9), digitsOf(random, 14)});
         std::size_t point = random() % 16;
         std::string_view all = digits;
-        std::string line = point < digits.size()
-                               ? joined({all.substr(0, point), ".", all.substr(point)})
-                               : digits;
+        std::string line =
+            point < digits.size() ? joined({all.substr(0, point), ".", all.substr(point)}) : digits;
         if (i % 4 == 3)
             line = joined({line, i % 8 == 3 ? "E-" : "E", std::to_string(random() % 20)});
         lines.push_back(line);
@@ -143,8 +142,8 @@ std::vector<std::string> typedLines() {
                     joined({std::to_string(random() % 10000), "E", std::to_string(random() % 30)}));
                 break;
             case 5:
-                lines.push_back(joined({"-", std::to_string(random() % 100000), "E-",
-                                        std::to_string(random() % 30)}));
+                lines.push_back(joined(
+                    {"-", std::to_string(random() % 100000), "E-", std::to_string(random() % 30)}));
                 break;
             case 6:
                 lines.push_back(joined({std::to_string(random() % 10000000), ".",

@@ -187,8 +187,7 @@ Key waitForKey(EntryDevices& devices, bool insertMode) {
     // Keys typed ahead (a pipe, a paste) are taken without showing the screen before each one;
     // it is shown once the program really waits, and the rows that scroll off meanwhile are
     // handed over before they pile up.
-    if (!keyWaiting(devices) ||
-        devices.screen.scrolledOffRows.size() >= MostRowsHeldBack)
+    if (!keyWaiting(devices) || devices.screen.scrolledOffRows.size() >= MostRowsHeldBack)
         devices.host.present(devices.screen);
     Key key;
     const std::optional<HostTime> noDeadline;

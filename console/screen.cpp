@@ -151,8 +151,8 @@ void putGlyphs(Screen& screen, const std::uint8_t* codes, std::size_t count) {
         const int first = std::max(cursor.column, 1);
         const int last = std::min(end, MaxColumns + 1);
         if (first < last)
-            putCells(rowOf(screen, cursor.row).data() + (first - 1), codes + (first - cursor.column),
-                     last - first, screen.textColor);
+            putCells(rowOf(screen, cursor.row).data() + (first - 1),
+                     codes + (first - cursor.column), last - first, screen.textColor);
     }
     if (end > screen.width) return newLine(screen);
     screen.cursor.column = end;
@@ -172,6 +172,5 @@ void scrollUp(Screen& screen) {
 void moveCursor(Screen& screen, Position position) {
     screen.cursor = position;
 }
-
 
 }  // namespace brisalven

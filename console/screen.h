@@ -178,8 +178,9 @@ inline void putGlyph(Screen& screen, std::uint8_t code) {
 // How many glyphs putGlyphs can put before the cursor wraps: at least one.
 inline std::size_t roomBeforeWrap(const Screen& screen) {
     const Position& cursor = screen.cursor;
-    return cursor.column <= screen.width ? static_cast<std::size_t>(screen.width - cursor.column + 1)
-                                         : std::size_t{1};
+    return cursor.column <= screen.width
+               ? static_cast<std::size_t>(screen.width - cursor.column + 1)
+               : std::size_t{1};
 }
 
 // The glyphs of `count` codes (1 to roomBeforeWrap) as putGlyph puts them one by one, in one

@@ -41,7 +41,7 @@ class Single {
                                   ? static_cast<std::uint32_t>(exponent + ExponentFieldBias)
                                   : static_cast<std::uint32_t>(exponent + TinyExponentFieldBias);
         return Single{bit_cast<float>((negative ? SignBit : 0u) | field << FractionBits |
-                                           (significand & FractionMask))};
+                                      (significand & FractionMask))};
     }
 
     // A whole number, rounded to nearest: exact for magnitudes up to 2^24.

@@ -2,18 +2,20 @@
 
 #include <emscripten.h>
 
-EM_JS(void, page_set_palette, (const std::uint32_t* rgb, int count), {
-    Module.page.setPalette(Array.from(HEAPU32.subarray(rgb >> 2, (rgb >> 2) + count)));
-});
+EM_JS(void, page_set_palette, (const std::uint32_t* rgb, int count),
+      { Module.page.setPalette(Array.from(HEAPU32.subarray(rgb >> 2, (rgb >> 2) + count))); });
 
 EM_JS(void, page_present,
       (const char* glyphs, const char* colors, int width, int cursorRow, int cursorColumn,
        bool cursorVisible, bool insertCursor, int border),
       {
           Module.page.present(UTF8ToString(glyphs).split("\n").slice(0, 25),
-                              UTF8ToString(colors).split("\n").slice(0, 25), width,
-                              {row : cursorRow, col : cursorColumn, visible : !!cursorVisible,
-                               insert : !!insertCursor},
+                              UTF8ToString(colors).split("\n").slice(0, 25), width, {
+                                  row : cursorRow,
+                                  col : cursorColumn,
+                                  visible : !!cursorVisible,
+                                  insert : !!insertCursor
+                              },
                               border);
       });
 

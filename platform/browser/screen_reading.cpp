@@ -75,8 +75,8 @@ EntryView entryOf(const Screen& screen) {
             codes.push_back(cells[column - 1].code);
         }
     }
-    const int caret = (screen.cursor.row - start.row) * screen.width +
-                      (screen.cursor.column - start.column);
+    const int caret =
+        (screen.cursor.row - start.row) * screen.width + (screen.cursor.column - start.column);
     std::size_t length = codes.size();
     while (length > 0 && (codes[length - 1] == ' ' || codes[length - 1] == 0)) --length;
     view.caret = std::clamp(caret, 0, static_cast<int>(codes.size()));

@@ -34,7 +34,8 @@ std::size_t writeRowText(const ScreenRow& row, int first, int end, bool trimmed,
         // Most rows end in many blanks: four words at a time first.
         while (end - first >= 4 * wordCells) {
             std::uint64_t cells[4];
-            std::memcpy(cells, &row[static_cast<std::size_t>(end - 1 - 4 * wordCells)], sizeof cells);
+            std::memcpy(cells, &row[static_cast<std::size_t>(end - 1 - 4 * wordCells)],
+                        sizeof cells);
             if (((cells[0] | cells[1] | cells[2] | cells[3]) & NonBlankWordBits) != 0) break;
             end -= 4 * wordCells;
         }

@@ -153,9 +153,13 @@ class TerminalHost final : public Host {
         writeAll(signalState.ttyFd, "\a", 1);
     }
 
-    void toneOff() override { speakerOff(); }
+    void toneOff() override {
+        speakerOff();
+    }
 
-    void dropTypeahead() override { dropTypeahead_ = true; }
+    void dropTypeahead() override {
+        dropTypeahead_ = true;
+    }
 
   private:
     // After the screen was shown: the terminal is the run's, and the text that would leave the

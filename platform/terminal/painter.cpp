@@ -67,7 +67,8 @@ TerminalSize currentTerminalSize(int fd) {
 }
 
 TerminalSize cursesSizeOf(TerminalSize terminal) {
-    return {std::clamp(terminal.rows, 0, CursesRows), std::clamp(terminal.columns, 0, CursesColumns)};
+    return {std::clamp(terminal.rows, 0, CursesRows),
+            std::clamp(terminal.columns, 0, CursesColumns)};
 }
 
 bool resizeCurses(TerminalSize terminal) {
@@ -204,7 +205,8 @@ void Painter::show() {
     const int shownRows = std::clamp(small ? terminalRows - 1 : terminalRows, 0, ScreenRows);
     const int shownColumns = std::clamp(terminalColumns, 0, screen_.width);
     const int cursorRow = std::clamp(screen_.cursor.row - 1, 0, std::max(shownRows - 1, 0));
-    const int cursorColumn = std::clamp(screen_.cursor.column - 1, 0, std::max(shownColumns - 1, 0));
+    const int cursorColumn =
+        std::clamp(screen_.cursor.column - 1, 0, std::max(shownColumns - 1, 0));
     const int visible = screen_.cursorVisible ? (screen_.insertCursor ? 2 : 1) : 0;
     useNormalColor(screen_.textColor);
     // Only the cells changed since the last update are handed to ncurses, which then works out
@@ -230,8 +232,8 @@ void Painter::show() {
     if (visible == 0 && visible_ != 0) curs_set(0);
     if (visible != 0 && cursorStyle_ != nullptr && shape_ != visible) {
         // The PC's cursors: an underline, a block while inserting.
-        writeCapability(ttyFd_,
-                        tiparm(cursorStyle_, visible == 2 ? SteadyBlockCursor : SteadyUnderlineCursor));
+        writeCapability(
+            ttyFd_, tiparm(cursorStyle_, visible == 2 ? SteadyBlockCursor : SteadyUnderlineCursor));
         shape_ = visible;
     }
     wnoutrefresh(stdscr);
@@ -298,8 +300,9 @@ std::string Painter::lastScreenText(bool cursorToItsColumn) const {
                    withoutPadding(clearToLineEnd);
         }
         if (cursorToItsColumn) {
-            return text + withoutPadding(tiparm(cursorAddress, std::min(cursorRow, terminalRows) - 1,
-                                                std::clamp(screen_.cursor.column, 1, terminalColumns) - 1));
+            return text + withoutPadding(
+                              tiparm(cursorAddress, std::min(cursorRow, terminalRows) - 1,
+                                     std::clamp(screen_.cursor.column, 1, terminalColumns) - 1));
         }
         if (cursorRow < terminalRows) {
             return text + withoutPadding(tiparm(cursorAddress, cursorRow, 0));
@@ -315,7 +318,8 @@ std::string Painter::lastScreenText(bool cursorToItsColumn) const {
     text += rowsText(lastRow, screen_.width);
     if (cursorToItsColumn && screen_.cursor.column > 1) {
         if (const char* right = capability("cuf")) {
-            text += withoutPadding(tiparm(right, std::min(screen_.cursor.column, terminalColumns) - 1));
+            text +=
+                withoutPadding(tiparm(right, std::min(screen_.cursor.column, terminalColumns) - 1));
         }
     }
     return text;

@@ -107,7 +107,7 @@ class Painter {
     static constexpr int Foregrounds = 16;  // the PC's colours; backgrounds are the first 8
     static constexpr int Backgrounds = 8;
     std::array<short, Foregrounds * Backgrounds> pairs_{};  // by foreground, then background
-    int normalForeground_ = -2;          // the colours of pair 0; -2 before the first update
+    int normalForeground_ = -2;  // the colours of pair 0; -2 before the first update
     int normalBackground_ = -2;
     std::array<ScreenRow, ScreenRows> drawn_{};  // the cells as last handed to ncurses
     bool drawnValid_ = false;

@@ -36,7 +36,7 @@ constexpr int IgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 // Those whose default ends the process, but for the faults (SIGSEGV, SIGFPE, SIGABRT, ...),
 // which the sanitizers and the core dump have to see as they are; and the real-time ones.
 constexpr int EndingSignals[] = {
-    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+    SIGTERM,   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -50,7 +50,8 @@ void forEachTakenSignal(Action action) {
     for (int signalNumber : HandledSignals) action(signalNumber);
     for (int signalNumber : IgnoredSignals) action(signalNumber);
     for (int signalNumber : EndingSignals) action(signalNumber);
-    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) action(signalNumber);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+        action(signalNumber);
 }
 
 void wake() {

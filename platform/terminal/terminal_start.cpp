@@ -1,16 +1,16 @@
-#include "platform/terminal/terminal_host.h"
-
 #include <curses.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/terminal/terminal_host.h"
 #ifdef __linux__
 #include <linux/kd.h>
 #endif
 
-#include <clocale>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +44,8 @@ const char* usableTerm() {
 
 // The plain text screen instead, with the cause on standard error.
 void tellFallback(const char* what, int errorNumber) {
-    std::fprintf(stderr, "brisalven: %s: %s; plain text screen\n", what, std::strerror(errorNumber));
+    std::fprintf(stderr, "brisalven: %s: %s; plain text screen\n", what,
+                 std::strerror(errorNumber));
 }
 
 // The terminal to draw on: standard output, or, when only standard input is a terminal (the

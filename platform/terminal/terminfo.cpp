@@ -1,7 +1,6 @@
 #include "platform/terminal/terminfo.h"
 
 #include <curses.h>
-
 #include <unistd.h>
 
 #include <cctype>

@@ -135,7 +135,8 @@ TEST(LineEditorStorm, KeysTypedAheadActAsKeysTypedOneByOne) {
             continue;
         }
         if (kind < 60) {
-            keys.push_back(characterKey(static_cast<std::uint8_t>(numberly[random() % numberly.size()])));
+            keys.push_back(
+                characterKey(static_cast<std::uint8_t>(numberly[random() % numberly.size()])));
             continue;
         }
         if (kind < 90) {

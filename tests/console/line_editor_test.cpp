@@ -547,8 +547,9 @@ TEST(EditLine, KeysTypedAheadInRunsGiveWhatKeysTypedOneByOneGive) {
     for (const char other : {'\x7F', '\x80', '\xFF', '\t', '\x1B', '\b'}) {
         for (std::size_t at = 0; at <= 17; ++at) {
             for (const int column : {1, 60}) {
-                SCOPED_TRACE(::testing::Message() << "code " << int(static_cast<std::uint8_t>(other))
-                                                << " at " << at << ", column " << column);
+                SCOPED_TRACE(::testing::Message()
+                             << "code " << int(static_cast<std::uint8_t>(other)) << " at " << at
+                             << ", column " << column);
                 std::string typed = printable;
                 typed[at] = other;
                 EntryFixture ahead;

@@ -366,16 +366,18 @@ TEST(PutChar, CursorOutsideTheGridWritesNothing) {
 // wherever the run starts and however long it is (up to the cursor's wrap, as runs go).
 TEST(PutGlyphs, ARunPutsWhatGlyphsPutOneByOnePut) {
     std::vector<std::uint8_t> codes(MaxColumns);
-    for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<std::uint8_t>(0xB0 + 3 * i);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        codes[i] = static_cast<std::uint8_t>(0xB0 + 3 * i);
     for (const int width : {40, 80}) {
-        for (const Position start : {Position{3, 1}, Position{3, 2}, Position{3, 7},
-                                     Position{24, 1}, Position{24, width - 5}, Position{24, width}}) {
+        for (const Position start :
+             {Position{3, 1}, Position{3, 2}, Position{3, 7}, Position{24, 1},
+              Position{24, width - 5}, Position{24, width}}) {
             Screen probe;
             setWidth(probe, static_cast<std::int16_t>(width));
             moveCursor(probe, start);
             for (std::size_t count = 1; count <= roomBeforeWrap(probe); ++count) {
                 SCOPED_TRACE(::testing::Message() << width << " columns, row " << start.row
-                                                << " column " << start.column << ", " << count);
+                                                  << " column " << start.column << ", " << count);
                 Screen byRun = numberedScreen();
                 Screen oneByOne = numberedScreen();
                 for (Screen* screen : {&byRun, &oneByOne}) {

@@ -31,11 +31,11 @@ int main(int argc, char** argv) {
     setColor(screen, 15, 4, 0);
     print(screen, "KEY PROBE");
     for (int code = 1; code < 32; ++code)
-        putChar(screen,
-                code == BellCode || code == LineFeedCode || code == EnterCode ||
-                        code == FormFeedCode || code == CursorRightCode || code == CursorLeftCode
-                    ? '.'
-                    : static_cast<std::uint8_t>(code));
+        putChar(screen, code == BellCode || code == LineFeedCode || code == EnterCode ||
+                                code == FormFeedCode || code == CursorRightCode ||
+                                code == CursorLeftCode
+                            ? '.'
+                            : static_cast<std::uint8_t>(code));
     newLine(screen);
     setColor(screen, 14, 0, 0);
     long keys = 0;

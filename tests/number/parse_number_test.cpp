@@ -247,7 +247,7 @@ TEST(ParseNumber, LongDigitsNearATieLandWhereTheWideStepsDo) {
         std::uint64_t low = ((std::uint64_t{1} << 24) + multipleOf - 1) / multipleOf;
         std::uint64_t t = low + random() % ((std::uint64_t{1} << 25) / multipleOf - low);
         return (t | 1) * multipleOf < (std::uint64_t{1} << 25) ? (t | 1) * multipleOf
-                                                                 : ((t - 1) | 1) * multipleOf;
+                                                               : ((t - 1) | 1) * multipleOf;
     };
     std::uint64_t five = 1;
     for (int n = 1; n <= 13; ++n) {

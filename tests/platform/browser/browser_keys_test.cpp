@@ -46,7 +46,8 @@ TEST(BrowserKeys, TheBrowserKeepsItsShortcutsAndTheProgramItsKeys) {
         {"a digit", {"7", '7', "Digit7", None}, false},
         {"AltGr types a character", {"@", '@', "KeyQ", AltGr}, false},
     };
-    for (const BrowserKeyCase& c : cases) EXPECT_EQ(leftToTheBrowser(c.press), c.browsers) << c.what;
+    for (const BrowserKeyCase& c : cases)
+        EXPECT_EQ(leftToTheBrowser(c.press), c.browsers) << c.what;
 }
 
 }  // namespace

@@ -113,8 +113,7 @@ TEST_F(ScreenReadingTest, TheEntryAsTheKeyFieldHoldsIt) {
         {"an answer, the cursor behind it", "12", 0, {"FLOOR AREA?", "12", 2}},
         {"the cursor moved back", "125", 2, {"FLOOR AREA?", "125", 1}},
         {"blanks typed at the end stay up to the cursor", "1  ", 0, {"FLOOR AREA?", "1  ", 3}},
-        {"a line that runs on to the next row", longLine.c_str(), 0,
-         {"FLOOR AREA?", longLine, 75}},
+        {"a line that runs on to the next row", longLine.c_str(), 0, {"FLOOR AREA?", longLine, 75}},
     };
     for (const EntryCase& c : cases) {
         screen = Screen{};

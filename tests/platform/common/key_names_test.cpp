@@ -128,7 +128,8 @@ TEST(KeyNames, TheAltKeysOfEveryLetterAndDigit) {
         EXPECT_EQ(altCombinationKey(static_cast<char32_t>(letters[i])), extended(scanCodes[i]).key);
     }
     for (char digit = '1'; digit <= '9'; ++digit) {
-        EXPECT_EQ(altCombinationKey(static_cast<char32_t>(digit)), extended(0x78 + digit - '1').key);
+        EXPECT_EQ(altCombinationKey(static_cast<char32_t>(digit)),
+                  extended(0x78 + digit - '1').key);
     }
     EXPECT_EQ(altCombinationKey('0'), extended(0x81).key);
     EXPECT_EQ(altCombinationKey(U'é'), Unknown.key);

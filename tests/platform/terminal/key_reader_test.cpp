@@ -74,14 +74,23 @@ TEST(KeyReader, CharactersAndControlCodes) {
         {"Ctrl+Space is no key of the PC", std::string(1, '\0'), {Refused}},
         {"UTF-8 in code page 437", "\xc3\xa9\xc2\xa3", {code(130), code(156)}},
         {"a character code page 437 lacks", "\xe2\x82\xac", {Refused}},
-        {"not UTF-8", "\xff" "7", {Refused, code('7')}},
-        {"a character cut short, and what cut it", "\xc3" "A", {Refused, code('A')}},
+        {"not UTF-8",
+         "\xff"
+         "7",
+         {Refused, code('7')}},
+        {"a character cut short, and what cut it",
+         "\xc3"
+         "A",
+         {Refused, code('A')}},
     };
     for (const auto& c : cases) EXPECT_EQ(keysOf(bytes(c.input)), c.keys) << c.name;
 }
 
 TEST(KeyReader, BeyondAsciiOutsideAUtf8LocaleIsRefused) {
-    EXPECT_EQ(keysOf(bytes("\xe9" "a"), false), (std::vector<Key>{Refused, code('a')}));
+    EXPECT_EQ(keysOf(bytes("\xe9"
+                           "a"),
+                     false),
+              (std::vector<Key>{Refused, code('a')}));
 }
 
 TEST(KeyReader, EscapeSequencesReadWholeWithinTheEscDelay) {
@@ -92,14 +101,22 @@ TEST(KeyReader, EscapeSequencesReadWholeWithinTheEscDelay) {
     } cases[] = {
         {"Esc alone", {{EscCode}}, {code(EscCode)}},
         {"an arrow at once", bytes("\x1b[D"), {extended(LeftScanCode)}},
-        {"an arrow over a slow link", {{EscCode}, {'[', 0}, {'D', EscDelayMs}},
+        {"an arrow over a slow link",
+         {{EscCode}, {'[', 0}, {'D', EscDelayMs}},
          {extended(LeftScanCode)}},
-        {"cut short by the Esc delay", {{EscCode}, {'['}, {'1'}, {'~', EscDelayMs + 1}},
+        {"cut short by the Esc delay",
+         {{EscCode}, {'['}, {'1'}, {'~', EscDelayMs + 1}},
          {Refused, code('~')}},
         {"Ctrl+End as xterm sends it", bytes("\x1b[1;5F"), {extended(CtrlEndScanCode)}},
-        {"a sequence no key has: one refusal", bytes("\x1b[200~" "5"), {Refused, code('5')}},
+        {"a sequence no key has: one refusal",
+         bytes("\x1b[200~"
+               "5"),
+         {Refused, code('5')}},
         {"broken off by a control byte", bytes("\x1b[1\r"), {Refused, code(EnterCode)}},
-        {"Alt with a letter", bytes("\x1b" "a"), {extended(0x1E)}},
+        {"Alt with a letter",
+         bytes("\x1b"
+               "a"),
+         {extended(0x1E)}},
         {"Esc, then Esc", bytes("\x1b\x1b"), {code(EscCode), code(EscCode)}},
     };
     for (const auto& c : cases) EXPECT_EQ(keysOf(c.input), c.keys) << c.name;

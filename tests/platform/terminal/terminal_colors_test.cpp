@@ -41,10 +41,10 @@ TEST(TerminalColor, EveryCellColourInEveryMode) {
         for (int color = 0; color < 256; ++color) {
             const TerminalColor shown = terminalColorOf(static_cast<CellColor>(color), mode);
             const TerminalColor want = expected(color, mode);
-            EXPECT_EQ(shown, want) << "colour " << color << " mode " << static_cast<int>(mode)
-                                   << ": got " << shown.foreground << "/" << shown.background
-                                   << " bold " << shown.bold << " reverse " << shown.reverse
-                                   << " blink " << shown.blink;
+            EXPECT_EQ(shown, want)
+                << "colour " << color << " mode " << static_cast<int>(mode) << ": got "
+                << shown.foreground << "/" << shown.background << " bold " << shown.bold
+                << " reverse " << shown.reverse << " blink " << shown.blink;
         }
     }
 }

@@ -54,7 +54,11 @@ TEST(TextHostKeys, Utf8StreamTypesLikeATerminal) {
         {"CR LF is one Enter", "\r\n\r\n", {{13, 0}, {13, 0}}},
         {"LF CR is two", "\n\r", {{13, 0}, {13, 0}}},
         {"ASCII controls as their codes", "\x1b\x08\x7f\x09", {{27, 0}, {8, 0}, {127, 0}, {9, 0}}},
-        {"a 0 byte is code 0, as an extended key", std::string("1\0" "2", 3), {{'1', 0}, {0, 0}, {'2', 0}}},
+        {"a 0 byte is code 0, as an extended key",
+         std::string("1\0"
+                     "2",
+                     3),
+         {{'1', 0}, {0, 0}, {'2', 0}}},
         {"cp437 letters",
          "\xc3\xa9\xc3\xbc\xc2\xa3\xc2\xbd",
          {{0x82, 0}, {0x81, 0}, {0x9C, 0}, {0xAB, 0}}},
@@ -77,8 +81,8 @@ TEST(TextHostKeys, Utf8StreamTypesLikeATerminal) {
 }
 
 TEST(TextHostKeys, ABatchEndsAtTheFirstByteNotItsOwnCodeWherever) {
-    const std::vector<std::string> stops{std::string(1, '\0'), "\n", "\r\n", "\x80", "\xc3\xa9",
-                                         "\xff"};
+    const std::vector<std::string> stops{std::string(1, '\0'), "\n",  "\r\n", "\x80",
+                                         "\xc3\xa9",           "\xff"};
     for (const std::string& stop : stops) {
         for (std::size_t at = 0; at <= 20; ++at) {
             std::string input = std::string(at, 'x') + stop + std::string(24 - at, 'y') + "\r";
