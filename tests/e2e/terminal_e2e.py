@@ -693,6 +693,8 @@ class RawPty:
         # The size is the terminal's before the program starts.
         self.fd, terminal = os.openpty()
         self.resize(columns, rows)
+        # Read before the fork: once the child runs, the program may already have set its own.
+        self.modes_before = termios.tcgetattr(self.fd)
         self.pid = os.fork()
         if self.pid == 0:
             os.close(self.fd)
@@ -704,7 +706,6 @@ class RawPty:
             os.execv(program, [program])
         os.close(terminal)
         self.ended = False
-        self.modes_before = termios.tcgetattr(self.fd)
         self.output = bytearray()
 
     def resize(self, columns, rows):

@@ -46,11 +46,13 @@ expect "a full disk" 4 "brisalven: write error: No space left on device" \
 
 # Streaming: a room's record comes out while the input is still open.
 coproc rooms { "$brisalven" --rooms=- 2>&1; }
-printf 'room,floorArea\nHall,10\n' >&"${rooms[1]}"
+# Copied at once: bash unsets the coproc's variables as soon as it has reaped it.
+rooms_pid=$rooms_PID rooms_out=${rooms[0]} rooms_in=${rooms[1]}
+printf 'room,floorArea\nHall,10\n' >&"$rooms_in"
 header="" record=""
-IFS= read -r -t 20 header <&"${rooms[0]}" && IFS= read -r -t 20 record <&"${rooms[0]}"
-exec {rooms[1]}>&-
-wait "$rooms_PID" 2>/dev/null
+IFS= read -r -t 20 header <&"$rooms_out" && IFS= read -r -t 20 record <&"$rooms_out"
+exec {rooms_in}>&-
+wait "$rooms_pid" 2>/dev/null
 if [[ $record != Hall,30,* ]]; then
   echo "FAIL streaming: no record before the input ended: '$record'"; failures=$((failures + 1))
 else
