@@ -2,6 +2,7 @@
 #include <span>
 #include <utility>
 
+#include "estimator/json_text.h"
 #include "estimator/worksheet_record.h"
 #include "number/format_number.h"
 
@@ -463,27 +464,6 @@ std::string worksheetText(const Worksheet& w) {
 
 namespace {
 
-void appendJsonString(std::string& out, std::string_view text) {
-    constexpr char Digits[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (code >= 0x20 && code < 0x7F) {
-            out += c;
-        } else {
-            // Control codes, and any code above ASCII as its code point in Latin-1: an accepted
-            // entry holds nothing but ASCII.
-            out += "\\u00";
-            out += Digits[code >> 4];
-            out += Digits[code & 0xF];
-        }
-    }
-    out += '"';
-}
-
 struct JsonWriter {
     std::string out;
     bool indented;
@@ -513,7 +493,7 @@ struct JsonWriter {
     }
     void key(std::string_view name) {
         item();
-        appendJsonString(out, name);
+        appendJsonText(out, name);
         out += indented ? ": " : ":";
     }
 };
@@ -553,11 +533,11 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
         json.item();
         json.open('{');
         json.key("key");
-        appendJsonString(json.out, answer.key);
+        appendJsonText(json.out, answer.key);
         json.key("prompt");
-        appendJsonString(json.out, answer.prompt);
+        appendJsonText(json.out, answer.prompt);
         json.key("typed");
-        appendJsonString(json.out, answer.typed);
+        appendJsonText(json.out, answer.typed);
         json.key("value");
         json.out += machineNumber(answer.value);
         json.close('}');
@@ -569,12 +549,12 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
     json.key("status");
     json.out += statusText(w.end.status);
     json.key("kind");
-    appendJsonString(json.out, endKindName(w.end.kind));
+    appendJsonText(json.out, endKindName(w.end.kind));
     json.key("message");
     if (w.end.kind == EndKind::Done) {
         json.out += "null";
     } else {
-        appendJsonString(json.out, w.end.message);
+        appendJsonText(json.out, w.end.message);
     }
     json.close('}');
     json.close('}');

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/host.h"
+#include "estimator/json_text.h"
 #include "estimator/worksheet.h"
 #include "number/format_number.h"
-#include "platform/common/utf8.h"
 #include "platform/rooms/csv_reader.h"
 #include "platform/rooms/room_console.h"
 #include "platform/rooms/typed_room.h"
@@ -71,40 +71,6 @@ std::string shownCell(std::string_view text) {
         }
     }
     return shown + "\"";
-}
-
-// A JSON string of UTF-8 text: a byte that starts no valid character becomes U+FFFD.
-void appendJsonText(std::string& out, std::string_view text) {
-    constexpr char Digits[] = "0123456789abcdef";
-    out += '"';
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::uint8_t code = bytes[at];
-        if (code == '"' || code == '\\') {
-            out += '\\';
-            out += static_cast<char>(code);
-            ++at;
-        } else if (code < 0x20 || code == 0x7F) {
-            out += "\\u00";
-            out += Digits[code >> 4];
-            out += Digits[code & 0xF];
-            ++at;
-        } else if (code < 0x80) {
-            out += static_cast<char>(code);
-            ++at;
-        } else {
-            const Utf8Character character = decodeUtf8(bytes + at, text.size() - at);
-            if (character.kind == Utf8Character::Kind::Complete) {
-                out.append(text.substr(at, character.length));
-                at += character.length;
-            } else {
-                out += "\\ufffd";
-                ++at;
-            }
-        }
-    }
-    out += '"';
 }
 
 constexpr std::size_t RoomColumn = RoomEntryCount;  // the entry of the room's name

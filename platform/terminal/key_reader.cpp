@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "console/pc_keys.h"
-#include "platform/common/utf8.h"
+#include "console/utf8.h"
 
 namespace brisalven {
 namespace {

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "console/pc_keys.h"
+#include "console/utf8.h"
 #include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
-#include "platform/common/utf8.h"
 #include "runtime/byte_words.h"
 
 namespace brisalven {
