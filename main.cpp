@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -172,6 +173,11 @@ int runRoomsCommand(const CommandLine& command) {
         return runRooms(*command.rooms, format, stdout);
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
+    } catch (const RoomsStopped& stopped) {
+        // The signal's own end, so that the status tells it (128 plus its number).
+        std::signal(stopped.signalNumber, SIG_DFL);
+        std::raise(stopped.signalNumber);
+        return 128 + stopped.signalNumber;
     }
 }
 

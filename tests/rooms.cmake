@@ -12,3 +12,9 @@ add_test(NAME rooms.outputs
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_outputs.py
                  --brisalven $<TARGET_FILE:brisalven> --docs ${PROJECT_SOURCE_DIR}/docs)
 set_tests_properties(rooms.outputs PROPERTIES TIMEOUT 60)
+
+# A batch stopped by SIGINT, SIGTERM or SIGHUP: whole records, no house row, the signal's end.
+add_test(NAME rooms.stopped_by_a_signal
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_stopped.py
+                 --brisalven $<TARGET_FILE:brisalven>)
+set_tests_properties(rooms.stopped_by_a_signal PROPERTIES TIMEOUT 120)

@@ -82,6 +82,7 @@ bool CsvReader::fill() {
             return false;
         }
         if (errno != EINTR) throw CsvReadFailed{errno};
+        if (stopRequested != nullptr && *stopRequested != 0) throw CsvReadStopped{};
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -51,11 +52,14 @@ class CsvReader {
     explicit CsvReader(int fd, std::size_t readBytes = std::size_t{1} << 16);
 
     // The next record; false at the end of the file. Throws CsvReadFailed when the file cannot
-    // be read.
+    // be read, CsvReadStopped as above.
     bool next(CsvRecord& record);
     // Called before each read of the file, which may block: the time to flush the output.
     void (*beforeRead)(void* context) = nullptr;
     void* beforeReadContext = nullptr;
+    // Set by a signal handler when the reading is to stop: a read that a signal interrupts is
+    // then not made again (CsvReadStopped).
+    const volatile std::sig_atomic_t* stopRequested = nullptr;
 
   private:
     enum class Parse { Done, NeedMore };
@@ -81,5 +85,7 @@ class CsvReader {
 struct CsvReadFailed {
     int errorNumber = 0;
 };
+
+struct CsvReadStopped {};
 
 }  // namespace brisalven

@@ -1,8 +1,10 @@
 #include "platform/rooms/rooms_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "estimator/json_text.h"
 #include "estimator/worksheet.h"
 #include "number/format_number.h"
+#include "platform/common/write_all.h"
 #include "platform/rooms/csv_reader.h"
 #include "platform/rooms/room_console.h"
 #include "platform/rooms/typed_room.h"
@@ -39,10 +42,10 @@ class Output {
     void added() {
         if (pending_.size() >= OutputBlockBytes) writePending();
     }
+    // Whole records only, made again where a signal cuts a write short, so that a batch
+    // stopped by one leaves no record cut in two.
     void writePending() {
-        if (!pending_.empty() &&
-            std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size())
-            throw OutputFailed{errno};
+        writeToStream(file_, pending_.data(), pending_.size());
         pending_.clear();
     }
     void flush() {
@@ -411,6 +414,42 @@ class Progress {
     std::chrono::steady_clock::time_point last_{};
 };
 
+// The signal that asked the batch to stop, 0 before one came.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signalNumber) {
+    stopSignal = signalNumber;
+}
+
+// While the batch runs, SIGINT, SIGTERM and SIGHUP ask it to stop at a record's edge. Each
+// takes its default again as it comes, so that a second one ends the process even while the
+// output waits on a reader that takes nothing. One ignored from the start (nohup) stays so.
+// No SA_RESTART: a read that waits for more input is cut short and the stop seen at once.
+class StopSignals {
+  public:
+    StopSignals() {
+        stopSignal = 0;
+        for (std::size_t i = 0; i < Signals.size(); ++i) {
+            sigaction(Signals[i], nullptr, &old_[i]);
+            if (old_[i].sa_handler == SIG_IGN) continue;
+            struct sigaction action {};
+            action.sa_handler = onStopSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            sigaction(Signals[i], &action, nullptr);
+        }
+    }
+    ~StopSignals() {
+        for (std::size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &old_[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    static constexpr std::array<int, 3> Signals{SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, Signals.size()> old_{};
+};
+
 struct FileCloser {
     int fd;
     ~FileCloser() {
@@ -433,12 +472,15 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output) {
     CsvReader reader(fd);
     reader.beforeRead = [](void* context) { static_cast<Output*>(context)->flush(); };
     reader.beforeReadContext = &out;
+    const StopSignals stopSignals;
+    reader.stopRequested = &stopSignal;
     Records records(format, out);
     Progress progress;
     std::size_t computed = 0;
     std::size_t failed = 0;
     std::optional<Single> house = Single{};
     std::string houseMessage;
+    std::size_t lastLine = 0;  // of the last room written
     try {
         CsvRecord record;
         if (!reader.next(record)) {
@@ -449,7 +491,7 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output) {
         if (!layout) return RoomsFileErrorStatus;
         RoomRunner runner(file, *layout, record.cells.size());
         records.header();
-        while (reader.next(record)) {
+        while (stopSignal == 0 && reader.next(record)) {
             const Room room = runner.run(record);
             records.room(room, record.line, file);
             if (room.done) {
@@ -468,11 +510,22 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output) {
                 ++failed;
             }
             progress.roomDone(computed + failed);
+            lastLine = record.line;
         }
     } catch (const CsvReadFailed& failure) {
         out.flush();
         complain("cannot read " + file + ": " + std::strerror(failure.errorNumber));
         return RoomsFileErrorStatus;
+    } catch (const CsvReadStopped&) {
+    }
+    if (stopSignal != 0) {
+        const int signalNumber = stopSignal;
+        out.flush();
+        progress.end(computed + failed);
+        complain(file + ": stopped by a signal (" + std::string(strsignal(signalNumber)) +
+                 ") after " + std::to_string(computed + failed) + " rooms, to line " +
+                 std::to_string(lastLine) + "; no house row");
+        throw RoomsStopped{signalNumber};
     }
     records.house(computed, failed, house, houseMessage);
     out.flush();

@@ -11,13 +11,20 @@ inline constexpr int RoomsAllDoneStatus = 0;
 inline constexpr int RoomsSomeFailedStatus = 1;
 inline constexpr int RoomsFileErrorStatus = 2;
 
+// The batch stopped by a signal (SIGINT, SIGTERM or SIGHUP) at a record's edge: the records
+// before it are written whole, the house row is not, and standard error says where it stopped.
+// The process is then to end as the signal ends it.
+struct RoomsStopped {
+    int signalNumber = 0;
+};
+
 // Runs the questionnaire for every row of the CSV file at `path` ("-": standard input), each
 // row's cells answering its entries, and writes one record a room to `output` as the rows are
 // read, then the house row: the totals of the rooms computed, added left to right. Problems go
 // to standard error as "brisalven: FILE:LINE:COLUMN: ..." and into the failing row's message.
 // Returns RoomsAllDoneStatus, RoomsSomeFailedStatus, or RoomsFileErrorStatus for a file that
 // cannot be read or a header that does not name the answers (before any room). Throws
-// OutputFailed when the output cannot be written.
+// OutputFailed when the output cannot be written, RoomsStopped as above.
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output);
 
 }  // namespace brisalven

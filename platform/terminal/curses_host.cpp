@@ -19,6 +19,7 @@
 #include "console/pc_keys.h"
 #include "console/screen.h"
 #include "platform/common/host_clock.h"
+#include "platform/common/write_all.h"
 #include "platform/terminal/key_reader.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/terminal_keys.h"

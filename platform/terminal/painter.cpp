@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/common/cp437.h"
+#include "platform/common/write_all.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
 

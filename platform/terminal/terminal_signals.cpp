@@ -230,24 +230,6 @@ void restoreSignals(const SavedSignalActions& old) {
     });
 }
 
-int writeAll(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd output{fd, POLLOUT, 0};
-                ::poll(&output, 1, -1);
-                continue;
-            }
-            return errno;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 void armBreakTimer() {
     if (signalState.breakTimerArmed.exchange(true)) return;
     queuedAtLastTick.store(-1);

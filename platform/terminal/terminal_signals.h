@@ -70,10 +70,6 @@ using SavedSignalActions = std::array<struct sigaction, NSIG>;
 SavedSignalActions takeOverTerminalSignals();
 void restoreSignals(const SavedSignalActions& old);
 
-// Writes all of the bytes, retrying after a signal and waiting on a terminal left non-blocking;
-// 0, or the error of the write that failed. Safe in a signal handler.
-int writeAll(int fd, const char* bytes, std::size_t length);
-
 // The break's timer (breakTimerArmed): armed by the break's handler, disarmed at the hand-back.
 void armBreakTimer();
 void disarmBreakTimer();

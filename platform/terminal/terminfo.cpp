@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/common/write_all.h"
 #include "platform/terminal/terminal_signals.h"
 // Last: its capability names are macros.
 #include <term.h>

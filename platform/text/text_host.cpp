@@ -14,6 +14,7 @@
 #include "console/utf8.h"
 #include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
+#include "platform/common/write_all.h"
 #include "runtime/byte_words.h"
 
 namespace brisalven {
@@ -172,28 +173,9 @@ void TextHost::writePending() {
 }
 
 void TextHost::writeOut(const char* bytes, std::size_t length) {
-    const int fd = ::fileno(output_);
-    if (fd < 0) {  // a stream of the tests, in memory
-        if (length > 0 && std::fwrite(bytes, 1, length, output_) != length)
-            throw OutputFailed{errno};
-        return;
-    }
-    // Straight to the descriptor, as stdio takes an interrupted write for an error: a write
-    // that a signal (the break) cuts short is made again, and an output left non-blocking by
-    // another process is waited for. The break is then taken where the run takes breaks.
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written > 0) {
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd output{fd, POLLOUT, 0};
-            ::poll(&output, 1, -1);
-        } else {
-            throw OutputFailed{written < 0 ? errno : EIO};
-        }
-    }
+    // A write that a signal (the break) cuts short is made again; the break is then taken
+    // where the run takes breaks.
+    writeToStream(output_, bytes, length);
 }
 
 void TextHost::flush() {
