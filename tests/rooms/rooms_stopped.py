@@ -52,9 +52,9 @@ def check_whole(output, form, what):
     return len(records) - 1
 
 
-def check_stopped(process, number, output, form, what):
+def check_stopped(process, number, output, errors, form, what):
     status = process.wait(timeout=30)
-    errors = process.stderr.read().decode()
+    errors = errors.decode()
     if status != -number:
         fail(f"{what}: status {status}, expected the signal's end; {errors!r}")
     written = check_whole(output, form, what)
@@ -68,6 +68,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--brisalven", required=True)
     args = parser.parse_args()
+    # A job started in the background (or under nohup) inherits these ignored, and the program
+    # leaves an ignored one so: the runs here get them at their defaults.
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
     with tempfile.TemporaryDirectory(prefix="brisalven-stopped-") as work:
         big = os.path.join(work, "big.csv")
         with open(big, "w") as f:
@@ -85,11 +89,10 @@ def main():
                 output = b"".join(process.stdout.readline()
                                   for _ in range(10 + (form == "csv")))
                 process.send_signal(number)
-                output += process.stdout.read()
-                check_stopped(process, number, output, form, what)
-                if check_whole(output, form, what) != 10:
+                rest, errors = process.communicate(timeout=30)
+                check_stopped(process, number, output + rest, errors, form, what)
+                if check_whole(output + rest, form, what) != 10:
                     fail(f"{what}: not the 10 rooms read")
-                process.stdin.close()
                 # In the middle of a long file, into a file.
                 what = f"{signal.Signals(number).name} while computing, {form}"
                 kept = os.path.join(work, "out")
@@ -101,9 +104,9 @@ def main():
                     while os.path.getsize(kept) == 0 and time.monotonic() < started + 30:
                         time.sleep(0.01)
                     process.send_signal(number)
-                    process.wait(timeout=30)
+                    _, errors = process.communicate(timeout=30)
                 with open(kept, "rb") as f:
-                    check_stopped(process, number, f.read(), form, what)
+                    check_stopped(process, number, f.read(), errors, form, what)
         # The output waits on a reader that takes nothing: the first signal cannot finish the
         # record being written; a second one ends it.
         process = subprocess.Popen([args.brisalven, f"--rooms={big}"], stdout=subprocess.PIPE,
