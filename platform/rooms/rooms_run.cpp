@@ -77,8 +77,11 @@ std::string shownCell(std::string_view text) {
 }
 
 constexpr std::size_t RoomColumn = RoomEntryCount;  // the entry of the room's name
+// A column whose header cell is empty, as a spreadsheet writes after the last one it filled:
+// it answers nothing, and its cells must be empty, so that no answer is passed over unseen.
+constexpr std::size_t UnnamedColumn = RoomEntryCount + 1;
 
-// What the header's columns hold: an entry, or the room's name.
+// What the header's columns hold: an entry, the room's name, or nothing.
 struct Layout {
     std::vector<std::size_t> entryOf;
     std::optional<std::size_t> roomColumn;
@@ -111,6 +114,10 @@ std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header)
     bool good = true;
     for (std::size_t column = 0; column < header.cells.size(); ++column) {
         const std::string_view name = header.cells[column];
+        if (name.empty()) {
+            layout.entryOf.push_back(UnnamedColumn);
+            continue;
+        }
         const std::string where = placeText(file, header.placeOfCell(column));
         const std::optional<std::size_t> entry = entryNamed(name);
         if (!entry) {
@@ -200,6 +207,14 @@ class RoomRunner {
         for (std::size_t column = 0; column < record.cells.size(); ++column) {
             const std::size_t entry = layout_.entryOf[column];
             if (entry == RoomColumn) continue;
+            if (entry == UnnamedColumn) {
+                if (record.cells[column].empty()) continue;
+                fail(room, run,
+                     placeText(file_, record.placeOfCell(column)) +
+                         "a column with no name in the header holds " +
+                         shownCell(record.cells[column]));
+                return;
+            }
             cells[entry] = record.cells[column];
             asTheyStand = asTheyStand && typesAsItStands(record.cells[column]);
         }
