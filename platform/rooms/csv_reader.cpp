@@ -1,5 +1,7 @@
 #include "platform/rooms/csv_reader.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +73,7 @@ bool CsvReader::fill() {
     }
     if (beforeRead != nullptr) beforeRead(beforeReadContext);
     while (true) {
+        if (stopRequested != nullptr) waitForInput();
         const ssize_t got =
             ::read(fd_, buffer_.data() + end_, std::min(readBytes_, buffer_.size() - end_));
         if (got > 0) {
@@ -84,6 +87,19 @@ bool CsvReader::fill() {
         if (errno != EINTR) throw CsvReadFailed{errno};
         if (stopRequested != nullptr && *stopRequested != 0) throw CsvReadStopped{};
     }
+}
+
+// Returns when the file has input to read (or an end, or an error for the read to tell);
+// throws CsvReadStopped when a stop was asked for before or during the wait.
+void CsvReader::waitForInput() {
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &before);
+    pollfd input{fd_, POLLIN, 0};
+    while (*stopRequested == 0 && ::ppoll(&input, 1, nullptr, &before) < 0 && errno == EINTR) {
+    }
+    const bool stop = *stopRequested != 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (stop) throw CsvReadStopped{};
 }
 
 // One pass over the record at start_; NeedMore when its end is not in the buffer yet, with

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <csignal>
 #include <cstddef>
 #include <string>
@@ -57,15 +59,19 @@ class CsvReader {
     // Called before each read of the file, which may block: the time to flush the output.
     void (*beforeRead)(void* context) = nullptr;
     void* beforeReadContext = nullptr;
-    // Set by a signal handler when the reading is to stop: a read that a signal interrupts is
-    // then not made again (CsvReadStopped).
+    // Set by a signal handler, for one of `stopSignals`, when the reading is to stop: no read
+    // is made after it (CsvReadStopped). The flag is looked at with those signals held back,
+    // and the wait for input lets them in as it starts (ppoll), so that one that comes just
+    // before the wait ends it too.
     const volatile std::sig_atomic_t* stopRequested = nullptr;
+    sigset_t stopSignals{};
 
   private:
     enum class Parse { Done, NeedMore };
     Parse parse(CsvRecord& record);
     // Reads more after the bytes held; false at the end of the file.
     bool fill();
+    void waitForInput();
     void skipPastLineEnd(std::size_t from, CsvRecord& record);
     static std::size_t countLineEnds(std::string_view text);
 

@@ -457,6 +457,13 @@ class StopSignals {
     ~StopSignals() {
         for (std::size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &old_[i], nullptr);
     }
+    // The signals it takes over.
+    static sigset_t signals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int signalNumber : Signals) sigaddset(&set, signalNumber);
+        return set;
+    }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
@@ -489,6 +496,7 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output) {
     reader.beforeReadContext = &out;
     const StopSignals stopSignals;
     reader.stopRequested = &stopSignal;
+    reader.stopSignals = StopSignals::signals();
     Records records(format, out);
     Progress progress;
     std::size_t computed = 0;

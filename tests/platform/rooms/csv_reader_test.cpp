@@ -1,8 +1,10 @@
 #include "platform/rooms/csv_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -126,6 +128,29 @@ TEST(CsvReader, AQuoteOpenPastTheLimitIsUnterminatedAndTheNextLineGoesOn) {
     EXPECT_EQ(records[0], "1:x !unterminated quote at 1:3");
     EXPECT_EQ(records[1], "2:2|3");
     EXPECT_EQ(records.back(), std::to_string(records.size()) + ":2|3");
+}
+
+// A stop that comes while the reader is not waiting (in a room, or just after the output is
+// flushed) is seen before the next read, which could otherwise wait for input never sent.
+TEST(CsvReader, AStopAskedBeforeAReadIsSeenWithoutReading) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // Not blocking, so that a read made after the stop fails at once rather than waiting.
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    ASSERT_EQ(::write(ends[1], "a,b\n1,2\n3,", 10), 10);
+    volatile std::sig_atomic_t stop = 0;
+    CsvReader reader(ends[0]);
+    reader.stopRequested = &stop;
+    sigemptyset(&reader.stopSignals);
+    sigaddset(&reader.stopSignals, SIGINT);
+    CsvRecord record;
+    ASSERT_TRUE(reader.next(record));
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.cells, (std::vector<std::string_view>{"1", "2"}));
+    stop = 1;
+    EXPECT_THROW(reader.next(record), CsvReadStopped);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 }  // namespace
