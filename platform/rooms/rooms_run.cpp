@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -99,7 +100,14 @@ std::string placeText(std::string_view file, CsvPlace place) {
            std::to_string(place.column) + ": ";
 }
 
+// The width of the progress line that ends standard error, 0 when none does.
+int progressWidth = 0;
+
+// A message on a line of its own: a progress line standing there is blanked first (and shown
+// again at its next turn).
 void complain(std::string_view message) {
+    if (progressWidth > 0) std::fprintf(stderr, "\r%*s\r", progressWidth, "");
+    progressWidth = 0;
     std::fprintf(stderr, "brisalven: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
@@ -407,6 +415,7 @@ class Progress {
         if (!shown_ || last_ == std::chrono::steady_clock::time_point{}) return;
         show(rooms, std::chrono::steady_clock::now());
         std::fputc('\n', stderr);
+        progressWidth = 0;
     }
 
   private:
@@ -420,7 +429,7 @@ class Progress {
         std::snprintf(line, sizeof line, "brisalven: %zu rooms, %llu rooms per second", rooms,
                       perSecond);
         // Blanks behind it cover what a longer line before it left.
-        std::fprintf(stderr, "\r%-60s", line);
+        progressWidth = std::max(progressWidth, std::fprintf(stderr, "\r%-60s", line) - 1);
         std::fflush(stderr);
     }
 
