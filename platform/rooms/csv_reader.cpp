@@ -46,6 +46,8 @@ std::string_view faultText(CsvFault fault) {
             return "NUL byte";
         case CsvFault::RecordTooLong:
             return "record longer than 65536 bytes";
+        case CsvFault::QuoteTooLong:
+            return "quote not closed within 65536 bytes";
     }
     return "";
 }
@@ -227,8 +229,10 @@ bool CsvReader::next(CsvRecord& record) {
             record.cells.emplace_back(text_.data() + textStarts_[cell],
                                       textStarts_[cell + 1] - textStarts_[cell]);
         const std::size_t faultAt = openQuote_ != NoQuote ? openQuote_ : start_;
-        record.fault =
-            openQuote_ != NoQuote ? CsvFault::UnterminatedQuote : CsvFault::RecordTooLong;
+        // Past the limit, a quote may yet be closed further on: not told as one never closed.
+        record.fault = openQuote_ == NoQuote ? CsvFault::RecordTooLong
+                       : full && !atEnd_     ? CsvFault::QuoteTooLong
+                                             : CsvFault::UnterminatedQuote;
         record.faultPlace = placeIn(std::string_view(buffer_.data() + start_, faultAt - start_ + 1),
                                     line_, faultAt - start_);
         skipPastLineEnd(faultAt, record);

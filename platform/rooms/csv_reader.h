@@ -18,9 +18,10 @@ struct CsvPlace {
 
 enum class CsvFault {
     None,
-    UnterminatedQuote,  // a quoted cell still open at the end of the file, or past the limit
+    UnterminatedQuote,  // a quoted cell still open at the end of the file
     NulByte,
     RecordTooLong,  // more than CsvReader::MaxRecordBytes without a line end
+    QuoteTooLong,   // a quoted cell still open after CsvReader::MaxRecordBytes
 };
 
 std::string_view faultText(CsvFault fault);

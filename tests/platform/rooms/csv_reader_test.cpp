@@ -120,14 +120,19 @@ TEST(CsvReader, ARecordTooLongFailsAloneAndTheNextLineGoesOn) {
     EXPECT_EQ(records[2], "3:b");
 }
 
-TEST(CsvReader, AQuoteOpenPastTheLimitIsUnterminatedAndTheNextLineGoesOn) {
+TEST(CsvReader, AQuoteOpenPastTheLimitFailsItsRecordAndTheNextLineGoesOn) {
     std::string text = "x,\"1\n";
     while (text.size() < 3 * CsvReader::MaxRecordBytes) text += "2,3\n";
     const auto records = readAll(text);
     ASSERT_GT(records.size(), 2u);
-    EXPECT_EQ(records[0], "1:x !unterminated quote at 1:3");
+    EXPECT_EQ(records[0], "1:x !quote not closed within 65536 bytes at 1:3");
     EXPECT_EQ(records[1], "2:2|3");
     EXPECT_EQ(records.back(), std::to_string(records.size()) + ":2|3");
+    // Closed, but only past the limit: too long, not unterminated.
+    const std::string longCell(3 * CsvReader::MaxRecordBytes, 'a');
+    EXPECT_EQ(
+        readAll("x,\"" + longCell + "\",1\n2,3\n"),
+        (std::vector<std::string>{"1:x !quote not closed within 65536 bytes at 1:3", "2:2|3"}));
 }
 
 // A stop that comes while the reader is not waiting (in a room, or just after the output is
