@@ -129,7 +129,10 @@ std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header)
         const std::string where = placeText(file, header.placeOfCell(column));
         const std::optional<std::size_t> entry = entryNamed(name);
         if (!entry) {
-            complain(where + "unknown column " + shownCell(name));
+            // A spreadsheet set for decimal commas writes semicolons between the cells.
+            const bool otherSeparator = name.find_first_of(";\t") != std::string_view::npos;
+            complain(where + "unknown column " + shownCell(name) +
+                     (otherSeparator ? " (the cells of a line are separated by commas)" : ""));
             good = false;
             layout.entryOf.push_back(RoomColumn);
             continue;

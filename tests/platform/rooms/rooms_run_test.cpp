@@ -124,6 +124,12 @@ TEST(RoomsRun, AHeaderThatDoesNotNameTheAnswersStopsBeforeAnyRoom) {
          ":1:1: unknown column \"a\"\n"
          "brisalven: FILE:1:11: duplicated column \"persons\", first at 1:3\n"
          "brisalven: FILE:1:19: unknown column \"b\"\n"},
+        {"semicolons between the cells", "room;floorArea\nA;10\n",
+         ":1:1: unknown column \"room;floorArea\" (the cells of a line are separated by "
+         "commas)\n"},
+        {"tabs between the cells", "room\tfloorArea\n",
+         ":1:1: unknown column \"room\\x09floorArea\" (the cells of a line are separated by "
+         "commas)\n"},
         {"an empty file", "", ": no header line\n"},
         {"a header's open quote", "room,\"persons\n", ":1:6: unterminated quote\n"},
     };
