@@ -75,7 +75,7 @@ bool CsvReader::fill() {
     }
     if (beforeRead != nullptr) beforeRead(beforeReadContext);
     while (true) {
-        if (stopRequested != nullptr) waitForInput();
+        waitForInput();
         const ssize_t got =
             ::read(fd_, buffer_.data() + end_, std::min(readBytes_, buffer_.size() - end_));
         if (got > 0) {
@@ -86,6 +86,7 @@ bool CsvReader::fill() {
             atEnd_ = true;
             return false;
         }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) continue;  // left non-blocking
         if (errno != EINTR) throw CsvReadFailed{errno};
         if (stopRequested != nullptr && *stopRequested != 0) throw CsvReadStopped{};
     }
@@ -94,9 +95,14 @@ bool CsvReader::fill() {
 // Returns when the file has input to read (or an end, or an error for the read to tell);
 // throws CsvReadStopped when a stop was asked for before or during the wait.
 void CsvReader::waitForInput() {
+    pollfd input{fd_, POLLIN, 0};
+    if (stopRequested == nullptr) {
+        while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+        }
+        return;
+    }
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &stopSignals, &before);
-    pollfd input{fd_, POLLIN, 0};
     while (*stopRequested == 0 && ::ppoll(&input, 1, nullptr, &before) < 0 && errno == EINTR) {
     }
     const bool stop = *stopRequested != 0;

@@ -54,8 +54,9 @@ class CsvReader {
     // `readBytes`: the most one read of the file asks for.
     explicit CsvReader(int fd, std::size_t readBytes = std::size_t{1} << 16);
 
-    // The next record; false at the end of the file. Throws CsvReadFailed when the file cannot
-    // be read, CsvReadStopped as above.
+    // The next record; false at the end of the file. A file that another process left
+    // non-blocking is waited on all the same. Throws CsvReadFailed when the file cannot be
+    // read, CsvReadStopped as above.
     bool next(CsvRecord& record);
     // Called before each read of the file, which may block: the time to flush the output.
     void (*beforeRead)(void* context) = nullptr;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brisalven {
@@ -140,7 +143,7 @@ TEST(CsvReader, AQuoteOpenPastTheLimitFailsItsRecordAndTheNextLineGoesOn) {
 TEST(CsvReader, AStopAskedBeforeAReadIsSeenWithoutReading) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    // Not blocking, so that a read made after the stop fails at once rather than waiting.
+    // Not blocking; nothing more comes, so only the stop can end the next read.
     ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
     ASSERT_EQ(::write(ends[1], "a,b\n1,2\n3,", 10), 10);
     volatile std::sig_atomic_t stop = 0;
@@ -156,6 +159,31 @@ TEST(CsvReader, AStopAskedBeforeAReadIsSeenWithoutReading) {
     EXPECT_THROW(reader.next(record), CsvReadStopped);
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+// Standard input may come non-blocking from the process that made it: a read that finds
+// nothing yet waits for more, as on any pipe, instead of failing.
+TEST(CsvReader, APipeLeftNonBlockingIsWaitedOn) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    ASSERT_EQ(::write(ends[1], "a,b\n", 4), 4);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(::write(ends[1], "1,2\n", 4), 4);
+        ::close(ends[1]);
+    });
+    CsvReader reader(ends[0]);
+    CsvRecord record;
+    std::vector<std::string> records;
+    try {
+        while (reader.next(record)) records.emplace_back(record.raw);
+    } catch (const CsvReadFailed& failure) {
+        ADD_FAILURE() << "read failed: " << std::strerror(failure.errorNumber);
+    }
+    writer.join();
+    EXPECT_EQ(records, (std::vector<std::string>{"a,b", "1,2"}));
+    ::close(ends[0]);
 }
 
 }  // namespace
