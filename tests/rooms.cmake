@@ -18,3 +18,9 @@ add_test(NAME rooms.stopped_by_a_signal
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_stopped.py
                  --brisalven $<TARGET_FILE:brisalven>)
 set_tests_properties(rooms.stopped_by_a_signal PROPERTIES TIMEOUT 120)
+
+# Standard error a terminal: the progress line, blanked for a message, and ended.
+add_test(NAME rooms.progress_on_a_terminal
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_progress.py
+                 --brisalven $<TARGET_FILE:brisalven>)
+set_tests_properties(rooms.progress_on_a_terminal PROPERTIES TIMEOUT 60)

@@ -1,5 +1,7 @@
 #include "platform/rooms/csv_reader.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +46,8 @@ std::string_view faultText(CsvFault fault) {
             return "NUL byte";
         case CsvFault::RecordTooLong:
             return "record longer than 65536 bytes";
+        case CsvFault::QuoteTooLong:
+            return "quote not closed within 65536 bytes";
     }
     return "";
 }
@@ -71,6 +75,7 @@ bool CsvReader::fill() {
     }
     if (beforeRead != nullptr) beforeRead(beforeReadContext);
     while (true) {
+        waitForInput();
         const ssize_t got =
             ::read(fd_, buffer_.data() + end_, std::min(readBytes_, buffer_.size() - end_));
         if (got > 0) {
@@ -81,9 +86,28 @@ bool CsvReader::fill() {
             atEnd_ = true;
             return false;
         }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) continue;  // left non-blocking
         if (errno != EINTR) throw CsvReadFailed{errno};
         if (stopRequested != nullptr && *stopRequested != 0) throw CsvReadStopped{};
     }
+}
+
+// Returns when the file has input to read (or an end, or an error for the read to tell);
+// throws CsvReadStopped when a stop was asked for before or during the wait.
+void CsvReader::waitForInput() {
+    pollfd input{fd_, POLLIN, 0};
+    if (stopRequested == nullptr) {
+        while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+        }
+        return;
+    }
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &before);
+    while (*stopRequested == 0 && ::ppoll(&input, 1, nullptr, &before) < 0 && errno == EINTR) {
+    }
+    const bool stop = *stopRequested != 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (stop) throw CsvReadStopped{};
 }
 
 // One pass over the record at start_; NeedMore when its end is not in the buffer yet, with
@@ -211,8 +235,10 @@ bool CsvReader::next(CsvRecord& record) {
             record.cells.emplace_back(text_.data() + textStarts_[cell],
                                       textStarts_[cell + 1] - textStarts_[cell]);
         const std::size_t faultAt = openQuote_ != NoQuote ? openQuote_ : start_;
-        record.fault =
-            openQuote_ != NoQuote ? CsvFault::UnterminatedQuote : CsvFault::RecordTooLong;
+        // Past the limit, a quote may yet be closed further on: not told as one never closed.
+        record.fault = openQuote_ == NoQuote ? CsvFault::RecordTooLong
+                       : full && !atEnd_     ? CsvFault::QuoteTooLong
+                                             : CsvFault::UnterminatedQuote;
         record.faultPlace = placeIn(std::string_view(buffer_.data() + start_, faultAt - start_ + 1),
                                     line_, faultAt - start_);
         skipPastLineEnd(faultAt, record);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <csignal>
 #include <cstddef>
 #include <string>
@@ -16,9 +18,10 @@ struct CsvPlace {
 
 enum class CsvFault {
     None,
-    UnterminatedQuote,  // a quoted cell still open at the end of the file, or past the limit
+    UnterminatedQuote,  // a quoted cell still open at the end of the file
     NulByte,
     RecordTooLong,  // more than CsvReader::MaxRecordBytes without a line end
+    QuoteTooLong,   // a quoted cell still open after CsvReader::MaxRecordBytes
 };
 
 std::string_view faultText(CsvFault fault);
@@ -51,21 +54,26 @@ class CsvReader {
     // `readBytes`: the most one read of the file asks for.
     explicit CsvReader(int fd, std::size_t readBytes = std::size_t{1} << 16);
 
-    // The next record; false at the end of the file. Throws CsvReadFailed when the file cannot
-    // be read, CsvReadStopped as above.
+    // The next record; false at the end of the file. A file that another process left
+    // non-blocking is waited on all the same. Throws CsvReadFailed when the file cannot be
+    // read, CsvReadStopped as above.
     bool next(CsvRecord& record);
     // Called before each read of the file, which may block: the time to flush the output.
     void (*beforeRead)(void* context) = nullptr;
     void* beforeReadContext = nullptr;
-    // Set by a signal handler when the reading is to stop: a read that a signal interrupts is
-    // then not made again (CsvReadStopped).
+    // Set by a signal handler, for one of `stopSignals`, when the reading is to stop: no read
+    // is made after it (CsvReadStopped). The flag is looked at with those signals held back,
+    // and the wait for input lets them in as it starts (ppoll), so that one that comes just
+    // before the wait ends it too.
     const volatile std::sig_atomic_t* stopRequested = nullptr;
+    sigset_t stopSignals{};
 
   private:
     enum class Parse { Done, NeedMore };
     Parse parse(CsvRecord& record);
     // Reads more after the bytes held; false at the end of the file.
     bool fill();
+    void waitForInput();
     void skipPastLineEnd(std::size_t from, CsvRecord& record);
     static std::size_t countLineEnds(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -77,8 +78,11 @@ std::string shownCell(std::string_view text) {
 }
 
 constexpr std::size_t RoomColumn = RoomEntryCount;  // the entry of the room's name
+// A column whose header cell is empty, as a spreadsheet writes after the last one it filled:
+// it answers nothing, and its cells must be empty, so that no answer is passed over unseen.
+constexpr std::size_t UnnamedColumn = RoomEntryCount + 1;
 
-// What the header's columns hold: an entry, or the room's name.
+// What the header's columns hold: an entry, the room's name, or nothing.
 struct Layout {
     std::vector<std::size_t> entryOf;
     std::optional<std::size_t> roomColumn;
@@ -96,7 +100,14 @@ std::string placeText(std::string_view file, CsvPlace place) {
            std::to_string(place.column) + ": ";
 }
 
+// The width of the progress line that ends standard error, 0 when none does.
+int progressWidth = 0;
+
+// A message on a line of its own: a progress line standing there is blanked first (and shown
+// again at its next turn).
 void complain(std::string_view message) {
+    if (progressWidth > 0) std::fprintf(stderr, "\r%*s\r", progressWidth, "");
+    progressWidth = 0;
     std::fprintf(stderr, "brisalven: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
@@ -111,10 +122,17 @@ std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header)
     bool good = true;
     for (std::size_t column = 0; column < header.cells.size(); ++column) {
         const std::string_view name = header.cells[column];
+        if (name.empty()) {
+            layout.entryOf.push_back(UnnamedColumn);
+            continue;
+        }
         const std::string where = placeText(file, header.placeOfCell(column));
         const std::optional<std::size_t> entry = entryNamed(name);
         if (!entry) {
-            complain(where + "unknown column " + shownCell(name));
+            // A spreadsheet set for decimal commas writes semicolons between the cells.
+            const bool otherSeparator = name.find_first_of(";\t") != std::string_view::npos;
+            complain(where + "unknown column " + shownCell(name) +
+                     (otherSeparator ? " (the cells of a line are separated by commas)" : ""));
             good = false;
             layout.entryOf.push_back(RoomColumn);
             continue;
@@ -200,6 +218,14 @@ class RoomRunner {
         for (std::size_t column = 0; column < record.cells.size(); ++column) {
             const std::size_t entry = layout_.entryOf[column];
             if (entry == RoomColumn) continue;
+            if (entry == UnnamedColumn) {
+                if (record.cells[column].empty()) continue;
+                fail(room, run,
+                     placeText(file_, record.placeOfCell(column)) +
+                         "a column with no name in the header holds " +
+                         shownCell(record.cells[column]));
+                return;
+            }
             cells[entry] = record.cells[column];
             asTheyStand = asTheyStand && typesAsItStands(record.cells[column]);
         }
@@ -392,6 +418,7 @@ class Progress {
         if (!shown_ || last_ == std::chrono::steady_clock::time_point{}) return;
         show(rooms, std::chrono::steady_clock::now());
         std::fputc('\n', stderr);
+        progressWidth = 0;
     }
 
   private:
@@ -405,7 +432,7 @@ class Progress {
         std::snprintf(line, sizeof line, "brisalven: %zu rooms, %llu rooms per second", rooms,
                       perSecond);
         // Blanks behind it cover what a longer line before it left.
-        std::fprintf(stderr, "\r%-60s", line);
+        progressWidth = std::max(progressWidth, std::fprintf(stderr, "\r%-60s", line) - 1);
         std::fflush(stderr);
     }
 
@@ -442,6 +469,13 @@ class StopSignals {
     ~StopSignals() {
         for (std::size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &old_[i], nullptr);
     }
+    // The signals it takes over.
+    static sigset_t signals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int signalNumber : Signals) sigaddset(&set, signalNumber);
+        return set;
+    }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
@@ -474,6 +508,7 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output) {
     reader.beforeReadContext = &out;
     const StopSignals stopSignals;
     reader.stopRequested = &stopSignal;
+    reader.stopSignals = StopSignals::signals();
     Records records(format, out);
     Progress progress;
     std::size_t computed = 0;

@@ -1,10 +1,15 @@
 #include "platform/rooms/csv_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brisalven {
@@ -118,14 +123,67 @@ TEST(CsvReader, ARecordTooLongFailsAloneAndTheNextLineGoesOn) {
     EXPECT_EQ(records[2], "3:b");
 }
 
-TEST(CsvReader, AQuoteOpenPastTheLimitIsUnterminatedAndTheNextLineGoesOn) {
+TEST(CsvReader, AQuoteOpenPastTheLimitFailsItsRecordAndTheNextLineGoesOn) {
     std::string text = "x,\"1\n";
     while (text.size() < 3 * CsvReader::MaxRecordBytes) text += "2,3\n";
     const auto records = readAll(text);
     ASSERT_GT(records.size(), 2u);
-    EXPECT_EQ(records[0], "1:x !unterminated quote at 1:3");
+    EXPECT_EQ(records[0], "1:x !quote not closed within 65536 bytes at 1:3");
     EXPECT_EQ(records[1], "2:2|3");
     EXPECT_EQ(records.back(), std::to_string(records.size()) + ":2|3");
+    // Closed, but only past the limit: too long, not unterminated.
+    const std::string longCell(3 * CsvReader::MaxRecordBytes, 'a');
+    EXPECT_EQ(
+        readAll("x,\"" + longCell + "\",1\n2,3\n"),
+        (std::vector<std::string>{"1:x !quote not closed within 65536 bytes at 1:3", "2:2|3"}));
+}
+
+// A stop that comes while the reader is not waiting (in a room, or just after the output is
+// flushed) is seen before the next read, which could otherwise wait for input never sent.
+TEST(CsvReader, AStopAskedBeforeAReadIsSeenWithoutReading) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // Not blocking; nothing more comes, so only the stop can end the next read.
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    ASSERT_EQ(::write(ends[1], "a,b\n1,2\n3,", 10), 10);
+    volatile std::sig_atomic_t stop = 0;
+    CsvReader reader(ends[0]);
+    reader.stopRequested = &stop;
+    sigemptyset(&reader.stopSignals);
+    sigaddset(&reader.stopSignals, SIGINT);
+    CsvRecord record;
+    ASSERT_TRUE(reader.next(record));
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.cells, (std::vector<std::string_view>{"1", "2"}));
+    stop = 1;
+    EXPECT_THROW(reader.next(record), CsvReadStopped);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+// Standard input may come non-blocking from the process that made it: a read that finds
+// nothing yet waits for more, as on any pipe, instead of failing.
+TEST(CsvReader, APipeLeftNonBlockingIsWaitedOn) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    ASSERT_EQ(::write(ends[1], "a,b\n", 4), 4);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(::write(ends[1], "1,2\n", 4), 4);
+        ::close(ends[1]);
+    });
+    CsvReader reader(ends[0]);
+    CsvRecord record;
+    std::vector<std::string> records;
+    try {
+        while (reader.next(record)) records.emplace_back(record.raw);
+    } catch (const CsvReadFailed& failure) {
+        ADD_FAILURE() << "read failed: " << std::strerror(failure.errorNumber);
+    }
+    writer.join();
+    EXPECT_EQ(records, (std::vector<std::string>{"a,b", "1,2"}));
+    ::close(ends[0]);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,12 @@ TEST(RoomsRun, AHeaderThatDoesNotNameTheAnswersStopsBeforeAnyRoom) {
          ":1:1: unknown column \"a\"\n"
          "brisalven: FILE:1:11: duplicated column \"persons\", first at 1:3\n"
          "brisalven: FILE:1:19: unknown column \"b\"\n"},
+        {"semicolons between the cells", "room;floorArea\nA;10\n",
+         ":1:1: unknown column \"room;floorArea\" (the cells of a line are separated by "
+         "commas)\n"},
+        {"tabs between the cells", "room\tfloorArea\n",
+         ":1:1: unknown column \"room\\x09floorArea\" (the cells of a line are separated by "
+         "commas)\n"},
         {"an empty file", "", ": no header line\n"},
         {"a header's open quote", "room,\"persons\n", ":1:6: unterminated quote\n"},
     };
@@ -140,6 +147,56 @@ TEST(RoomsRun, AHeaderThatDoesNotNameTheAnswersStopsBeforeAnyRoom) {
     EXPECT_EQ(missing.status, RoomsFileErrorStatus);
     EXPECT_EQ(missing.errors,
               "brisalven: cannot open /nonexistent/rooms.csv: No such file or directory\n");
+}
+
+struct UnnamedColumns {
+    const char* name;
+    std::string text;
+    std::vector<std::string> totals;  // by room; "" for one that failed
+    std::string errors;               // after "brisalven: " and the file's name
+};
+
+// A spreadsheet writes an empty header cell for a column past the last one filled in.
+TEST(RoomsRun, AColumnWithNoNameAnswersNothingAndMustStayEmpty) {
+    const std::vector<UnnamedColumns> cases{
+        {"a trailing comma on every line",
+         "room,floorArea,\r\nA,10,\r\nB,20,\r\n",
+         {"30", "60"},
+         ""},
+        {"empty columns at the end, rows short of them",
+         "room,floorArea,,\nA,10,,\nB,20\n",
+         {"30", "60"},
+         ""},
+        {"an empty column between two",
+         "floorArea,,persons\n10,,1\n\"\",\"\",2\n",
+         {"630", "1200"},
+         ""},
+        {"something in the column with no name",
+         "room,floorArea,,\nA,10,,7\nB,20,,\nC,30, ,\n",
+         {"", "60", ""},
+         ":2:7: a column with no name in the header holds \"7\"\n"
+         "brisalven: FILE:4:6: a column with no name in the header holds \" \"\n"},
+        {"a header of no names",
+         ",\n,\n1\n",
+         {"0", ""},
+         ":3:1: a column with no name in the header holds \"1\"\n"},
+    };
+    for (const UnnamedColumns& c : cases) {
+        TemporaryFile file(c.text);
+        const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Csv);
+        std::string errors = c.errors.empty() ? "" : "brisalven: " + file.path + c.errors;
+        for (std::size_t at; (at = errors.find("FILE")) != std::string::npos;)
+            errors.replace(at, 4, file.path);
+        const bool anyFailed = std::find(c.totals.begin(), c.totals.end(), "") != c.totals.end();
+        EXPECT_EQ(result.status, anyFailed ? RoomsSomeFailedStatus : RoomsAllDoneStatus) << c.name;
+        EXPECT_EQ(result.errors, errors) << c.name;
+        const auto rows = records(result.output);
+        ASSERT_EQ(rows.size(), c.totals.size() + 2) << c.name;
+        for (std::size_t room = 0; room < c.totals.size(); ++room) {
+            EXPECT_EQ(rows[room + 1][1], c.totals[room]) << c.name << ", room " << room;
+            EXPECT_EQ(rows[room + 1][4], c.totals[room].empty() ? "error" : "done") << c.name;
+        }
+    }
 }
 
 TEST(RoomsRun, AMenuAnswerThatSelectsNoRowIsNamedAndTheRoomIsDone) {
