@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -204,6 +205,17 @@ std::string rendering(const Worksheet& worksheet, OutputFormat format) {
     return {};
 }
 
+// A standard descriptor that the caller closed (`>&-`) is held by /dev/null opened the other way,
+// so that no file the run opens (the terminal it draws on, a pipe) takes its number and gets
+// what was meant for it: its reads or writes still fail, as on a closed one (EBADF).
+void holdClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: fd itself, as the ones below it are open.
+        ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    }
+}
+
 int printAndExit(const char* text) {
     std::fputs(text, stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return writeErrorEnd(errno);
@@ -213,6 +225,7 @@ int printAndExit(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     const CommandLine command = readCommandLine(argc, argv);
     switch (command.request) {
         case Request::Help:

@@ -197,6 +197,31 @@ def case_output_to_a_file_after_a_break():
                   f"{path} holds\n{written.decode()}", pane)
 
 
+def case_closed_standard_output():
+    # `brisalven >&-`: the terminal opened to draw on does not take the closed output's number,
+    # so that what was to be written there is a write error, as in a pipe, not text on the
+    # terminal; a closed standard error, likewise, puts no message on the terminal.
+    for options in ([], ["--output=csv"]):
+        script = "exec " + shlex.join([ARGS.brisalven, *options]) + " >&-"
+        with start(["sh", "-c", shlex.quote(script)], name="closedout") as pane:
+            pane.wait_for_key_wait()
+            check_title_box(pane)
+            pane.send("C-c")
+            check_handed_back(pane, 4)
+            text = pane.text()
+            check(row_of(pane, "*Break*") > row_of(pane, "UNCOOLED ROOM?"), "no last screen", pane)
+            check("brisalven: write error: Bad file descriptor" in text,
+                  f"{options}: no write error told", pane)
+            check(not any("doorWidth" in row for row in text), "the CSV went to the terminal", pane)
+    script = "exec " + shlex.quote(ARGS.brisalven) + " >/dev/full 2>&-"
+    with start(["sh", "-c", shlex.quote(script)], name="closederr") as pane:
+        pane.wait_for_key_wait()
+        pane.send("C-c")
+        check_handed_back(pane, 4)
+        check(not any("brisalven:" in row for row in pane.text()),
+              "a message on the terminal for the closed standard error", pane)
+
+
 def case_worksheet_below_the_screen():
     """--output=worksheet at a terminal: the worksheet below the last screen, after the hand-back."""
     with start([ARGS.brisalven, "--output=worksheet"], name="sheet") as pane:
