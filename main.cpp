@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     PendingBreak pendingBreak;
     std::unique_ptr<Host> host = makeTerminalHost(pendingBreak);
     TranscriptKeeper* keeper = nullptr;
-    if (host && !::isatty(STDOUT_FILENO)) {
+    if (host && !standardOutputIsKeysTerminal()) {
         // Drawn on the controlling terminal: the output file gets the transcript at the end.
         auto kept = std::make_unique<TranscriptKeeper>(std::move(host));
         keeper = kept.get();

@@ -714,7 +714,7 @@ def case_key_storm():
 class RawPty:
     """The program in a pseudo-terminal of its own, without tmux: for sizes tmux cannot make."""
 
-    def __init__(self, program, columns, rows, env=None):
+    def __init__(self, program, columns, rows, env=None, stdout=None):
         # The size is the terminal's before the program starts.
         self.fd, terminal = os.openpty()
         self.resize(columns, rows)
@@ -724,6 +724,8 @@ class RawPty:
         if self.pid == 0:
             os.close(self.fd)
             os.login_tty(terminal)
+            if stdout is not None:
+                os.dup2(stdout, 1)
             here = os.path.dirname(os.path.abspath(__file__))
             os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                               LSAN_OPTIONS=f"suppressions={here}/lsan.supp:print_suppressions=0")
@@ -810,6 +812,47 @@ def case_resize_storm():
         finally:
             term.close()
 
+
+
+def case_output_to_another_terminal():
+    # `brisalven > /dev/pts/N`: drawn where the keys are typed, as with the output in a file,
+    # which that other terminal then is: it gets the transcript at the end. Both terminals keep
+    # their modes.
+    screen_fd, other_terminal = os.openpty()
+    fcntl.ioctl(screen_fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    other_modes = termios.tcgetattr(screen_fd)
+    term = RawPty(ARGS.brisalven, 80, 25, stdout=other_terminal)
+    os.close(other_terminal)
+    written = bytearray()
+
+    def read_other(seconds):
+        deadline = time.monotonic() + seconds
+        while select.select([screen_fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
+            try:
+                written.extend(os.read(screen_fd, 65536))
+            except OSError:  # EIO: closed by the program, and all read
+                return
+
+    try:
+        term.wait_for(b"UNCOOLED ROOM?", "the first question")
+        term.write(b"12\r")
+        term.wait_for(b"FACING N.E.?", "the next question")
+        read_other(0.1)
+        check(written == b"", f"written on the other terminal during the run: {bytes(written)!r}")
+        term.write(b"\x03")
+        status = term.wait_for_end()
+        check(status == 3, f"exit status {status}")
+        check(termios.tcgetattr(term.fd) == term.modes_before, "the keys' terminal's modes not restored")
+        check(termios.tcgetattr(screen_fd) == other_modes, "the other terminal's modes changed")
+        check(b"*Break*" in term.output[term.output.rfind(b"\x1b[?1049l"):],
+              "no last screen after the hand-back")
+        read_other(0.5)
+        expected = piped_output(["12"])
+        check(bytes(written).replace(b"\r\n", b"\n") == expected,
+              f"the other terminal got {bytes(written)!r}, not the transcript {expected!r}")
+    finally:
+        term.close()
+        os.close(screen_fd)
 
 
 def peak_memory_kb(pid):
@@ -1116,9 +1159,18 @@ def case_modes_unreadable():
     # the line mode, with the cause, and the modes left as they are.
     with tempfile.TemporaryDirectory(prefix="brisalven-modes-") as kept:
         trace = os.path.join(kept, "trace")
-        # The third ioctl is the read of the modes, after the two isatty.
+        # The read of the modes is the ioctl right before the first look at the terminal's size
+        # (for ncurses), after those that tell which terminal is which.
+        with start(["strace", "-o", trace, "-e", "trace=ioctl", ARGS.brisalven],
+                   env=UNDER_STRACE, name="modes") as pane:
+            pane.wait_for_key_wait()
+            check_break(pane)
+        with open(trace) as f:
+            calls = [line for line in f if line.startswith("ioctl(")]
+        read = next(i for i, line in enumerate(calls) if "TIOCGWINSZ" in line)
+        check(calls[read - 1].startswith("ioctl(1, TCGETS"), f"not the read of the modes: {calls[read - 1]}")
         command = ["strace", "-o", trace, "-e", "trace=ioctl", "-e",
-                   "inject=ioctl:error=EIO:when=3", ARGS.brisalven]
+                   f"inject=ioctl:error=EIO:when={read}", ARGS.brisalven]
         with start(command, env=UNDER_STRACE, name="modes") as pane:
             line_mode_run(pane, "cannot read the terminal's modes: Input/output error")
         with open(trace) as f:
