@@ -13,6 +13,7 @@
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
 #include "estimator/worksheet.h"
+#include "platform/common/write_all.h"
 #include "platform/rooms/rooms_run.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/break_signal.h"
@@ -216,10 +217,19 @@ void holdClosedStandardDescriptors() {
     }
 }
 
-int printAndExit(const char* text) {
-    std::fputs(text, stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return writeErrorEnd(errno);
+// Past stdio, which takes a standard output left non-blocking by another process for a write
+// error: it is waited for.
+int writeOutput(std::string_view text) {
+    try {
+        writeToStream(stdout, text.data(), text.size());
+    } catch (const OutputFailed& failure) {
+        return writeErrorEnd(failure.errorNumber);
+    }
     return 0;
+}
+
+int printAndExit(const char* text) {
+    return writeOutput(text);
 }
 
 }  // namespace
@@ -276,10 +286,6 @@ int main(int argc, char** argv) {
             return writeErrorEnd(failure.errorNumber);
         }
     }
-    if (!output.empty()) {
-        if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
-            std::fflush(stdout) != 0)
-            return writeErrorEnd(errno);
-    }
+    if (const int failed = writeOutput(output); failed != 0) return failed;
     return worksheet.end.status;
 }

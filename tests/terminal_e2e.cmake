@@ -25,6 +25,7 @@ set(terminal_e2e_cases
   typeahead_dropped_after_break sequences_under_other_terms slow_escape_sequence
   line_mode_without_term non_blocking_input
   piped_break_while_output_blocked piped_writes_interrupted piped_output_non_blocking
+  output_non_blocking_at_a_terminal
   bright_colours_without_sixteen
   probe_keys probe_bell_and_cursor_shapes probe_eight_colours probe_ascii_locale
   probe_input_not_accepted unknown_and_dumb_terminal

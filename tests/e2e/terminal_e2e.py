@@ -8,6 +8,7 @@ with capture-pane (colours included) and checks that the terminal's modes are ha
 """
 
 import argparse
+import array
 import fcntl
 import os
 import random
@@ -1327,6 +1328,45 @@ def case_piped_output_non_blocking():
     os.close(read_end)
     check(run.returncode == status, f"exit status {run.returncode}: {run.stderr.read()!r}")
     check(output == expected, f"the transcript differs: {len(output)} bytes of {len(expected)}")
+
+
+def case_output_non_blocking_at_a_terminal():
+    # Drawn on the terminal, with standard output a pipe left non-blocking by another process:
+    # the output written at the end waits for its reader, as in a piped run.
+    answers = ["x"] * 300 + ["3"]  # a transcript longer than the pipe holds
+    expected = piped_output(answers)
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    capacity = fcntl.fcntl(write_end, fcntl.F_GETPIPE_SZ)
+    check(len(expected) > capacity, f"a transcript of {len(expected)} bytes fits the pipe")
+    fcntl.fcntl(write_end, fcntl.F_SETFL, fcntl.fcntl(write_end, fcntl.F_GETFL) | os.O_NONBLOCK)
+    term = RawPty(ARGS.brisalven, 80, 25, stdout=write_end)
+    os.close(write_end)
+    try:
+        term.wait_for(b"UNCOOLED ROOM?", "the first question")
+        term.write("".join(a + "\r" for a in answers).encode())
+        term.wait_for(b"FACING N.E.?", "the question after the answers")
+        term.write(b"\x03")
+        # Read once the pipe is full: the rest of the output waits for it, not an error.
+        queued = array.array("i", [0])
+        deadline = time.monotonic() + 30
+        while True:
+            fcntl.ioctl(read_end, termios.FIONREAD, queued)
+            if queued[0] >= capacity or term.ended:
+                break
+            check(time.monotonic() < deadline, f"the pipe holds {queued[0]} bytes")
+            term.drain(0.02)
+            if os.waitpid(term.pid, os.WNOHANG)[0] != 0:
+                term.ended = True
+                check(False, "the program ended with the pipe not full")
+        output = read_all(read_end)
+        status = term.wait_for_end()
+        check(status == 3, f"exit status {status}")
+        check(output == expected, f"the output differs: {len(output)} bytes of {len(expected)}")
+        check(termios.tcgetattr(term.fd) == term.modes_before, "termios modes not restored")
+    finally:
+        term.close()
+        os.close(read_end)
 
 
 NON_BLOCKING = ("import fcntl, os, sys; "
