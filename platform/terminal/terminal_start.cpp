@@ -1,7 +1,6 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,20 +48,25 @@ void tellFallback(const char* what, int errorNumber) {
                  std::strerror(errorNumber));
 }
 
-// The device of the terminal open on `fd`, the real one behind /dev/tty too; 0 for none.
-dev_t terminalDevice(int fd) {
-#ifdef TIOCGDEV
+// The device of the terminal open on `fd`, the real one behind /dev/tty too; 0 where the system
+// does not tell it.
+unsigned int terminalDevice(int fd) {
     unsigned int device = 0;
-    if (::ioctl(fd, TIOCGDEV, &device) == 0) return static_cast<dev_t>(device);
+#ifdef TIOCGDEV
+    if (::ioctl(fd, TIOCGDEV, &device) != 0) device = 0;
+#else
+    (void)fd;
 #endif
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return 0;
-    return status.st_rdev;
+    return device;
 }
 
+// Whether `fd` is the terminal of standard input; where the system does not tell which terminal
+// is which, any terminal is taken for it.
 bool isKeysTerminal(int fd) {
-    const dev_t device = terminalDevice(fd);
-    return ::isatty(fd) && device != 0 && device == terminalDevice(STDIN_FILENO);
+    if (!::isatty(fd)) return false;
+    const unsigned int device = terminalDevice(fd);
+    const unsigned int keys = terminalDevice(STDIN_FILENO);
+    return device == 0 || keys == 0 || device == keys;
 }
 
 // The terminal to draw on, the one the keys are typed on, whose modes the run takes: standard
