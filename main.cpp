@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
 #include "estimator/worksheet.h"
+#include "platform/common/write_all.h"
 #include "platform/rooms/rooms_run.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/break_signal.h"
@@ -204,15 +206,36 @@ std::string rendering(const Worksheet& worksheet, OutputFormat format) {
     return {};
 }
 
-int printAndExit(const char* text) {
-    std::fputs(text, stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return writeErrorEnd(errno);
+// A standard descriptor that the caller closed (`>&-`) is held by /dev/null opened the other way,
+// so that no file the run opens (the terminal it draws on, a pipe) takes its number and gets
+// what was meant for it: its reads or writes still fail, as on a closed one (EBADF).
+void holdClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: fd itself, as the ones below it are open.
+        ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    }
+}
+
+// Past stdio, which takes a standard output left non-blocking by another process for a write
+// error: it is waited for.
+int writeOutput(std::string_view text) {
+    try {
+        writeToStream(stdout, text.data(), text.size());
+    } catch (const OutputFailed& failure) {
+        return writeErrorEnd(failure.errorNumber);
+    }
     return 0;
+}
+
+int printAndExit(const char* text) {
+    return writeOutput(text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     const CommandLine command = readCommandLine(argc, argv);
     switch (command.request) {
         case Request::Help:
@@ -229,7 +252,7 @@ int main(int argc, char** argv) {
     PendingBreak pendingBreak;
     std::unique_ptr<Host> host = makeTerminalHost(pendingBreak);
     TranscriptKeeper* keeper = nullptr;
-    if (host && !::isatty(STDOUT_FILENO)) {
+    if (host && !standardOutputIsKeysTerminal()) {
         // Drawn on the controlling terminal: the output file gets the transcript at the end.
         auto kept = std::make_unique<TranscriptKeeper>(std::move(host));
         keeper = kept.get();
@@ -263,10 +286,6 @@ int main(int argc, char** argv) {
             return writeErrorEnd(failure.errorNumber);
         }
     }
-    if (!output.empty()) {
-        if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
-            std::fflush(stdout) != 0)
-            return writeErrorEnd(errno);
-    }
+    if (const int failed = writeOutput(output); failed != 0) return failed;
     return worksheet.end.status;
 }

@@ -48,19 +48,41 @@ void tellFallback(const char* what, int errorNumber) {
                  std::strerror(errorNumber));
 }
 
-// The terminal to draw on: standard output, or, when only standard input is a terminal (the
-// output goes to a file or a pipe), the controlling terminal, as dialog and fzf do.
+// The device of the terminal open on `fd`, the real one behind /dev/tty too; 0 where the system
+// does not tell it.
+unsigned int terminalDevice(int fd) {
+    unsigned int device = 0;
+#ifdef TIOCGDEV
+    if (::ioctl(fd, TIOCGDEV, &device) != 0) device = 0;
+#else
+    (void)fd;
+#endif
+    return device;
+}
+
+// Whether `fd` is the terminal of standard input; where the system does not tell which terminal
+// is which, any terminal is taken for it.
+bool isKeysTerminal(int fd) {
+    if (!::isatty(fd)) return false;
+    const unsigned int device = terminalDevice(fd);
+    const unsigned int keys = terminalDevice(STDIN_FILENO);
+    return device == 0 || keys == 0 || device == keys;
+}
+
+// The terminal to draw on, the one the keys are typed on, whose modes the run takes: standard
+// output, or, when it goes elsewhere (a file, a pipe, another terminal), the controlling
+// terminal, as dialog and fzf do. Nothing when that is not standard input's either.
 struct DrawingTerminal {
     int fd = -1;
     std::FILE* file = nullptr;
 };
 
 std::optional<DrawingTerminal> openDrawingTerminal() {
-    if (::isatty(STDOUT_FILENO)) return DrawingTerminal{STDOUT_FILENO, stdout};
+    if (standardOutputIsKeysTerminal()) return DrawingTerminal{STDOUT_FILENO, stdout};
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr || !::isatty(fd)) {
+    if (file == nullptr || !isKeysTerminal(fd)) {
         if (file != nullptr)
             std::fclose(file);
         else
@@ -206,18 +228,25 @@ void setTerminalModes() {
     curs_set(0);
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);
-    // No flow control (Ctrl+S and Ctrl+Q are keys here) and no literal-next.
+    // No flow control (Ctrl+S and Ctrl+Q are keys here) and no literal-next; on the terminal
+    // whose modes were saved, to be given them back.
     termios modes{};
-    tcgetattr(STDIN_FILENO, &modes);
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-    modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
-    // Ctrl+\ is the editor's cursor-right (code 28), not SIGQUIT; a SIGQUIT sent still ends it.
-    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    if (tcgetattr(signalState.ttyFd, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+        modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+        // Ctrl+\ is the editor's cursor-right (code 28), not SIGQUIT; a SIGQUIT sent still
+        // ends it.
+        modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+        tcsetattr(signalState.ttyFd, TCSADRAIN, &modes);
+    }
     def_prog_mode();
 }
 
 }  // namespace
+
+bool standardOutputIsKeysTerminal() {
+    return isKeysTerminal(STDOUT_FILENO);
+}
 
 std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
     const char* term = usableTerm();

@@ -8,6 +8,7 @@ with capture-pane (colours included) and checks that the terminal's modes are ha
 """
 
 import argparse
+import array
 import fcntl
 import os
 import random
@@ -195,6 +196,31 @@ def case_output_to_a_file_after_a_break():
             expected = piped_output(WHOLE_RUN_ANSWERS[:3])
             check(written == expected and written.endswith(b"*Break*\n"),
                   f"{path} holds\n{written.decode()}", pane)
+
+
+def case_closed_standard_output():
+    # `brisalven >&-`: the terminal opened to draw on does not take the closed output's number,
+    # so that what was to be written there is a write error, as in a pipe, not text on the
+    # terminal; a closed standard error, likewise, puts no message on the terminal.
+    for options in ([], ["--output=csv"]):
+        script = "exec " + shlex.join([ARGS.brisalven, *options]) + " >&-"
+        with start(["sh", "-c", shlex.quote(script)], name="closedout") as pane:
+            pane.wait_for_key_wait()
+            check_title_box(pane)
+            pane.send("C-c")
+            check_handed_back(pane, 4)
+            text = pane.text()
+            check(row_of(pane, "*Break*") > row_of(pane, "UNCOOLED ROOM?"), "no last screen", pane)
+            check("brisalven: write error: Bad file descriptor" in text,
+                  f"{options}: no write error told", pane)
+            check(not any("doorWidth" in row for row in text), "the CSV went to the terminal", pane)
+    script = "exec " + shlex.quote(ARGS.brisalven) + " >/dev/full 2>&-"
+    with start(["sh", "-c", shlex.quote(script)], name="closederr") as pane:
+        pane.wait_for_key_wait()
+        pane.send("C-c")
+        check_handed_back(pane, 4)
+        check(not any("brisalven:" in row for row in pane.text()),
+              "a message on the terminal for the closed standard error", pane)
 
 
 def case_worksheet_below_the_screen():
@@ -689,7 +715,7 @@ def case_key_storm():
 class RawPty:
     """The program in a pseudo-terminal of its own, without tmux: for sizes tmux cannot make."""
 
-    def __init__(self, program, columns, rows, env=None):
+    def __init__(self, program, columns, rows, env=None, stdout=None):
         # The size is the terminal's before the program starts.
         self.fd, terminal = os.openpty()
         self.resize(columns, rows)
@@ -699,6 +725,8 @@ class RawPty:
         if self.pid == 0:
             os.close(self.fd)
             os.login_tty(terminal)
+            if stdout is not None:
+                os.dup2(stdout, 1)
             here = os.path.dirname(os.path.abspath(__file__))
             os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                               LSAN_OPTIONS=f"suppressions={here}/lsan.supp:print_suppressions=0")
@@ -785,6 +813,47 @@ def case_resize_storm():
         finally:
             term.close()
 
+
+
+def case_output_to_another_terminal():
+    # `brisalven > /dev/pts/N`: drawn where the keys are typed, as with the output in a file,
+    # which that other terminal then is: it gets the transcript at the end. Both terminals keep
+    # their modes.
+    screen_fd, other_terminal = os.openpty()
+    fcntl.ioctl(screen_fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    other_modes = termios.tcgetattr(screen_fd)
+    term = RawPty(ARGS.brisalven, 80, 25, stdout=other_terminal)
+    os.close(other_terminal)
+    written = bytearray()
+
+    def read_other(seconds):
+        deadline = time.monotonic() + seconds
+        while select.select([screen_fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
+            try:
+                written.extend(os.read(screen_fd, 65536))
+            except OSError:  # EIO: closed by the program, and all read
+                return
+
+    try:
+        term.wait_for(b"UNCOOLED ROOM?", "the first question")
+        term.write(b"12\r")
+        term.wait_for(b"FACING N.E.?", "the next question")
+        read_other(0.1)
+        check(written == b"", f"written on the other terminal during the run: {bytes(written)!r}")
+        term.write(b"\x03")
+        status = term.wait_for_end()
+        check(status == 3, f"exit status {status}")
+        check(termios.tcgetattr(term.fd) == term.modes_before, "the keys' terminal's modes not restored")
+        check(termios.tcgetattr(screen_fd) == other_modes, "the other terminal's modes changed")
+        check(b"*Break*" in term.output[term.output.rfind(b"\x1b[?1049l"):],
+              "no last screen after the hand-back")
+        read_other(0.5)
+        expected = piped_output(["12"])
+        check(bytes(written).replace(b"\r\n", b"\n") == expected,
+              f"the other terminal got {bytes(written)!r}, not the transcript {expected!r}")
+    finally:
+        term.close()
+        os.close(screen_fd)
 
 
 def peak_memory_kb(pid):
@@ -1091,9 +1160,18 @@ def case_modes_unreadable():
     # the line mode, with the cause, and the modes left as they are.
     with tempfile.TemporaryDirectory(prefix="brisalven-modes-") as kept:
         trace = os.path.join(kept, "trace")
-        # The third ioctl is the read of the modes, after the two isatty.
+        # The read of the modes is the ioctl right before the first look at the terminal's size
+        # (for ncurses), after those that tell which terminal is which.
+        with start(["strace", "-o", trace, "-e", "trace=ioctl", ARGS.brisalven],
+                   env=UNDER_STRACE, name="modes") as pane:
+            pane.wait_for_key_wait()
+            check_break(pane)
+        with open(trace) as f:
+            calls = [line for line in f if line.startswith("ioctl(")]
+        read = next(i for i, line in enumerate(calls) if "TIOCGWINSZ" in line)
+        check(calls[read - 1].startswith("ioctl(1, TCGETS"), f"not the read of the modes: {calls[read - 1]}")
         command = ["strace", "-o", trace, "-e", "trace=ioctl", "-e",
-                   "inject=ioctl:error=EIO:when=3", ARGS.brisalven]
+                   f"inject=ioctl:error=EIO:when={read}", ARGS.brisalven]
         with start(command, env=UNDER_STRACE, name="modes") as pane:
             line_mode_run(pane, "cannot read the terminal's modes: Input/output error")
         with open(trace) as f:
@@ -1250,6 +1328,45 @@ def case_piped_output_non_blocking():
     os.close(read_end)
     check(run.returncode == status, f"exit status {run.returncode}: {run.stderr.read()!r}")
     check(output == expected, f"the transcript differs: {len(output)} bytes of {len(expected)}")
+
+
+def case_output_non_blocking_at_a_terminal():
+    # Drawn on the terminal, with standard output a pipe left non-blocking by another process:
+    # the output written at the end waits for its reader, as in a piped run.
+    answers = ["x"] * 300 + ["3"]  # a transcript longer than the pipe holds
+    expected = piped_output(answers)
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    capacity = fcntl.fcntl(write_end, fcntl.F_GETPIPE_SZ)
+    check(len(expected) > capacity, f"a transcript of {len(expected)} bytes fits the pipe")
+    fcntl.fcntl(write_end, fcntl.F_SETFL, fcntl.fcntl(write_end, fcntl.F_GETFL) | os.O_NONBLOCK)
+    term = RawPty(ARGS.brisalven, 80, 25, stdout=write_end)
+    os.close(write_end)
+    try:
+        term.wait_for(b"UNCOOLED ROOM?", "the first question")
+        term.write("".join(a + "\r" for a in answers).encode())
+        term.wait_for(b"FACING N.E.?", "the question after the answers")
+        term.write(b"\x03")
+        # Read once the pipe is full: the rest of the output waits for it, not an error.
+        queued = array.array("i", [0])
+        deadline = time.monotonic() + 30
+        while True:
+            fcntl.ioctl(read_end, termios.FIONREAD, queued)
+            if queued[0] >= capacity or term.ended:
+                break
+            check(time.monotonic() < deadline, f"the pipe holds {queued[0]} bytes")
+            term.drain(0.02)
+            if os.waitpid(term.pid, os.WNOHANG)[0] != 0:
+                term.ended = True
+                check(False, "the program ended with the pipe not full")
+        output = read_all(read_end)
+        status = term.wait_for_end()
+        check(status == 3, f"exit status {status}")
+        check(output == expected, f"the output differs: {len(output)} bytes of {len(expected)}")
+        check(termios.tcgetattr(term.fd) == term.modes_before, "termios modes not restored")
+    finally:
+        term.close()
+        os.close(read_end)
 
 
 NON_BLOCKING = ("import fcntl, os, sys; "
