@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -204,6 +205,19 @@ std::string rendering(const Worksheet& worksheet, OutputFormat format) {
     return {};
 }
 
+// A standard descriptor that is closed stays unusable, but taken: /dev/null, opened the other
+// way round, so that reading standard input or writing standard output still fails with "Bad
+// file descriptor". Left closed, the next file opened would take its number, and the
+// controlling terminal opened for the screen would become standard output.
+void keepClosedStandardDescriptorsTaken() {
+    constexpr int WrongWayRound[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int taken = ::open("/dev/null", WrongWayRound[fd]);
+        if (taken != fd && taken >= 0) ::close(taken);
+    }
+}
+
 int printAndExit(const char* text) {
     std::fputs(text, stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return writeErrorEnd(errno);
@@ -213,6 +227,7 @@ int printAndExit(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepClosedStandardDescriptorsTaken();
     const CommandLine command = readCommandLine(argc, argv);
     switch (command.request) {
         case Request::Help:

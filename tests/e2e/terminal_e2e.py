@@ -197,6 +197,25 @@ def case_output_to_a_file_after_a_break():
                   f"{path} holds\n{written.decode()}", pane)
 
 
+def case_output_closed():
+    """`brisalven >&-`: the screen on the terminal, and the output that cannot be written told
+    as a write error, not sent to the terminal that the screen took."""
+    for options in ([], ["--output=json"]):
+        with tempfile.TemporaryDirectory() as folder:
+            errors = os.path.join(folder, "stderr")
+            command = shlex.join([ARGS.brisalven, *options]) + " >&- 2>" + shlex.quote(errors)
+            with start(["sh", "-c", shlex.quote("exec " + command)], name="closed") as pane:
+                answer_all(pane, WHOLE_RUN_ANSWERS)
+                check_handed_back(pane, 4)
+                check(row_of(pane, "TONNAGE SIZE =") > 0, "no result on the terminal", pane)
+                check(not any('"totalBtuPerHour"' in row for row in pane.text()),
+                      "the JSON went to the terminal", pane)
+                with open(errors) as f:
+                    told = f.read()
+                check(told == "brisalven: write error: Bad file descriptor\n",
+                      f"{options}: standard error {told!r}", pane)
+
+
 def case_worksheet_below_the_screen():
     """--output=worksheet at a terminal: the worksheet below the last screen, after the hand-back."""
     with start([ARGS.brisalven, "--output=worksheet"], name="sheet") as pane:
