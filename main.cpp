@@ -228,6 +228,15 @@ int writeOutput(std::string_view text) {
     return 0;
 }
 
+// The controlling terminal, for lines written there; nothing where there is none.
+std::FILE* openTerminalForLines() {
+    const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::FILE* terminal = ::isatty(fd) ? ::fdopen(fd, "w") : nullptr;
+    if (terminal == nullptr) ::close(fd);
+    return terminal;
+}
+
 int printAndExit(const char* text) {
     return writeOutput(text);
 }
@@ -249,6 +258,8 @@ int main(int argc, char** argv) {
     }
     if (command.rooms) return runRoomsCommand(command);
 
+    // Where the plain text screen is written when standard output is not the terminal.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> terminalLines(nullptr, &std::fclose);
     PendingBreak pendingBreak;
     std::unique_ptr<Host> host = makeTerminalHost(pendingBreak);
     TranscriptKeeper* keeper = nullptr;
@@ -259,6 +270,18 @@ int main(int argc, char** argv) {
         host = std::move(kept);
     }
 
+    if (!host && ::isatty(STDIN_FILENO) && !::isatty(STDOUT_FILENO)) {
+        // Typed at a terminal that cannot be drawn on: the lines are written on it all the
+        // same, as the screen would be, and the output file gets the transcript at the end.
+        terminalLines.reset(openTerminalForLines());
+        if (terminalLines) {
+            auto kept = std::make_unique<TranscriptKeeper>(
+                std::make_unique<TextHost>(STDIN_FILENO, terminalLines.get()));
+            keeper = kept.get();
+            host = std::move(kept);
+            takeOverBreakSignal(pendingBreak);
+        }
+    }
     if (!host) {
         // Lines on a terminal are the screen itself, and stay; into a pipe or a file the
         // transcript gives way to the chosen output.

@@ -32,7 +32,7 @@ set(browser_cases
   typeahead_while_loading one_program_request offline_after_a_visit offline_site_updates
   heap_stays_flat small_things
   site_described_and_installable
-  worksheet_panel worksheet_printed_on_one_page result_link
+  worksheet_panel worksheet_printed_on_one_page result_link result_link_in_the_same_tab
   result_link_of_old_and_malformed_fragments)
 foreach(case ${browser_cases})
   add_test(NAME browser.${case}

@@ -30,6 +30,7 @@ set(terminal_e2e_cases
   probe_keys probe_bell_and_cursor_shapes probe_eight_colours probe_ascii_locale
   probe_input_not_accepted unknown_and_dumb_terminal
   output_to_a_file output_to_a_file_after_a_break closed_standard_output output_to_another_terminal
+  line_mode_output_to_a_file
   worksheet_below_the_screen)
 foreach(case ${terminal_e2e_cases})
   add_test(NAME terminal_e2e.${case}

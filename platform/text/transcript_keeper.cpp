@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace brisalven {
 
@@ -22,19 +24,25 @@ std::string TranscriptKeeper::transcript() {
     return std::string(data_, size_);
 }
 
-// The rows that scrolled off are the transcript's first: taken before the terminal drops them.
+// The rows that scrolled off are the transcript's first: taken before the terminal drops them,
+// and handed on, for the plain text screen writes them too.
 void TranscriptKeeper::present(Screen& screen) {
+    std::vector<ScreenRow> scrolledOff = screen.scrolledOffRows;
     writer_->present(screen);
+    screen.scrolledOffRows = std::move(scrolledOff);
     host_->present(screen);
 }
 
 void TranscriptKeeper::endRun(Screen& screen) {
+    std::vector<ScreenRow> scrolledOff = screen.scrolledOffRows;
     try {
         writer_->endRun(screen);
     } catch (const OutputFailed&) {
+        screen.scrolledOffRows = std::move(scrolledOff);
         host_->endRun(screen);  // the terminal is handed back whatever happens
         throw;
     }
+    screen.scrolledOffRows = std::move(scrolledOff);
     host_->endRun(screen);
 }
 

@@ -934,6 +934,34 @@ def case_result_link():
             close(page)
 
 
+def case_result_link_in_the_same_tab():
+    """A result link put into the address bar of a page already open changes only the fragment:
+    the page loads again and replays it. A fragment that is not a link of ours changes nothing."""
+    page = open_page()
+    try:
+        page.type(answers(FORMS_ANSWERS))
+        first_screen = page.wait_for_end()
+        link, first_sheet = link_of(page), worksheet_of(page)
+    finally:
+        close(page)
+    page = open_page()
+    try:
+        page.driver.execute_script("window.notLoadedAgain = true; location.hash = '#top';")
+        page.type("12")
+        page.wait_for(lambda s: s["rows"][7].rstrip().endswith("ROOM? 12"), "the keys typed after #top")
+        check(page.driver.execute_script("return window.notLoadedAgain === true"),
+              "#top loaded the page again")
+        page.driver.execute_script("location.hash = arguments[0]", fragment_of(link))
+        screen = page.wait_for(lambda s: s["end"] is not None and worksheet_of(page) is not None,
+                               "the replayed run's end")
+        check(screen["rows"] == first_screen["rows"] and screen["end"] == first_screen["end"],
+              "the replayed run ends on another screen\nfirst:\n" + describe(first_screen), screen)
+        check(worksheet_of(page) == first_sheet, "the replayed run has another worksheet")
+        check(fragment_of(link_of(page)) == fragment_of(link), f"it links to {link_of(page)}")
+    finally:
+        close(page)
+
+
 def case_result_link_of_old_and_malformed_fragments():
     """A link of the first form (accepted answers only, named so) still replays; a fragment
     that is not a link of ours starts a run of its own."""

@@ -223,6 +223,29 @@ def case_closed_standard_output():
               "a message on the terminal for the closed standard error", pane)
 
 
+def case_line_mode_output_to_a_file():
+    """Without a usable TERM, `brisalven > file`: the lines on the terminal itself, each question
+    before its answer, and the chosen output in the file."""
+    for term in (["-u", "TERM"], ["TERM=dumb"]):
+        for options in ([], ["--output=json"]):
+            with tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, "run.out")
+                command = into_file(["env", *term, ARGS.brisalven, *options], path)
+                with start(command, name="linesfile") as pane:
+                    pane.wait_for(lambda: any(row.endswith("UNCOOLED ROOM?") for row in pane.text()),
+                                  f"{term} {options}: the first question before any key")
+                    answer_all(pane, WHOLE_RUN_ANSWERS)
+                    check_handed_back(pane, 0)
+                    text = "\n".join(pane.text())
+                    check(text.count("TOTAL WATTS? 500\n") == 1 and "TONNAGE SIZE =" in text,
+                          f"{term} {options}: the run is not on the terminal", pane)
+                    with open(path, "rb") as f:
+                        written = f.read()
+                    expected = piped_output(WHOLE_RUN_ANSWERS, *options)
+                    check(written == expected, f"{path} holds\n{written.decode()}\nnot the piped "
+                          f"run's\n{expected.decode()}", pane)
+
+
 def case_worksheet_below_the_screen():
     """--output=worksheet at a terminal: the worksheet below the last screen, after the hand-back."""
     with start([ARGS.brisalven, "--output=worksheet"], name="sheet") as pane:

@@ -97,6 +97,12 @@ function replayOf(hash) {
 // The lines of a result link, for the first run only.
 let replay = replayOf(location.hash);
 
+// A result link opened in the page's own tab changes only the fragment, which loads nothing:
+// the page loads again, to replay it as a page of its own would.
+window.addEventListener("hashchange", () => {
+  if (replayOf(location.hash)) location.reload();
+});
+
 // A run waits for its first key: a result link's lines are typed to the first one.
 export function runStarted() {
   shown = null;
