@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/utf8.h"
 #include "estimator/json_text.h"
 #include "estimator/worksheet.h"
 #include "number/format_number.h"
@@ -59,22 +61,50 @@ class Output {
     std::string pending_;
 };
 
+// A byte as \xHH, for text that is shown but could not be shown as it is.
+void appendByteCode(std::string& out, std::uint8_t byte) {
+    constexpr char Digits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += Digits[byte >> 4];
+    out += Digits[byte & 0xF];
+}
+
 // A cell's text in a message: in quotes, with codes outside printable ASCII as \xHH, so that
 // every message is plain ASCII.
 std::string shownCell(std::string_view text) {
-    constexpr char Digits[] = "0123456789ABCDEF";
     std::string shown = "\"";
     for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);
         if (code >= 0x20 && code <= 0x7E && c != '\\') {
             shown += c;
         } else {
-            shown += "\\x";
-            shown += Digits[code >> 4];
-            shown += Digits[code & 0xF];
+            appendByteCode(shown, code);
         }
     }
     return shown + "\"";
+}
+
+// A room's name as the worksheets for people show it: UTF-8 text as it is, but a control code
+// (C0, DEL, C1) or a byte that starts no valid character as \xHH, so that a name read from a file
+// cannot send the terminal it is shown on an escape sequence.
+std::string shownName(std::string_view name) {
+    std::string shown;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+    std::size_t at = 0;
+    while (at < name.size()) {
+        const Utf8Character character = decodeUtf8(bytes + at, name.size() - at);
+        const bool complete = character.kind == Utf8Character::Kind::Complete;
+        const char32_t code = character.codePoint;
+        if (complete && code >= 0x20 && code != 0x7F && (code < 0x80 || code >= 0xA0)) {
+            shown.append(name.substr(at, character.length));
+            at += character.length;
+            continue;
+        }
+        const std::size_t length = complete ? character.length : 1;
+        for (std::size_t i = 0; i < length; ++i) appendByteCode(shown, bytes[at + i]);
+        at += length;
+    }
+    return shown;
 }
 
 constexpr std::size_t RoomColumn = RoomEntryCount;  // the entry of the room's name
@@ -337,7 +367,7 @@ class Records {
             }
             case RoomsFormat::Worksheet:
                 text += "ROOM ";
-                text += room.name.empty() ? std::string_view("(no name)") : room.name;
+                text += room.name.empty() ? std::string("(no name)") : shownName(room.name);
                 text += ", " + std::string(file) + " line " + std::to_string(line) + "\n";
                 if (!room.message.empty()) text += room.message + "\n";
                 text += worksheetText(w);

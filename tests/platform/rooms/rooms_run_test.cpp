@@ -240,5 +240,43 @@ TEST(RoomsRun, WorksheetsOneAfterAnotherThenTheHouse) {
               std::string::npos);
 }
 
+// The worksheets are for people, shown on a terminal: a name from the file sends it no control
+// code. UTF-8 stays as it is; the CSV keeps the name as it was (it is data).
+TEST(RoomsRun, AWorksheetShowsANameWithoutItsControlCodes) {
+    struct NameCase {
+        const char* name;
+        std::string cell;  // as the CSV file holds it
+        std::string shown;
+    };
+    const std::vector<NameCase> cases{
+        {"UTF-8 as it is",
+         "K\xC3\xBC"
+         "che",
+         "K\xC3\xBC"
+         "che"},
+        {"an escape sequence", "a\x1B[2Jb", "a\\x1B[2Jb"},
+        {"a bell and DEL", "\x07x\x7F", "\\x07x\\x7F"},
+        {"a C1 control in UTF-8",
+         "\xC2\x9B"
+         "31m",
+         "\\xC2\\x9B"
+         "31m"},
+        {"a byte that starts no character",
+         "\x9B"
+         "31m",
+         "\\x9B"
+         "31m"},
+        {"a backslash", "A\\B", "A\\B"},
+    };
+    for (const NameCase& c : cases) {
+        TemporaryFile file("room,floorArea\n\"" + c.cell + "\",10\n");
+        const RoomsResult worksheet = runRoomsOn(file.path, RoomsFormat::Worksheet);
+        EXPECT_EQ(worksheet.output.find("ROOM " + c.shown + ", " + file.path + " line 2\n"), 0u)
+            << c.name << ": " << worksheet.output.substr(0, 60);
+        const RoomsResult csv = runRoomsOn(file.path, RoomsFormat::Csv);
+        EXPECT_EQ(records(csv.output).at(1).at(0), c.cell) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace brisalven
