@@ -228,15 +228,6 @@ int writeOutput(std::string_view text) {
     return 0;
 }
 
-// The controlling terminal, for lines written there; nothing where there is none.
-std::FILE* openTerminalForLines() {
-    const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    std::FILE* terminal = ::isatty(fd) ? ::fdopen(fd, "w") : nullptr;
-    if (terminal == nullptr) ::close(fd);
-    return terminal;
-}
-
 int printAndExit(const char* text) {
     return writeOutput(text);
 }
@@ -273,7 +264,7 @@ int main(int argc, char** argv) {
     if (!host && ::isatty(STDIN_FILENO) && !::isatty(STDOUT_FILENO)) {
         // Typed at a terminal that cannot be drawn on: the lines are written on it all the
         // same, as the screen would be, and the output file gets the transcript at the end.
-        terminalLines.reset(openTerminalForLines());
+        terminalLines.reset(openKeysControllingTerminal());
         if (terminalLines) {
             auto kept = std::make_unique<TranscriptKeeper>(
                 std::make_unique<TextHost>(STDIN_FILENO, terminalLines.get()));

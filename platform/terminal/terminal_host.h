@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <memory>
 
 #include "console/host.h"
@@ -28,5 +29,9 @@ std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak);
 // Whether standard output is the terminal that standard input is: the terminal host draws there,
 // and otherwise on the controlling terminal, standard output then getting the chosen output.
 bool standardOutputIsKeysTerminal();
+
+// The controlling terminal (/dev/tty), opened to be written, when it is the one the keys are
+// typed on; nothing otherwise. The caller closes it.
+std::FILE* openKeysControllingTerminal();
 
 }  // namespace brisalven

@@ -79,17 +79,9 @@ struct DrawingTerminal {
 
 std::optional<DrawingTerminal> openDrawingTerminal() {
     if (standardOutputIsKeysTerminal()) return DrawingTerminal{STDOUT_FILENO, stdout};
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr || !isKeysTerminal(fd)) {
-        if (file != nullptr)
-            std::fclose(file);
-        else
-            ::close(fd);
-        return std::nullopt;
-    }
-    return DrawingTerminal{fd, file};
+    std::FILE* file = openKeysControllingTerminal();
+    if (file == nullptr) return std::nullopt;
+    return DrawingTerminal{::fileno(file), file};
 }
 
 void closeDrawingTerminal(const DrawingTerminal& terminal) {
@@ -246,6 +238,19 @@ void setTerminalModes() {
 
 bool standardOutputIsKeysTerminal() {
     return isKeysTerminal(STDOUT_FILENO);
+}
+
+std::FILE* openKeysControllingTerminal() {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr) {
+        ::close(fd);
+    } else if (!isKeysTerminal(fd)) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    return file;
 }
 
 std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak) {
