@@ -176,9 +176,8 @@ CommandLine readCommandLine(int argc, char** argv) {
             return {Request::Wrong};
         }
     }
-    if (line.rooms && line.outputGiven &&
-        (line.output == OutputFormat::Transcript || line.output == OutputFormat::Html)) {
-        std::fputs("brisalven: --rooms writes csv, json or worksheet\n", stderr);
+    if (line.rooms && line.outputGiven && line.output == OutputFormat::Transcript) {
+        std::fputs("brisalven: --rooms writes csv, json or worksheet, not a transcript\n", stderr);
         std::fputs(HelpHint, stderr);
         return {Request::Wrong};
     }
@@ -284,6 +283,10 @@ int main(int argc, char** argv) {
             return UsageErrorStatus;
         case Request::Run:
             break;
+    }
+    if (command.rooms && command.output == OutputFormat::Html) {
+        std::fputs("brisalven: --rooms does not write html yet\n", stderr);
+        return UsageErrorStatus;
     }
     if (command.rooms) return runRoomsCommand(command);
 
