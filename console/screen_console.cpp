@@ -50,7 +50,7 @@ void ScreenConsole::printTab(std::int16_t column) {
     brisalven::printTab(screen_, column);
 }
 
-Single ScreenConsole::readNumber(std::string_view prompt, EntryFlags flags) {
+Single ScreenConsole::readNumber(std::string_view prompt, EntryFlags flags, EntryId) {
     try {
         return brisalven::readNumber(editor_, devices_, prompt, flags);
     } catch (const BreakTaken&) {

@@ -40,7 +40,7 @@ class ScreenConsole {
     void printText(std::string_view text, PrintEnd end);
     void printNumber(Single value, PrintEnd end);
     void printTab(std::int16_t column);
-    Single readNumber(std::string_view prompt, EntryFlags flags);
+    Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry = {});
 
     // The normal end: status 0.
     [[noreturn]] void endProgram();

@@ -10,40 +10,7 @@ namespace brisalven {
 
 namespace {
 
-// The dialogue steps whose computations the worksheet's sums come from.
-constexpr std::uint16_t SunTotalStep = 35;
-constexpr std::uint16_t ConductionStep = 40;
-constexpr std::uint16_t WallTotalStep = 48;
-constexpr std::uint16_t CeilingStep = 59;
-constexpr std::uint16_t StructureStep = 63;
-constexpr std::uint16_t PeopleStep = 67;
-constexpr std::uint16_t TotalStep = 71;
-constexpr std::uint16_t TonnageStep = 75;
-constexpr std::uint16_t LastStep = 76;
-
-constexpr std::size_t DoorQuestion = 0;
-constexpr std::size_t FirstSunQuestion = 1;
-constexpr std::size_t SingleGlassQuestion = 9;
-constexpr std::size_t DoubleGlassQuestion = 10;
-constexpr std::size_t FirstWallQuestion = 11;
-constexpr std::size_t FirstCeilingQuestion = 14;
-constexpr std::size_t FloorQuestion = 19;
-constexpr std::size_t PersonsQuestion = 20;
-constexpr std::size_t WattsQuestion = 21;
-
-// The question (after the door's) asking `prompt`, looked for from question `from` on and
-// then from the first: the answers come in the order asked, so the first looked at is the one.
-std::optional<std::size_t> questionOfPrompt(std::string_view prompt, std::size_t from) {
-    constexpr std::size_t Asked = QuestionCount - 1;
-    for (std::size_t i = 0; i < Asked; ++i) {
-        const std::size_t q = 1 + (from + Asked - 1 + i) % Asked;
-        if (Questions[q].prompt == prompt) return q;
-    }
-    return std::nullopt;
-}
-
-// Where each answer belongs. The first empty prompt is the door's question; every later one is
-// the choice of the menu that the question before it showed.
+// Where each answer belongs, by the entry that asked it.
 struct AnswerPlaces {
     std::array<std::optional<std::size_t>, QuestionCount> answer;
     std::array<std::optional<std::size_t>, QuestionCount> choice;
@@ -51,26 +18,21 @@ struct AnswerPlaces {
     std::uint16_t computedThrough = 0;
 };
 
-AnswerPlaces placeAnswers(std::vector<WorksheetAnswer>& answers, const WorksheetEnd& end) {
+AnswerPlaces placeAnswers(const std::vector<WorksheetAnswer>& answers, const WorksheetEnd& end) {
     AnswerPlaces places;
     std::optional<std::size_t> last;
     bool menuPending = false;
     for (std::size_t i = 0; i < answers.size(); ++i) {
-        WorksheetAnswer& answer = answers[i];
-        if (answer.prompt.empty() && last) {
-            places.choice[*last] = i;
-            answer.key = Questions[*last].choiceKey;
+        const WorksheetAnswer& answer = answers[i];
+        const std::size_t q = answer.entry.question;
+        if (answer.entry.menu) {
+            places.choice[q] = i;
             menuPending = false;
             continue;
         }
-        const std::optional<std::size_t> q =
-            answer.prompt.empty() ? DoorQuestion
-                                  : questionOfPrompt(answer.prompt, last ? *last + 1 : 1);
-        if (!q) continue;  // not a question of this questionnaire
-        places.answer[*q] = i;
-        answer.key = Questions[*q].key;
+        places.answer[q] = i;
         last = q;
-        menuPending = !Questions[*q].choiceKey.empty() && !isZero(answer.value);
+        menuPending = !Questions[q].choiceKey.empty() && !isZero(answer.value);
     }
     switch (end.kind) {
         case EndKind::Done:
@@ -84,7 +46,7 @@ AnswerPlaces placeAnswers(std::vector<WorksheetAnswer>& answers, const Worksheet
         case EndKind::Break: {
             // The break came at the entry after the last answer: the menu of its question, or
             // the next question; that step's computations had not begun.
-            std::uint16_t breakStep = Questions[DoorQuestion].step;
+            std::uint16_t breakStep = DoorStep;
             if (last) {
                 breakStep = menuPending || *last + 1 == QuestionCount ? Questions[*last].step
                                                                       : Questions[*last + 1].step;
@@ -213,7 +175,7 @@ Worksheet makeWorksheet(RunRecord&& record) {
     w.rows.reserve(9 + QuestionCount + ShadedOrientationCount + WallExposureCount + 8);
     RowBuilder rows(w, places);
     rows.heading("DOORS AND ARCHES TO UNCOOLED ROOMS (FEET)");
-    rows.fixed(DoorQuestion, DoorFactor, e.doorGain, Questions[DoorQuestion].step);
+    rows.fixed(DoorQuestion, DoorFactor, e.doorGain, DoorStep);
     rows.heading("SUN THROUGH WINDOWS (SQUARE FEET)");
     for (std::size_t i = 0; i < ShadedOrientationCount; ++i) {
         rows.withMenu(FirstSunQuestion + i, e.sunFactor[i], e.sunGain[i], "Shading menu (1-2-3)",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "estimator/load_estimate.h"
+#include "estimator/questions.h"
 #include "number/single.h"
 #include "runtime/run_end.h"
 #include "runtime/run_time_error.h"
@@ -19,52 +20,6 @@ namespace brisalven {
 
 // B.T.U. per hour in a kilowatt, by the program's own 3.41 B.T.U. per hour per watt.
 inline constexpr Single BtuPerHourPerKilowatt = Single::fromInteger(3410);
-
-// The questions in the order they are asked: the key of the answer's field, the prompt the
-// questionnaire passes, the item in words, the key of its menu's choice ("" for none), and the
-// dialogue step that asks it.
-struct Question {
-    std::string_view key;
-    std::string_view prompt;
-    std::string_view words;
-    std::string_view choiceKey;
-    std::uint16_t step;
-};
-
-inline constexpr std::size_t QuestionCount = 22;
-
-inline constexpr std::array<Question, QuestionCount> Questions{{
-    {"doorWidth", "", "Door and arch width, feet", "", 17},
-    {"sunArea.NE", "SUN THRU WINDOW FACING N.E.", "Window facing N.E.", "shadingChoice.NE", 21},
-    {"sunArea.E", "SUN THRU WINDOW FACING E.", "Window facing E.", "shadingChoice.E", 23},
-    {"sunArea.SE", "SUN THRU WINDOW FACING S.E.", "Window facing S.E.", "shadingChoice.SE", 25},
-    {"sunArea.S", "SUN THRU WINDOW FACING S.", "Window facing S.", "shadingChoice.S", 27},
-    {"sunArea.SW", "SUN THRU WINDOW FACING S.W.", "Window facing S.W.", "shadingChoice.SW", 29},
-    {"sunArea.W", "SUN THRU WINDOW FACING W.", "Window facing W.", "shadingChoice.W", 31},
-    {"sunArea.NW", "SUN THRU WINDOW FACING N.W.", "Window facing N.W.", "shadingChoice.NW", 33},
-    {"sunArea.N", "SUN THRU WINDOW FACING N.", "Window facing N. (no factor)", "", 35},
-    {"singleGlassArea", "TOTAL SQUARE FEET OF SINGLE GLASS", "Single glass", "", 39},
-    {"doubleGlassArea", "TOTAL SQUARE FEET OF DOUBLE GLASS OR BLOCK", "Double glass or block", "",
-     40},
-    {"wallLength.NorthOutside", "OUTSIDE WALLS NORTH EXPOSURE", "Outside, north exposure",
-     "constructionChoice.NorthOutside", 44},
-    {"wallLength.OtherOutside", "OTHER THAN NORTH EXPOSURE", "Outside, other exposure",
-     "constructionChoice.OtherOutside", 46},
-    {"wallLength.Inside", "INSIDE WALLS BETWEEN CONDITION & UNCONDITION SPACES",
-     "Inside, to uncooled space", "constructionChoice.Inside", 48},
-    {"ceilingArea.UninsulatedNoSpace", "UNINSULATED WITH NO SPACE ABOVE",
-     "Uninsulated, no space above", "", 51},
-    {"ceilingArea.InsulatedNoSpace", "INSULATED 1 INCH OR MORE, NO SPACE ABOVE",
-     "Insulated, no space above", "", 53},
-    {"ceilingArea.UninsulatedAttic", "UNINSULATED WITH ATTIC SPACE ABOVE",
-     "Uninsulated, attic above", "", 55},
-    {"ceilingArea.InsulatedAttic", "INSULATED WITH ATTIC SPACE ABOVE", "Insulated, attic above", "",
-     57},
-    {"ceilingArea.OccupiedAbove", "OCCUPIED SPACE ABOVE", "Occupied space above", "", 59},
-    {"floorArea", "FLOOR AREA", "Floor area", "", 63},
-    {"persons", "NUMBER OF PERSONS IN ROOM", "Persons in the room", "", 67},
-    {"watts", "TOTAL WATTS", "Watts of electrical equipment", "", 71},
-}};
 
 // The enumeration names, as the keys of the worksheet spell them.
 inline constexpr std::array<std::string_view, OrientationCount> OrientationNames{
@@ -75,10 +30,11 @@ inline constexpr std::array<std::string_view, CeilingKindCount> CeilingKindNames
     "UninsulatedNoSpace", "InsulatedNoSpace", "UninsulatedAttic", "InsulatedAttic",
     "OccupiedAbove"};
 
-// One accepted answer: the question's key (or its menu's choice key), the prompt as asked (the
-// questionnaire's own text, which lasts as long as the program), the line as typed when Enter
-// accepted it, and the value read from it.
+// One accepted answer: the entry that asked it, the question's key (or its menu's choice key),
+// the prompt as asked (the questionnaire's own text, which lasts as long as the program), the
+// line as typed when Enter accepted it, and the value read from it.
 struct WorksheetAnswer {
+    EntryId entry;
     std::string_view key;
     std::string_view prompt;
     std::string typed;

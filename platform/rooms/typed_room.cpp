@@ -75,13 +75,12 @@ class TypedRoomConsole {
     void printText(std::string_view text, PrintEnd end) { screen_.printText(text, end); }
     void printNumber(Single value, PrintEnd end) { screen_.printNumber(value, end); }
     void printTab(std::int16_t column) { screen_.printTab(column); }
-    Single readNumber(std::string_view prompt, EntryFlags flags) {
-        const std::size_t index = entryAsked(prompt, next_);
-        next_ = index + 1;
+    Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry) {
+        const std::size_t index = entryIndex(entry);
         host_.startEntry(index, cells_[index]);
         Single value;
         try {
-            value = screen_.readNumber(prompt, flags);
+            value = screen_.readNumber(prompt, flags, entry);
         } catch (CellRejected& rejected) {
             // Asked again, the prompt on the row below "?Redo from start", and "Overflow" above
             // that for a number too large.
@@ -93,7 +92,8 @@ class TypedRoomConsole {
                 rejected.verdict = EntryVerdict::Overflow;
             throw;
         }
-        record_.answers.push_back({{}, prompt, std::string(screen_.lastEntry()), value});
+        record_.answers.push_back(
+            {entry, entryKey(entry), prompt, std::string(screen_.lastEntry()), value});
         return value;
     }
     void endProgram() { screen_.endProgram(); }
@@ -103,7 +103,6 @@ class TypedRoomConsole {
     RunRecord& record_;
     CellHost& host_;
     ScreenConsole& screen_;
-    std::size_t next_ = 0;
 };
 
 static_assert(Console<TypedRoomConsole>);
