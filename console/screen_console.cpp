@@ -58,6 +58,14 @@ Single ScreenConsole::readNumber(std::string_view prompt, EntryFlags flags, Entr
     }
 }
 
+EntryReading ScreenConsole::readEntry(std::string_view prompt, EntryFlags flags) {
+    try {
+        return brisalven::readEntry(editor_, devices_, prompt, flags);
+    } catch (const BreakTaken&) {
+        endWithBreak();
+    }
+}
+
 void ScreenConsole::endProgram() {
     close(NormalEndStatus);
 }
