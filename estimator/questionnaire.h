@@ -41,6 +41,16 @@ Single askChoice(C& console, std::size_t question) {
     return console.readNumber("", 0, {static_cast<std::uint8_t>(question), true});
 }
 
+// A section of one question: two empty lines, its heading at `column`, `blanks` empty lines.
+template <Console C>
+Single askSection(C& console, std::int16_t column, std::string_view title, int blanks,
+                  std::size_t question) {
+    emptyLines(console, 2);
+    heading(console, column, title);
+    emptyLines(console, blanks);
+    return ask(console, question);
+}
+
 }  // namespace questionnaire_detail
 
 template <Console C>
@@ -148,22 +158,14 @@ void runQuestionnaire(C& console, LoadEstimate& estimate) {
     }
     computeCeiling(estimate, CeilingStep);
 
-    emptyLines(console, 2);                            // 60
-    heading(console, 16, "FLOOR (SQUARE FEET)");       // 61
-    emptyLines(console, 2);                            // 62
-    estimate.floorArea = ask(console, FloorQuestion);  // 63
+    // Floor, people and electrical equipment: two empty lines, the heading, the blank lines
+    // under it, and the one question of the section.
+    estimate.floorArea =
+        askSection(console, 16, "FLOOR (SQUARE FEET)", 2, FloorQuestion);  // 60 to 63
     computeStructureTotal(estimate, StructureStep);
-
-    emptyLines(console, 2);                            // 64
-    heading(console, 30, "PEOPLE");                    // 65
-    emptyLines(console, 1);                            // 66
-    estimate.persons = ask(console, PersonsQuestion);  // 67
+    estimate.persons = askSection(console, 30, "PEOPLE", 1, PersonsQuestion);  // 64 to 67
     computePeopleGain(estimate, PeopleStep);
-
-    emptyLines(console, 2);                        // 68
-    heading(console, 24, "ELECTRICAL EQUIPMENT");  // 69
-    emptyLines(console, 1);                        // 70
-    estimate.watts = ask(console, WattsQuestion);  // 71
+    estimate.watts = askSection(console, 24, "ELECTRICAL EQUIPMENT", 1, WattsQuestion);  // 68 to 71
     computeTotal(estimate, TotalStep);
 
     emptyLines(console, 2);                                           // 72

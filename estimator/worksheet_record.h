@@ -1,6 +1,8 @@
 #pragma once
 
-// The worksheet as data and its renderings; estimator/worksheet.h adds the recording of a run.
+// The worksheet as data and its renderings (the model in worksheet.cpp, the text in
+// worksheet_text.cpp, JSON and CSV in worksheet_formats.cpp); estimator/worksheet.h adds the
+// recording of a run.
 
 #include <array>
 #include <cstddef>
@@ -12,6 +14,7 @@
 
 #include "estimator/load_estimate.h"
 #include "estimator/questions.h"
+#include "estimator/text_formats.h"  // the formats the renderings write, for their users too
 #include "number/single.h"
 #include "runtime/run_end.h"
 #include "runtime/run_time_error.h"
@@ -185,11 +188,6 @@ Worksheet makeWorksheet(RunRecord&& record);
 std::array<Single, WorksheetFieldCount> worksheetValues(const Worksheet& worksheet);
 std::vector<WorksheetField> worksheetFields(const Worksheet& worksheet);
 
-// The number as the program prints it, in the form JSON and CSV read (NumberSpelling::Machine):
-// no sign blank, a 0 before a leading point, "e" for the exponent ("0.125", "-0.5",
-// "1.234568e+07").
-std::string machineNumber(Single value);
-
 std::string_view endKindName(EndKind kind);  // "done", "break", "error"
 
 // The renderings. Text: 80 columns, lines ended by "\n". JSON: one document, indented and
@@ -197,13 +195,9 @@ std::string_view endKindName(EndKind kind);  // "done", "break", "error"
 // ended by "\r\n"; the header is worksheetFields' keys then "end.status", "end.kind",
 // "end.message".
 std::string worksheetText(const Worksheet& worksheet);
-enum class JsonLayout { Indented, OneLine };
 std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLayout::Indented);
 std::string worksheetCsvHeader();
 std::string worksheetCsvRow(const Worksheet& worksheet);
 void appendWorksheetCsvRow(std::string& out, const Worksheet& worksheet);
-// One CSV field, quoted where RFC 4180 needs it.
-std::string csvField(std::string_view text);
-void appendCsvField(std::string& out, std::string_view text);
 
 }  // namespace brisalven
