@@ -147,8 +147,16 @@ inline constexpr std::size_t MostRowsHeldBack = 64;
 // then hides the cursor; the tones go on meanwhile. A pending break comes first, as code 3.
 Key waitForKey(EntryDevices& devices, bool insertMode);
 
+// The edits of a line apart from the key wait, so that keys can be fed to them without a
+// host: startEdit at the cursor, then feedKey with each key's code (nothing for an extended key
+// the editor does not know). A refused key is only told; whoever fed it beeps.
+enum class KeyOutcome { Edited, Refused, Accepted, Break };
+void startEdit(LineEditor& editor, Screen& screen);
+KeyOutcome feedKey(LineEditor& editor, Screen& screen, std::optional<std::uint8_t> code);
+
 // Edits one line starting at the cursor and returns it on Enter, with the cursor where the
-// user left it. Throws BreakTaken for a break.
+// user left it: the key wait (tones, a pending break, keys typed ahead by the batch) feeding
+// the edits. Throws BreakTaken for a break.
 std::string_view editLine(LineEditor& editor, EntryDevices& devices);
 
 inline constexpr std::array<Tone, 2> RefusalTones{RefusalHighTone, RefusalLowTone};
