@@ -25,6 +25,15 @@ def piped_output(answers, *options):
                           capture_output=True, timeout=30).stdout
 
 
+def check_written_as_piped(path, options, pane):
+    """The file holds what a piped run of the whole run's answers writes with those options."""
+    with open(path, "rb") as f:
+        written = f.read()
+    expected = piped_output(WHOLE_RUN_ANSWERS, *options)
+    check(written == expected,
+          f"{path} holds\n{written.decode()}\nnot the piped run's\n{expected.decode()}", pane)
+
+
 def into_file(command, path):
     """The command with its standard output sent to `path`, the wrapper's own output not."""
     return ["sh", "-c", shlex.quote("exec " + shlex.join(command) + " > " + shlex.quote(path))]
@@ -44,11 +53,7 @@ def case_output_to_a_file():
                 answer_all(pane, WHOLE_RUN_ANSWERS)
                 check_handed_back(pane, 0)
                 check(row_of(pane, "TONNAGE SIZE =") > 0, "no result on the terminal", pane)
-                with open(path, "rb") as f:
-                    written = f.read()
-                expected = piped_output(WHOLE_RUN_ANSWERS, *options)
-                check(written == expected, f"{path} holds\n{written.decode()}\nnot the piped run's\n"
-                      f"{expected.decode()}", pane)
+                check_written_as_piped(path, options, pane)
 
 
 def case_output_to_a_file_after_a_break():
@@ -106,11 +111,7 @@ def case_line_mode_output_to_a_file():
                     text = "\n".join(pane.text())
                     check(text.count("TOTAL WATTS? 500\n") == 1 and "TONNAGE SIZE =" in text,
                           f"{term} {options}: the run is not on the terminal", pane)
-                    with open(path, "rb") as f:
-                        written = f.read()
-                    expected = piped_output(WHOLE_RUN_ANSWERS, *options)
-                    check(written == expected, f"{path} holds\n{written.decode()}\nnot the piped "
-                          f"run's\n{expected.decode()}", pane)
+                    check_written_as_piped(path, options, pane)
 
 
 def case_worksheet_below_the_screen():
