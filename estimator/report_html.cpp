@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/utf8.h"
-#include "number/format_number.h"
+#include "estimator/text_formats.h"
 
 namespace brisalven {
 
@@ -79,25 +79,6 @@ std::string html(std::string_view text) {
     return out;
 }
 
-// A number as the worksheet prints it: the program's digits without the blank of the sign.
-std::string printed(Single value) {
-    std::string text = formatNumber(value);
-    if (text[0] == ' ') text.erase(0, 1);
-    return text;
-}
-
-std::string decimal(long long value) {
-    std::string digits;
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) digits.insert(digits.begin(), '-');
-    return digits;
-}
-
 // Laid out for a screen of any width and for paper: A4 and Letter alike (the narrower A4
 // sets the width, the shorter Letter the height), the house on the first page, each room on
 // a page of its own.
@@ -123,17 +104,17 @@ constexpr std::string_view Style =
 
 void appendRoomRow(std::string& out, const ReportRoom& room, std::size_t number) {
     out += "<tr><th scope=\"row\"><a href=\"#room-";
-    out += decimal(static_cast<long long>(number));
+    out += decimalText(static_cast<int>(number));
     out += "\">";
-    out += room.name.empty() ? "Room " + decimal(static_cast<long long>(number)) : html(room.name);
+    out += room.name.empty() ? "Room " + decimalText(static_cast<int>(number)) : html(room.name);
     out += "</a></th>";
     for (int column = 0; column < 3; ++column) {
         out += "<td class=\"n\">";
         if (room.worksheet != nullptr && room.worksheet->end.kind == EndKind::Done) {
             const Worksheet& w = *room.worksheet;
-            out += printed(column == 0   ? w.estimate.totalBtuPerHour
-                           : column == 1 ? w.tonnage
-                                         : w.kilowatts);
+            out += printedNumber(column == 0   ? w.estimate.totalBtuPerHour
+                                 : column == 1 ? w.tonnage
+                                               : w.kilowatts);
         }
         out += "</td>";
     }
@@ -148,7 +129,7 @@ void appendRoomRow(std::string& out, const ReportRoom& room, std::size_t number)
 
 void appendHouse(std::string& out, std::span<const ReportRoom> rooms, const ReportHouse& house) {
     out += "<section class=\"house\"><table class=\"house\">\n<caption>The house: ";
-    out += decimal(static_cast<long long>(rooms.size()));
+    out += decimalText(static_cast<int>(rooms.size()));
     out += rooms.size() == 1 ? " room" : " rooms";
     out +=
         "</caption>\n<thead><tr><th scope=\"col\">Room</th><th scope=\"col\" class=\"n\">B.T.U. "
@@ -156,11 +137,11 @@ void appendHouse(std::string& out, std::span<const ReportRoom> rooms, const Repo
         "class=\"n\">Kilowatts</th><th scope=\"col\">Status</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < rooms.size(); ++i) appendRoomRow(out, rooms[i], i + 1);
     out += "</tbody>\n<tfoot><tr><th scope=\"row\">House</th><td class=\"n\">";
-    out += printed(house.totalBtuPerHour);
+    out += printedNumber(house.totalBtuPerHour);
     out += "</td><td class=\"n\">";
-    out += printed(house.tonnage);
+    out += printedNumber(house.tonnage);
     out += "</td><td class=\"n\">";
-    out += printed(house.kilowatts);
+    out += printedNumber(house.kilowatts);
     out += "</td><td>";
     out += html(house.status);
     if (!house.message.empty()) {
@@ -168,13 +149,6 @@ void appendHouse(std::string& out, std::span<const ReportRoom> rooms, const Repo
         out += html(house.message);
     }
     out += "</td></tr></tfoot>\n</table></section>\n";
-}
-
-// What the user typed, without the blanks around it; Enter alone shows as such.
-std::string_view typedShown(std::string_view typed) {
-    const std::size_t first = typed.find_first_not_of(' ');
-    if (first == std::string_view::npos) return typed.empty() ? "(Enter)" : "(blanks)";
-    return typed.substr(first, typed.find_last_not_of(' ') + 1 - first);
 }
 
 void appendWorksheet(std::string& out, const Worksheet& w) {
@@ -200,29 +174,24 @@ void appendWorksheet(std::string& out, const Worksheet& w) {
             out += "<td class=\"n typed\">";
             if (row.answer) out += html(typedShown(w.answers[*row.answer].typed));
             out += "</td><td class=\"n\">";
-            if (row.answer) out += printed(w.answers[*row.answer].value);
+            if (row.answer) out += printedNumber(w.answers[*row.answer].value);
             out += "</td><td class=\"n\">";
             if (row.factorShown == FactorShown::None) {
                 out += "none";
             } else if (row.factorShown != FactorShown::Absent) {
-                out += printed(row.factor);
+                out += printedNumber(row.factor);
             }
             out += "</td>";
         }
         out += "<td class=\"n\">";
-        if (row.value) out += printed(*row.value);
+        if (row.value) out += printedNumber(*row.value);
         out += "</td></tr>\n";
     }
-    out += "</tbody>\n</table>\n<p class=\"end\">End: ";
-    out += endKindName(w.end.kind);
-    out += ", status ";
-    out += decimal(w.end.status);
+    out += "</tbody>\n</table>\n<p class=\"end\">";
+    out += html(endLine(w.end));
     if (w.end.kind != EndKind::Done) {
-        out += ": ";
-        out += html(w.end.message);
-        out += w.end.kind == EndKind::Break
-                   ? ". The worksheet stops where the run did."
-                   : ". Nothing the failing step computed is shown; the run stopped there.";
+        out += ". ";
+        out += endNote(w.end.kind);
     }
     out += "</p>\n";
 }
@@ -230,12 +199,12 @@ void appendWorksheet(std::string& out, const Worksheet& w) {
 void appendRoom(std::string& out, const ReportContext& context, const ReportRoom& room,
                 std::size_t number, bool inHouse) {
     out += "<section class=\"room\" id=\"room-";
-    out += decimal(static_cast<long long>(number));
+    out += decimalText(static_cast<int>(number));
     out += "\">\n<h2>";
     if (!room.name.empty()) {
         out += html(room.name);
     } else {
-        out += inHouse ? "Room " + decimal(static_cast<long long>(number)) : "The room";
+        out += inHouse ? "Room " + decimalText(static_cast<int>(number)) : "The room";
     }
     out += "</h2>\n";
     if (room.worksheet == nullptr) {
@@ -247,11 +216,11 @@ void appendRoom(std::string& out, const ReportContext& context, const ReportRoom
     const Worksheet& w = *room.worksheet;
     if (w.end.kind == EndKind::Done) {
         out += "<p class=\"results\">TOTAL B.T.U. PER HOUR ARE ";
-        out += printed(w.estimate.totalBtuPerHour);
+        out += printedNumber(w.estimate.totalBtuPerHour);
         out += "<br/>TONNAGE SIZE = ";
-        out += printed(w.tonnage);
+        out += printedNumber(w.tonnage);
         out += "<br/>Kilowatts (total / 3410): ";
-        out += printed(w.kilowatts);
+        out += printedNumber(w.kilowatts);
         out += "</p>\n";
     }
     appendWorksheet(out, w);
@@ -324,8 +293,10 @@ std::string isoDate(long long secondsSinceEpoch) {
     const long long day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
     const long long month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
     const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    const auto twoDigits = [](long long n) { return (n < 10 ? "0" : "") + decimal(n); };
-    std::string yearText = decimal(year);
+    const auto twoDigits = [](long long n) {
+        return (n < 10 ? "0" : "") + decimalText(static_cast<int>(n));
+    };
+    std::string yearText = decimalText(static_cast<int>(year));
     while (yearText.size() < 4) yearText.insert(yearText.begin(), '0');
     return yearText + "-" + twoDigits(month) + "-" + twoDigits(day);
 }
@@ -340,7 +311,7 @@ std::string reportHtml(const ReportContext& context, std::span<const ReportRoom>
     out += "\"/>\n<title>";
     if (house) {
         out += "Cooling-load report: a house of ";
-        out += decimal(static_cast<long long>(rooms.size()));
+        out += decimalText(static_cast<int>(rooms.size()));
         out += rooms.size() == 1 ? " room" : " rooms";
     } else {
         out += "Cooling-load report";
