@@ -63,6 +63,10 @@ CsvReader::CsvReader(int fd, std::size_t readBytes)
       buffer_(MaxRecordBytes + ReadBlockBytes),
       text_(buffer_.size()) {}
 
+CsvReader::CsvReader(std::string_view text) : CsvReader(-1) {
+    textLeft_ = text;
+}
+
 std::size_t CsvReader::countLineEnds(std::string_view text) {
     return placeIn(text, 0, text.size()).line;
 }
@@ -72,6 +76,17 @@ bool CsvReader::fill() {
         std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
         end_ -= start_;
         start_ = 0;
+    }
+    if (fd_ < 0) {
+        const std::size_t taken = std::min(textLeft_.size(), buffer_.size() - end_);
+        if (taken == 0) {
+            atEnd_ = true;
+            return false;
+        }
+        std::memcpy(buffer_.data() + end_, textLeft_.data(), taken);
+        textLeft_.remove_prefix(taken);
+        end_ += taken;
+        return true;
     }
     if (beforeRead != nullptr) beforeRead(beforeReadContext);
     while (true) {

@@ -53,6 +53,8 @@ class CsvReader {
 
     // `readBytes`: the most one read of the file asks for.
     explicit CsvReader(int fd, std::size_t readBytes = std::size_t{1} << 16);
+    // Reads the records of `text`, which must outlive the reader, as a file of those bytes.
+    explicit CsvReader(std::string_view text);
 
     // The next record; false at the end of the file. A file that another process left
     // non-blocking is waited on all the same. Throws CsvReadFailed when the file cannot be
@@ -78,6 +80,7 @@ class CsvReader {
     static std::size_t countLineEnds(std::string_view text);
 
     int fd_;
+    std::string_view textLeft_;  // what a reader over text has yet to take in
     std::size_t readBytes_;
     std::vector<char> buffer_;
     std::size_t start_ = 0;  // where the next record starts
