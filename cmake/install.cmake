@@ -41,6 +41,28 @@ install(FILES ${BRISALVEN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${BRISALVEN_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The library for other programs: the shared library alone (libbrisalven1), and what a program
+# is built with (libbrisalven-dev): the header, the pkg-config file and the link name.
+install(TARGETS brisalven_library
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
+        PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# Found from where it lies, so that a prefix the build was not configured for (a temporary one)
+# finds its own header and library.
+file(RELATIVE_PATH BRISALVEN_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" BRISALVEN_PC_TO_PREFIX "${BRISALVEN_PC_TO_PREFIX}")
+configure_file(${PROJECT_SOURCE_DIR}/platform/library/brisalven.pc.in
+               ${PROJECT_BINARY_DIR}/brisalven.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/brisalven.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT development)
+foreach(package libbrisalven1 libbrisalven-dev)
+  set(component library)
+  if(package STREQUAL "libbrisalven-dev")
+    set(component development)
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${BRISALVEN_CHANGELOG}
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
+
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brisalven)
