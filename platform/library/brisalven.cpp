@@ -194,7 +194,7 @@ brisalven_code answer(brisalven_result** result, Work work) {
 
 extern "C" {
 
-const char* brisalven_code_text(brisalven_code code) {
+const char* brisalven_code_text(int code) {
     switch (code) {
         case BRISALVEN_OK:
             return "done";
@@ -259,9 +259,9 @@ void brisalven_result_free(brisalven_result* result) {
     delete result;
 }
 
-brisalven_code brisalven_rooms(const char* text, size_t length, const char* name,
-                               brisalven_format format, brisalven_record_callback callback,
-                               void* context, brisalven_result** result) {
+brisalven_code brisalven_rooms(const char* text, size_t length, const char* name, int format,
+                               brisalven_record_callback callback, void* context,
+                               brisalven_result** result) {
     return answer(result, [&](brisalven_result& made) {
         if (callback == nullptr) throw Refused{BRISALVEN_NULL_POINTER, "the callback is null"};
         RoomsFormat roomsFormat = RoomsFormat::Csv;
@@ -275,8 +275,7 @@ brisalven_code brisalven_rooms(const char* text, size_t length, const char* name
                 roomsFormat = RoomsFormat::Worksheet;
                 break;
             default:
-                throw Refused{BRISALVEN_BAD_FORMAT,
-                              "unknown format " + std::to_string(static_cast<int>(format))};
+                throw Refused{BRISALVEN_BAD_FORMAT, "unknown format " + std::to_string(format)};
         }
         const std::string_view file =
             name == nullptr ? std::string_view("text")

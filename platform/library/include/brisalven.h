@@ -30,8 +30,8 @@ typedef enum brisalven_code {
     BRISALVEN_INTERNAL = 11 /* a fault of the library itself */
 } brisalven_code;
 
-/* What a code means, in words: a static text, never null. */
-const char* brisalven_code_text(brisalven_code code);
+/* What a brisalven_code means, in words: a static text, never null. */
+const char* brisalven_code_text(int code);
 
 /* One answer by key, as the columns of a file of rooms name them ("doorWidth", "sunArea.E",
  * "shadingChoice.E", ...), and its text as it would be typed. */
@@ -84,12 +84,13 @@ typedef enum brisalven_format {
 typedef int (*brisalven_record_callback)(void* context, const char* record, size_t length);
 
 /* A batch of rooms from CSV text whose header names the answers, as `brisalven --rooms`
- * runs a file named `name` (a NUL-terminated text, which the messages name; null for
- * "text"). The result's status is the batch's; its message tells the problems as the command
- * tells them on standard error, one a line: those of the header with BRISALVEN_BAD_ROOMS. */
-brisalven_code brisalven_rooms(const char* text, size_t length, const char* name,
-                               brisalven_format format, brisalven_record_callback callback,
-                               void* context, brisalven_result** result);
+ * runs a file named `name`; `format` is a brisalven_format (a NUL-terminated text, which the
+ * messages name; null for "text"). The result's status is the batch's; its message tells the
+ * problems as the command tells them on standard error, one a line: those of the header with
+ * BRISALVEN_BAD_ROOMS. */
+brisalven_code brisalven_rooms(const char* text, size_t length, const char* name, int format,
+                               brisalven_record_callback callback, void* context,
+                               brisalven_result** result);
 
 #ifdef __cplusplus
 }

@@ -202,15 +202,14 @@ TEST(Library, NullPointersAndLengthsThatLieAreRefused) {
               }).code,
               BRISALVEN_NULL_POINTER);
     EXPECT_EQ(made([&](brisalven_result** r) {
-                  return brisalven_rooms("room\n", 5, nullptr, static_cast<brisalven_format>(7),
-                                         ignoreRecord, nullptr, r);
+                  return brisalven_rooms("room\n", 5, nullptr, 7, ignoreRecord, nullptr, r);
               }).code,
               BRISALVEN_BAD_FORMAT);
     EXPECT_EQ(brisalven_result_code(nullptr), BRISALVEN_NULL_POINTER);
     EXPECT_STREQ(brisalven_result_message(nullptr), "");
     EXPECT_EQ(brisalven_result_json(nullptr, nullptr), nullptr);
     brisalven_result_free(nullptr);
-    EXPECT_STREQ(brisalven_code_text(static_cast<brisalven_code>(99)), "an unknown code");
+    EXPECT_STREQ(brisalven_code_text(99), "an unknown code");
 }
 
 struct Collected {
