@@ -1,5 +1,9 @@
 # Installing Brisalven like any Debian tool: the program in bin/, its manual page in
 # share/man/man1/, and a Debian package of both (cpack -G DEB, see scripts/package).
+# The library where Debian puts its own, in the folder of its architecture, under any prefix.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries")
+endif()
 include(GNUInstallDirs)
 
 # Debian ships manual pages and changelogs compressed; -n keeps the name and time stamp out of
@@ -68,7 +72,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brisalven)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Brisalven developers <brisalven@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cooling-load estimate of a room and the air conditioner it needs")
+# Each package's summary is the first line of its description (CPack would put one summary
+# before them all).
+set(BRISALVEN_PACKAGE_SUMMARY "cooling-load estimate of a room and the air conditioner it needs")
 # Wrapped as Debian's tools show it: CPack puts each line on a line of its own.
 set(CPACK_PACKAGE_DESCRIPTION
     "Brisalven asks a fixed sequence of questions about one room (doors, sunlit
@@ -94,5 +100,45 @@ if(DPKG_SHLIBDEPS_EXECUTABLE AND FILE_EXECUTABLE)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
 endif()
+
+# Three packages: the program (brisalven), the library (libbrisalven1, named after its soname)
+# and what programs are built with (libbrisalven-dev).
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified library development)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME brisalven)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libbrisalven${BRISALVEN_SOVERSION})
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libbrisalven-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libbrisalven${BRISALVEN_SOVERSION} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${BRISALVEN_PACKAGE_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
+    "cooling-load estimate of a room, for other programs
+libbrisalven is the engine of the brisalven program as a C library: it
+estimates one room from its answers (by key, or as the lines a pipe would
+type) and gives the worksheet as JSON text in the program's own digits, or
+runs a batch of rooms from CSV text, a record at a time.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "cooling-load estimate of a room, for other programs (development files)
+libbrisalven is the engine of the brisalven program as a C library. This
+package holds what a program is built with: the header brisalven.h, the
+pkg-config file and the link to the library.")
+# The library's symbols, each with the version that brought it (to be raised with the
+# interface), its shlibs entry and the ldconfig trigger; its dependencies as
+# cmake/debian/library_depends.cmake finds them.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/symbols
+    ${PROJECT_SOURCE_DIR}/cmake/debian/shlibs ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
+if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
+  set(CPACK_BRISALVEN_SHLIBDEPS ${DPKG_SHLIBDEPS_EXECUTABLE})
+else()
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+set(CPACK_BRISALVEN_BUILD_DIR ${PROJECT_BINARY_DIR})
+get_target_property(library_dir brisalven_library BINARY_DIR)
+set(CPACK_BRISALVEN_LIBRARY_FILE ${library_dir}/libbrisalven.so.${BRISALVEN_SOVERSION})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/debian/library_depends.cmake)
 
 include(CPack)
