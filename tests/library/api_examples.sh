@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Every example of docs/api.md, run against the build installed into a temporary prefix from the
+# source folder: each must print the ```output block that follows it.
+# Usage: api_examples.sh CMAKE BUILD_DIR SOURCE_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../install/install_into_temporary_prefix.sh"
+source_dir=$3
+
+export PKG_CONFIG_PATH
+PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name 'brisalven.pc' -print -quit)")
+export LD_LIBRARY_PATH
+LD_LIBRARY_PATH=$(pkg-config --variable=libdir brisalven)
+export PYTHONPATH=$source_dir/python
+export PATH=$prefix/bin:$PATH
+
+# The fenced blocks, each into a file of its own: NUMBER.LANGUAGE.
+python3 - "$source_dir/docs/api.md" "$prefix/examples" <<'PY'
+import os, re, sys
+text = open(sys.argv[1]).read()
+os.makedirs(sys.argv[2])
+for number, (language, body) in enumerate(re.findall(r"^```(\w+)\n(.*?)^```$", text, re.M | re.S)):
+    with open(os.path.join(sys.argv[2], f"{number:02}.{language}"), "w") as out:
+        out.write(body)
+PY
+
+run() {
+  local example=$1
+  case $example in
+    *.c)
+      # shellcheck disable=SC2046
+      cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$example.out" "$example" \
+        $(pkg-config --cflags --libs brisalven) && "$example.out" ;;
+    *.python) python3 "$example" ;;
+    *.sh) bash -euo pipefail "$example" ;;
+    *) echo "an example in an unknown language: $example" ;;
+  esac
+}
+
+cd "$source_dir"
+examples=0
+expected=""
+for block in "$prefix"/examples/*; do
+  if [[ $block == *.output ]]; then
+    [[ -n $expected ]] || { fail "an output block with no example before it"; continue; }
+    got=$(run "$expected" 2>&1)
+    [[ "$got" == "$(cat "$block")" ]] || fail "docs/api.md's $(basename "$expected") prints
+$got
+not
+$(cat "$block")"
+    examples=$((examples + 1))
+    expected=""
+  else
+    [[ -z $expected ]] || fail "$(basename "$expected") has no output block after it"
+    expected=$block
+  fi
+done
+((examples >= 3)) || fail "docs/api.md holds $examples examples with their output"
+finish
