@@ -133,10 +133,12 @@ Worksheet estimateByLines(const char* lines, std::size_t length) {
                           "a line longer than " + std::to_string(MaxAnswerBytes) + " bytes"};
         lineStart = at + 1;
     }
-    // The lines as the text host reads a pipe: from a file of those bytes, in memory.
+    // The lines as the text host reads a pipe: from a file of those bytes, in memory (or,
+    // where there is no such file, as in WebAssembly, a temporary one).
     Descriptor input{::memfd_create("brisalven-lines", MFD_CLOEXEC)};
-    if (input.fd < 0 || writeAll(input.fd, text.data(), text.size()) != 0 ||
-        ::lseek(input.fd, 0, SEEK_SET) != 0)
+    const Stream temporary{input.fd < 0 ? std::tmpfile() : nullptr};
+    const int fd = input.fd >= 0 ? input.fd : temporary.file ? ::fileno(temporary.file) : -1;
+    if (fd < 0 || writeAll(fd, text.data(), text.size()) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
         throw Refused{BRISALVEN_INTERNAL,
                       std::string("cannot hold the lines: ") + std::strerror(errno)};
     // The transcript, which nobody reads.
@@ -146,7 +148,7 @@ Worksheet estimateByLines(const char* lines, std::size_t length) {
     };
     const Stream transcript{::fopencookie(nullptr, "w", discard)};
     if (transcript.file == nullptr) throw std::bad_alloc();
-    TextHost host(input.fd, transcript.file);
+    TextHost host(fd, transcript.file);
     PendingBreak pendingBreak;
     ScreenConsole console(host, pendingBreak);
     return runWithWorksheet(console);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Every example of docs/api.md, run against the build installed into a temporary prefix from the
-# source folder: each must print the ```output block that follows it.
-# Usage: api_examples.sh CMAKE BUILD_DIR SOURCE_DIR
+# source folder: each must print the ```output block that follows it. Given the JavaScript
+# module's folder (of the web build), the JavaScript examples alone, with it as "brisalven".
+# Usage: api_examples.sh CMAKE BUILD_DIR SOURCE_DIR [MODULE_DIR]
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../install/install_into_temporary_prefix.sh"
 source_dir=$3
+module_dir=${4:-}
 
 export PKG_CONFIG_PATH
 PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name 'brisalven.pc' -print -quit)")
@@ -32,6 +34,12 @@ run() {
         $(pkg-config --cflags --libs brisalven) && "$example.out" ;;
     *.python) python3 "$example" ;;
     *.sh) bash -euo pipefail "$example" ;;
+    # Where node finds "brisalven": a node_modules beside the script.
+    *.js)
+      mkdir -p "$prefix/node/node_modules"
+      ln -sfn "$module_dir" "$prefix/node/node_modules/brisalven"
+      cp "$example" "$prefix/node/example.mjs"
+      node "$prefix/node/example.mjs" ;;
     *) echo "an example in an unknown language: $example" ;;
   esac
 }
@@ -42,7 +50,13 @@ expected=""
 for block in "$prefix"/examples/*; do
   if [[ $block == *.output ]]; then
     [[ -n $expected ]] || { fail "an output block with no example before it"; continue; }
-    got=$(run "$expected" 2>&1)
+    is_js=0
+    [[ $expected != *.js ]] || is_js=1
+    if ((is_js != ${#module_dir} > 0)); then
+      expected=""
+      continue
+    fi
+    got=$(run "$expected" 2>&1) || got+=$'\n'"(exit status $?)"
     [[ "$got" == "$(cat "$block")" ]] || fail "docs/api.md's $(basename "$expected") prints
 $got
 not
@@ -54,5 +68,5 @@ $(cat "$block")"
     expected=$block
   fi
 done
-((examples >= 3)) || fail "docs/api.md holds $examples examples with their output"
+((examples > 0)) || fail "docs/api.md holds no examples with their output"
 finish

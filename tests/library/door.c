@@ -9,9 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-static char *read_all(FILE *file, size_t *length) {
+static char* read_all(FILE* file, size_t* length) {
     size_t room = 1 << 16;
-    char *text = malloc(room);
+    char* text = malloc(room);
     *length = 0;
     size_t got;
     while (text && (got = fread(text + *length, 1, room - *length, file)) > 0) {
@@ -21,14 +21,14 @@ static char *read_all(FILE *file, size_t *length) {
     return text;
 }
 
-static int print_record(void *context, const char *record, size_t length) {
+static int print_record(void* context, const char* record, size_t length) {
     (void)context;
     return fwrite(record, 1, length, stdout) == length ? 0 : 1;
 }
 
-static int finish(brisalven_code code, brisalven_result *result) {
+static int finish(brisalven_code code, brisalven_result* result) {
     size_t length = 0;
-    const char *json = brisalven_result_json(result, &length);
+    const char* json = brisalven_result_json(result, &length);
     if (json) fwrite(json, 1, length, stdout);
     const int status = brisalven_result_status(result);
     if (code != BRISALVEN_OK)
@@ -38,24 +38,24 @@ static int finish(brisalven_code code, brisalven_result *result) {
     return code == BRISALVEN_OK ? status : 5;
 }
 
-int main(int argc, char **argv) {
-    brisalven_result *result = NULL;
+int main(int argc, char** argv) {
+    brisalven_result* result = NULL;
     if (argc == 2 && strcmp(argv[1], "lines") == 0) {
         size_t length;
-        char *text = read_all(stdin, &length);
+        char* text = read_all(stdin, &length);
         const brisalven_code code = brisalven_estimate_lines(text, length, &result);
         free(text);
         return finish(code, result);
     }
     if (argc == 2 && strcmp(argv[1], "keys") == 0) {
         size_t length;
-        char *text = read_all(stdin, &length);
+        char* text = read_all(stdin, &length);
         brisalven_answer answers[64];
         size_t count = 0;
-        for (char *line = text; line < text + length && count < 64;) {
-            char *end = memchr(line, '\n', (size_t)(text + length - line));
+        for (char* line = text; line < text + length && count < 64;) {
+            char* end = memchr(line, '\n', (size_t)(text + length - line));
             if (!end) end = text + length;
-            char *equals = memchr(line, '=', (size_t)(end - line));
+            char* equals = memchr(line, '=', (size_t)(end - line));
             if (equals) {
                 answers[count].key = line;
                 answers[count].key_length = (size_t)(equals - line);
@@ -70,10 +70,10 @@ int main(int argc, char **argv) {
         return finish(code, result);
     }
     if (argc == 4 && strcmp(argv[1], "rooms") == 0) {
-        FILE *file = fopen(argv[2], "rb");
+        FILE* file = fopen(argv[2], "rb");
         if (!file) return 2;
         size_t length;
-        char *text = read_all(file, &length);
+        char* text = read_all(file, &length);
         fclose(file);
         int format = BRISALVEN_FORMAT_CSV;
         if (strcmp(argv[3], "json") == 0) format = BRISALVEN_FORMAT_JSON;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The same fixtures through the installed command, a C program built against the installed
-# header and library (found by pkg-config) and the Python module: the same bytes from each.
-# Usage: doors.sh CMAKE BUILD_DIR SOURCE_DIR
+# header and library (found by pkg-config) and the Python module, or, given the JavaScript
+# module's folder, through that: the same bytes from each.
+# Usage: doors.sh CMAKE BUILD_DIR SOURCE_DIR [MODULE_DIR]
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../install/install_into_temporary_prefix.sh"
 source_dir=$3
+module_dir=${4:-}
 
 libdir=$(dirname "$(find "$prefix" -name 'brisalven.pc' -print -quit)")
 export PKG_CONFIG_PATH=$libdir
@@ -38,6 +40,7 @@ printf '3\n10\n' >"$fixtures/break.lines"
 # same NAME EXPECTED_STATUS COMMAND... : the output and status of the program, then of each
 # door, equal.
 doors=("$prefix/door" "python3 $here/door.py")
+[[ -z $module_dir ]] || doors=("node $here/door.mjs $module_dir/index.js")
 check_lines() {
   local name=$1 expected=$2 status=0
   "$prefix/bin/brisalven" --output=json <"$fixtures/$name.lines" >"$fixtures/$name.command" || status=$?
