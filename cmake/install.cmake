@@ -58,13 +58,21 @@ configure_file(${PROJECT_SOURCE_DIR}/platform/library/brisalven.pc.in
                ${PROJECT_BINARY_DIR}/brisalven.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/brisalven.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
-foreach(package libbrisalven1 libbrisalven-dev)
-  set(component library)
-  if(package STREQUAL "libbrisalven-dev")
-    set(component development)
+# The Python module (python3-brisalven), in the folder of Debian's python3 for modules of every
+# version: for the package only, as another prefix has a python3 of its own.
+install(FILES ${PROJECT_SOURCE_DIR}/python/brisalven/__init__.py
+        DESTINATION lib/python3/dist-packages/brisalven COMPONENT python EXCLUDE_FROM_ALL)
+foreach(package_component libbrisalven1:library libbrisalven-dev:development
+        python3-brisalven:python)
+  string(REPLACE ":" ";" package_component ${package_component})
+  list(GET package_component 0 package)
+  list(GET package_component 1 component)
+  set(exclude "")
+  if(component STREQUAL "python")
+    set(exclude EXCLUDE_FROM_ALL)
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${BRISALVEN_CHANGELOG}
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component} ${exclude})
 endforeach()
 
 # The Debian package.
@@ -101,10 +109,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
 endif()
 
-# Three packages: the program (brisalven), the library (libbrisalven1, named after its soname)
-# and what programs are built with (libbrisalven-dev).
+# Four packages: the program (brisalven), the library (libbrisalven1, named after its soname),
+# what programs are built with (libbrisalven-dev) and the Python module (python3-brisalven).
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Unspecified library development)
+set(CPACK_COMPONENTS_ALL Unspecified library development python)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME brisalven)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libbrisalven${BRISALVEN_SOVERSION})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
@@ -124,6 +132,16 @@ set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
 libbrisalven is the engine of the brisalven program as a C library. This
 package holds what a program is built with: the header brisalven.h, the
 pkg-config file and the link to the library.")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-brisalven)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3, libbrisalven${BRISALVEN_SOVERSION} (>= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+    "cooling-load estimate of a room, for other programs (Python 3 module)
+The Python module brisalven runs the engine of the brisalven program through
+libbrisalven: estimate() gives a room's worksheet as a dict from its answers
+by key or as typed lines, rooms() each room of a batch from a CSV file.")
 # The library's symbols, each with the version that brought it (to be raised with the
 # interface), its shlibs entry and the ldconfig trigger; its dependencies as
 # cmake/debian/library_depends.cmake finds them.

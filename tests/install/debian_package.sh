@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Debian packages that CPack makes of the build (the program, the library and its
-# development files): the files each holds, the library's symbols, and that lintian reports
-# neither an error nor a warning on any.
+# The Debian packages that CPack makes of the build (the program, the library, its development
+# files and the Python module): the files each holds, the library's symbols, the Python module
+# at work over the library, and that lintian reports neither an error nor a warning on any.
 # Usage: debian_package.sh CMAKE BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/install_into_temporary_prefix.sh"
@@ -28,6 +28,8 @@ has libbrisalven1 "$libdir/libbrisalven.so.1" "$libdir/libbrisalven.so.1.0.0" \
   ./usr/share/doc/libbrisalven1/copyright ./usr/share/doc/libbrisalven1/changelog.gz
 has libbrisalven-dev ./usr/include/brisalven.h "$libdir/libbrisalven.so" \
   "$libdir/pkgconfig/brisalven.pc" ./usr/share/doc/libbrisalven-dev/copyright
+has python3-brisalven ./usr/lib/python3/dist-packages/brisalven/__init__.py \
+  ./usr/share/doc/python3-brisalven/copyright
 
 # The library's symbols file names every symbol the library exports (its version node as
 # name@name), and nothing else.
@@ -43,6 +45,13 @@ the library exports
 $exported"
 [[ ! -e "$prefix/control/postinst" ]] ||
   fail "libbrisalven1 has a postinst (the ldconfig trigger does its work)"
+
+# The Python module as installed, over the library as installed.
+dpkg-deb -x "$(ls "$prefix"/package/python3-brisalven_*.deb)" "$prefix/contents"
+total=$(LD_LIBRARY_PATH=$prefix/contents/$libdir PYTHONPATH=$prefix/contents/usr/lib/python3/dist-packages \
+  python3 -c 'import brisalven; print(brisalven.estimate({"doorWidth": 3})["totalBtuPerHour"])' 2>&1) ||
+  true
+[[ "$total" == 900 ]] || fail "python3-brisalven over libbrisalven1 gives $total, not 900"
 
 # Lintian's own notice about running as root goes to standard error; the tags to standard output.
 for package in "$prefix"/package/*.deb; do
