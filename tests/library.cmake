@@ -23,8 +23,14 @@ if(DEFINED BRISALVEN_WEB_BUILD)
   set_tests_properties(library.javascript_door library.javascript_example PROPERTIES
                        TIMEOUT 120 RESOURCE_LOCK brisalven_install_manifest
                        FIXTURES_REQUIRED browser_site LABELS browser)
-  add_test(NAME library.javascript_package
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/library/javascript_package.sh ${module_dir})
-  set_tests_properties(library.javascript_package PROPERTIES
-                       TIMEOUT 120 FIXTURES_REQUIRED browser_site LABELS browser)
+  # npm comes with Node where Node is not Debian's; left out where it is missing.
+  find_program(NPM_PROGRAM npm)
+  if(NPM_PROGRAM)
+    add_test(NAME library.javascript_package
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/library/javascript_package.sh ${module_dir})
+    set_tests_properties(library.javascript_package PROPERTIES
+                         TIMEOUT 120 FIXTURES_REQUIRED browser_site LABELS browser)
+  else()
+    message(STATUS "npm missing: the JavaScript module's package check is left out")
+  endif()
 endif()
