@@ -1,10 +1,11 @@
 # Installing Brisalven like any Debian tool: the program in bin/, its manual page in
 # share/man/man1/, and a Debian package of both (cpack -G DEB, see scripts/package).
-# The library where Debian puts its own, in the folder of its architecture, under any prefix.
-if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
-  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries")
-endif()
 include(GNUInstallDirs)
+# The library where Debian puts its own, in the folder of its architecture, under any prefix
+# (GNUInstallDirs does so only under /usr).
+if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
 
 # Debian ships manual pages and changelogs compressed; -n keeps the name and time stamp out of
 # the archive, so that two builds of the same file give the same bytes.

@@ -5,6 +5,7 @@
 # Usage: debian_package.sh CMAKE BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/install_into_temporary_prefix.sh"
+source "$here/../library/sanitizer_preload.sh"
 
 cpack_command=$(dirname "$cmake_command")/cpack
 if ! "$cpack_command" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$prefix/package" \
@@ -48,7 +49,8 @@ $exported"
 
 # The Python module as installed, over the library as installed.
 dpkg-deb -x "$(ls "$prefix"/package/python3-brisalven_*.deb)" "$prefix/contents"
-total=$(LD_LIBRARY_PATH=$prefix/contents/$libdir PYTHONPATH=$prefix/contents/usr/lib/python3/dist-packages \
+total=$(sanitizer_preload "$prefix/contents/$libdir/libbrisalven.so.1"
+  export LD_LIBRARY_PATH=$prefix/contents/$libdir PYTHONPATH=$prefix/contents/usr/lib/python3/dist-packages
   python3 -c 'import brisalven; print(brisalven.estimate({"doorWidth": 3})["totalBtuPerHour"])' 2>&1) ||
   true
 [[ "$total" == 900 ]] || fail "python3-brisalven over libbrisalven1 gives $total, not 900"

@@ -5,6 +5,7 @@
 # Usage: api_examples.sh CMAKE BUILD_DIR SOURCE_DIR [MODULE_DIR]
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../install/install_into_temporary_prefix.sh"
+source "$here/sanitizer_preload.sh"
 source_dir=$3
 module_dir=${4:-}
 
@@ -12,6 +13,7 @@ export PKG_CONFIG_PATH
 PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name 'brisalven.pc' -print -quit)")
 export LD_LIBRARY_PATH
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir brisalven)
+sanitizer_preload "$LD_LIBRARY_PATH/libbrisalven.so.1"
 export PYTHONPATH=$source_dir/python
 export PATH=$prefix/bin:$PATH
 
@@ -30,7 +32,7 @@ run() {
   case $example in
     *.c)
       # shellcheck disable=SC2046
-      cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$example.out" "$example" \
+      env -u LD_PRELOAD cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$example.out" "$example" \
         $(pkg-config --cflags --libs brisalven) && "$example.out" ;;
     *.python) python3 "$example" ;;
     *.sh) bash -euo pipefail "$example" ;;

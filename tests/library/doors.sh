@@ -5,6 +5,7 @@
 # Usage: doors.sh CMAKE BUILD_DIR SOURCE_DIR [MODULE_DIR]
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../install/install_into_temporary_prefix.sh"
+source "$here/sanitizer_preload.sh"
 source_dir=$3
 module_dir=${4:-}
 
@@ -21,7 +22,9 @@ if ! cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$prefix/door" "$here/door.
   fail "door.c does not build against the installed header: $(cat "$prefix/cc.log")"
   finish
 fi
-export LD_LIBRARY_PATH=$(pkg-config --variable=libdir brisalven)
+export LD_LIBRARY_PATH
+LD_LIBRARY_PATH=$(pkg-config --variable=libdir brisalven)
+sanitizer_preload "$LD_LIBRARY_PATH/libbrisalven.so.1"
 export PYTHONPATH=$source_dir/python
 
 empty_lines() { printf '\n%.0s' $(seq "$1"); }
