@@ -31,9 +31,14 @@ run() {
   local example=$1
   case $example in
     *.c)
+      # What the compiler says goes with the example's output only when the build fails.
       # shellcheck disable=SC2046
-      env -u LD_PRELOAD cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$example.out" "$example" \
-        $(pkg-config --cflags --libs brisalven) && "$example.out" ;;
+      if ! env -u LD_PRELOAD cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$example.out" \
+          "$example" $(pkg-config --cflags --libs brisalven) 2>"$example.log"; then
+        cat "$example.log"
+        return 1
+      fi
+      "$example.out" ;;
     *.python) python3 "$example" ;;
     *.sh) bash -euo pipefail "$example" ;;
     # Where node finds "brisalven": a node_modules beside the script.
