@@ -1,5 +1,6 @@
 # Installing Brisalven like any Debian tool: the program in bin/, its manual page in
-# share/man/man1/, and a Debian package of both (cpack -G DEB, see scripts/package).
+# share/man/man1/, the C library with its header and pkg-config file, and Debian packages of
+# them and of the Python module (cpack -G DEB, see scripts/package).
 include(GNUInstallDirs)
 # The library where Debian puts its own, in the folder of its architecture, under any prefix
 # (GNUInstallDirs does so only under /usr).
