@@ -285,12 +285,18 @@ TEST(Library, ABatchStopsWhereTheCallbackSaysAndABadHeaderIsTold) {
     EXPECT_EQ(badText.code, BRISALVEN_BAD_TEXT);
 }
 
-// Estimates over and over, each noted: two threads at once must make what one makes.
+// Estimates over and over, by key and by lines, each noted: two threads at once must make what
+// one makes.
 std::vector<std::string> manyEstimates(int count) {
     std::vector<std::string> made;
     for (int i = 0; i < count; ++i) {
+        const std::string door = std::to_string(i % 97) + "." + std::to_string(i % 7);
+        if (i % 3 == 0) {
+            made.push_back(estimateLines(door + std::string(BedroomLines)).json);
+            continue;
+        }
         std::vector<Keyed> answers = Bedroom;
-        answers.push_back({"doorWidth", std::to_string(i % 97) + "." + std::to_string(i % 7)});
+        answers.push_back({"doorWidth", door});
         if (i % 5 == 0) answers.push_back({"sunArea.E", "1E36"});
         if (i % 5 == 0) answers.push_back({"shadingChoice.E", "1"});
         made.push_back(estimate(answers).json);
