@@ -123,7 +123,14 @@ void complain(std::string_view message) {
 // The header's problems told on standard error, every one; nothing when it names the answers.
 std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header) {
     if (header.fault != CsvFault::None) {
-        complain(placeText(file, header.faultPlace) + std::string(faultText(header.fault)));
+        // UTF-16 without its byte order mark has a NUL byte beside every ASCII character.
+        const bool utf16 =
+            header.fault == CsvFault::NulByte &&
+            3 * static_cast<std::size_t>(std::count(header.raw.begin(), header.raw.end(), '\0')) >=
+                header.raw.size();
+        complain(placeText(file, header.faultPlace) + faultText(header.fault) +
+                 (utf16 ? " (a UTF-16 file without a byte order mark? --encoding=UTF-16LE reads it)"
+                        : ""));
         return std::nullopt;
     }
     Layout layout;

@@ -197,6 +197,15 @@ def encodings(brisalven, work):
             out = result.stdout.decode("utf-8")
             check(name in out and result.returncode == 0 and not result.stderr,
                   f"{label}, {form}, read: {out[:40]!r} {result.stderr!r}")
+    # Without its mark, UTF-16 is told what it may be, and read as told.
+    path = os.path.join(work, "utf16le.csv")
+    with open(path, "wb") as f:
+        f.write(text.encode("utf-16-le"))
+    result = run(brisalven, path, "csv")
+    check(result.returncode == 2 and b"--encoding=UTF-16LE reads it" in result.stderr,
+          f"UTF-16 without its mark: {result.stderr!r}")
+    result = run(brisalven, path, "csv", "--encoding=UTF-16LE")
+    check("B\u00fcro \u20ac" in result.stdout.decode(), f"UTF-16LE as told: {result.stderr!r}")
     result = run(brisalven, path, "csv", "--encoding=NO-SUCH")
     check(result.returncode == 2 and b"unknown encoding 'NO-SUCH'" in result.stderr,
           f"an unknown encoding: {result.returncode} {result.stderr!r}")
