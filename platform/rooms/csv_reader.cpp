@@ -216,7 +216,19 @@ CsvFed CsvParser::feed(std::string_view input, CsvRecord& record) {
             for (std::size_t i = 0; i < bomMatched_; ++i) take(ByteOrderMark[i], record);
             continue;
         }
-        // Runs of plain text, taken at once.
+        // Runs of plain text, taken at once, and the commas between unquoted cells.
+        if (state_ == State::CellStart && input[at] != '"' && !pastLimit_) {
+            startCell();
+            state_ = State::Unquoted;
+        }
+        if (state_ == State::Unquoted && input[at] == ',' && recordBytes_ < MaxRecordBytes) {
+            raw_ += ',';
+            ++recordBytes_;
+            afterCarriageReturn_ = false;
+            state_ = State::CellStart;
+            ++at;
+            continue;
+        }
         const bool unquoted = state_ == State::Unquoted;
         if ((unquoted || state_ == State::Quoted) && !pastLimit_) {
             const std::size_t end = plainRun(input, at, MaxRecordBytes - recordBytes_,

@@ -198,16 +198,15 @@ std::vector<std::string> choiceNotes(const Worksheet& worksheet, const RoomCells
 }
 
 // The first control code in a cell, one that a typed line would take as a key: a C0 code but
-// a tab, DEL, or a C1 code.
+// a tab, DEL, or a C1 code. The cell is UTF-8 (Utf8Cells), so a C1 code is U+0080 to U+009F.
 std::optional<char32_t> controlIn(std::string_view cell) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(cell.data());
-    std::size_t at = 0;
-    while (at < cell.size()) {
-        const Utf8Character character = decodeUtf8(bytes + at, cell.size() - at);
-        const bool complete = character.kind == Utf8Character::Kind::Complete;
-        const char32_t code = complete ? character.codePoint : bytes[at];
-        if (code != '\t' && (code < 0x20 || (code >= 0x7F && code < 0xA0))) return code;
-        at += complete ? character.length : 1;
+    for (std::size_t at = 0; at < cell.size(); ++at) {
+        const auto code = static_cast<unsigned char>(cell[at]);
+        if ((code < 0x20 && code != '\t') || code == 0x7F) return code;
+        if (code == 0xC2 && at + 1 < cell.size()) {
+            const auto next = static_cast<unsigned char>(cell[at + 1]);
+            if (next >= 0x80 && next < 0xA0) return next;
+        }
     }
     return std::nullopt;
 }
@@ -370,15 +369,23 @@ static_assert(
     }(),
     "the worksheet's keys that the leading columns name are its last ones");
 
-// Drops the repeated numbers from the worksheet's row that starts at `from` in `text`: the
-// numbers hold no commas, so each one's place is counted in commas.
-void dropRepeatedNumbers(std::string& text, std::size_t from) {
-    std::size_t first = from;
-    for (std::size_t field = 0; field < RepeatedFirst; ++field) first = text.find(',', first) + 1;
-    std::size_t end = first;
-    for (std::size_t field = RepeatedFirst; field < WorksheetFieldCount; ++field)
-        end = text.find(',', end) + 1;
-    text.erase(first, end - first);
+// The worksheet's columns as its CSV row has them (appendWorksheetCsvRow), less the numbers
+// that the leading columns hold.
+void appendWorksheetColumns(std::string& text, const Worksheet& w) {
+    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
+    std::array<char, RepeatedFirst*(NumberTextRoom + 1)> numbers;
+    char* at = numbers.data();
+    for (std::size_t i = 0; i < RepeatedFirst; ++i) {
+        at = formatNumberInto(values[i], at, NumberSpelling::Machine);
+        *at++ = ',';
+    }
+    text.append(numbers.data(), at);
+    text += std::to_string(w.end.status);
+    text += ',';
+    text += endKindName(w.end.kind);
+    text += ',';
+    appendCsvField(text, w.end.message);
+    text += "\r\n";
 }
 
 // Where a terminal shows JSON: the bidirectional overrides escaped too (a string's own
@@ -441,9 +448,7 @@ class Records {
                 text += room.done ? "done," : "error,";
                 appendCsvField(text, room.message);
                 text += ',';
-                const std::size_t worksheetStart = text.size();
-                appendWorksheetCsvRow(text, w);
-                dropRepeatedNumbers(text, worksheetStart);
+                appendWorksheetColumns(text, w);
                 break;
             }
             case RoomsFormat::Json: {
@@ -625,6 +630,8 @@ class Utf8Cells {
   public:
     explicit Utf8Cells(std::string_view file) : file_(file) {}
     void mend(CsvRecord& record) {
+        // Commas and quotes fall between characters: cells cut from valid UTF-8 are valid.
+        if (record.fault == CsvFault::None && isUtf8(record.raw)) return;
         std::size_t bad = 0;
         for (; bad < record.cells.size(); ++bad)
             if (!isUtf8(record.cells[bad])) break;
