@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = data[0];
     ++data;
     --size;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    check(parsedRecords(text, 1 + (choice >> 2) % 64) == parsedRecords(text, size + 1));
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    check(parsedRecords(file, 1 + (choice >> 2) % 64) == parsedRecords(file, size + 1));
 
     const int fd = fileOf(data, size);
     char* text = nullptr;
