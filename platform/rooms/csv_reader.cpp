@@ -386,8 +386,11 @@ CsvReadStep CsvReader::next(CsvRecord& record) {
         parsed_ = 0;
         if (atEnd_) return parser_.finish(record) ? CsvReadStep::Record : CsvReadStep::End;
         if (stopAsked()) throw CsvReadStopped{};
+        // Read only what is there: a wait is the caller's, who may have output to flush first.
         pollfd input{fd_, POLLIN, 0};
-        if (::poll(&input, 1, 0) == 0) return CsvReadStep::WouldWait;
+        const int ready = ::poll(&input, 1, 0);
+        if (ready == 0) return CsvReadStep::WouldWait;
+        if (ready < 0 && errno == EINTR) continue;  // the stop is looked at again
         const ssize_t got = ::read(fd_, block_.data(), block_.size());
         if (got > 0) {
             undecoded_.append(block_.data(), static_cast<std::size_t>(got));
