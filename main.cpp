@@ -254,47 +254,38 @@ int writeOutput(std::string_view text) {
     return 0;
 }
 
-int printAndExit(const char* text) {
-    return writeOutput(text);
-}
+// The host a run is shown on, and the one that keeps its transcript for the output when the
+// screen is shown elsewhere.
+struct RunHost {
+    // Where the plain text screen is written when standard output is not the terminal; it
+    // outlives the host that writes on it.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> terminalLines{nullptr, &std::fclose};
+    std::unique_ptr<Host> host;
+    TranscriptKeeper* keeper = nullptr;  // within `host`
+    int openError = 0;                   // the stream that discards could not be made
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    holdClosedStandardDescriptors();
-    const CommandLine command = readCommandLine(argc, argv);
-    switch (command.request) {
-        case Request::Help:
-            return printAndExit(UsageText);
-        case Request::Version:
-            return printAndExit("brisalven " BRISALVEN_VERSION "\n");
-        case Request::Wrong:
-            return UsageErrorStatus;
-        case Request::Run:
-            break;
-    }
-    if (command.rooms) return runRoomsCommand(command);
-
-    // Where the plain text screen is written when standard output is not the terminal.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> terminalLines(nullptr, &std::fclose);
-    PendingBreak pendingBreak;
-    std::unique_ptr<Host> host = makeTerminalHost(pendingBreak);
-    TranscriptKeeper* keeper = nullptr;
+// One of four: the screen drawn on the terminal of standard input and output; drawn on the
+// controlling terminal, standard output getting the transcript at the end; lines written on a
+// terminal that cannot be drawn on, the same; lines from a pipe, the transcript on standard
+// output unless another output takes its place.
+RunHost chooseHost(OutputFormat output, PendingBreak& pendingBreak) {
+    RunHost chosen;
+    std::unique_ptr<Host>& host = chosen.host;
+    host = makeTerminalHost(pendingBreak);
     if (host && !standardOutputIsKeysTerminal()) {
-        // Drawn on the controlling terminal: the output file gets the transcript at the end.
         auto kept = std::make_unique<TranscriptKeeper>(std::move(host));
-        keeper = kept.get();
+        chosen.keeper = kept.get();
         host = std::move(kept);
     }
-
     if (!host && ::isatty(STDIN_FILENO) && !::isatty(STDOUT_FILENO)) {
         // Typed at a terminal that cannot be drawn on: the lines are written on it all the
-        // same, as the screen would be, and the output file gets the transcript at the end.
-        terminalLines.reset(openKeysControllingTerminal());
-        if (terminalLines) {
+        // same, as the screen would be.
+        chosen.terminalLines.reset(openKeysControllingTerminal());
+        if (chosen.terminalLines) {
             auto kept = std::make_unique<TranscriptKeeper>(
-                std::make_unique<TextHost>(STDIN_FILENO, terminalLines.get()));
-            keeper = kept.get();
+                std::make_unique<TextHost>(STDIN_FILENO, chosen.terminalLines.get()));
+            chosen.keeper = kept.get();
             host = std::move(kept);
             takeOverBreakSignal(pendingBreak);
         }
@@ -304,14 +295,41 @@ int main(int argc, char** argv) {
         // transcript gives way to the chosen output.
         const bool screenShown = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
         std::FILE* transcript = stdout;
-        if (command.output != OutputFormat::Transcript && !screenShown) {
+        if (output != OutputFormat::Transcript && !screenShown) {
             transcript = openDiscard();
-            if (transcript == nullptr) return writeErrorEnd(errno);
+            if (transcript == nullptr) {
+                chosen.openError = errno;
+                return chosen;
+            }
         }
         host = std::make_unique<TextHost>(STDIN_FILENO, transcript);
         takeOverBreakSignal(pendingBreak);
     }
-    ScreenConsole console(*host, pendingBreak);
+    return chosen;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
+    const CommandLine command = readCommandLine(argc, argv);
+    switch (command.request) {
+        case Request::Help:
+            return writeOutput(UsageText);
+        case Request::Version:
+            return writeOutput("brisalven " BRISALVEN_VERSION "\n");
+        case Request::Wrong:
+            return UsageErrorStatus;
+        case Request::Run:
+            break;
+    }
+    if (command.rooms) return runRoomsCommand(command);
+
+    PendingBreak pendingBreak;
+    const RunHost chosen = chooseHost(command.output, pendingBreak);
+    if (chosen.openError != 0) return writeErrorEnd(chosen.openError);
+    TranscriptKeeper* const keeper = chosen.keeper;
+    ScreenConsole console(*chosen.host, pendingBreak);
     Worksheet worksheet;
     try {
         worksheet = runWithWorksheet(console);

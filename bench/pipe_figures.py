@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The text host's figures for bulk piped input: answers that are not numbers, each one echoed,
-refused with "?Redo from start" and asked again, the transcript going to /dev/null.
+refused with "?Redo from start" and asked again, the transcript going to /dev/null; and answers
+of digits too large for a number, each refused with "Overflow" as well.
 
 1. time against a plain C program that reads each line and writes it wrapped at 80 columns
    with a redo line (bench/line_wrap_baseline.c), on the same input, in the same run, as a
-   ratio of medians over interleaved runs (target <= 5);
+   ratio of medians over interleaved runs (target <= 5; <= 3 for the overflowing lines);
 2. linearity: the time for twice the lines, and for lines twice as long, against the first
    case (2.0 is linear);
 3. peak memory (maximum resident set) of each case.
@@ -21,11 +22,13 @@ import time
 
 # Neither a number nor anything the line editor acts on: every line is typed, refused, asked again.
 PATTERN = "1,000 SQ FT AND MORE "
+# A number too large for a Single: every line is refused with "Overflow" and asked again.
+DIGITS = "9"
 
 
-def make_input(directory, lines, length):
-    path = os.path.join(directory, f"lines-{lines}x{length}.txt")
-    line = (PATTERN * (length // len(PATTERN) + 1))[:length] + "\n"
+def make_input(directory, lines, length, pattern=PATTERN):
+    path = os.path.join(directory, f"lines-{lines}x{length}-{len(pattern)}.txt")
+    line = (pattern * (length // len(pattern) + 1))[:length] + "\n"
     with open(path, "w") as f:
         f.write(line * lines)
     return path
@@ -70,6 +73,7 @@ def main():
         ("10^4 lines of 125 characters", 10_000, 125),
         ("10^5 lines of 3 characters", 100_000, 3),
     ]
+    overflowing = ("10^4 overflowing lines of 250 digits", 10_000, 250)
     with tempfile.TemporaryDirectory() as directory:
         results = {}
         for name, lines, length in cases:
@@ -78,6 +82,11 @@ def main():
             results[name] = ours
             print(f"{name}: {ours * 1000:.1f} ms; C program {theirs * 1000:.2f} ms; "
                   f"ratio {ours / theirs:.2f} (target <= 5); peak memory {peak} KiB")
+        name, lines, length = overflowing
+        path = make_input(directory, lines, length, DIGITS)
+        ours, theirs, peak = measure(brisalven, baseline, path, args.runs)
+        print(f"{name}: {ours * 1000:.1f} ms; C program {theirs * 1000:.2f} ms; "
+              f"ratio {ours / theirs:.2f} (target <= 3); peak memory {peak} KiB")
     first = results[cases[0][0]]
     print(f"twice the lines: {results[cases[1][0]] / first:.2f}x the time (2.0 is linear)")
     print(f"lines twice as long: {first / results[cases[2][0]]:.2f}x the time (2.0 is linear)")

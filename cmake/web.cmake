@@ -13,10 +13,14 @@ add_link_options(-fexceptions)
 # code; at -O1 the program is a seventh smaller than at -O3 and no slower to answer a key.
 add_compile_options(-fno-rtti $<$<CONFIG:Release>:-O1>)
 
-# The worksheet raises and catches nothing (its one division cannot fail), and its renderings
-# build many strings: without the exceptions' clean-up paths its code is a third of the size.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp PROPERTIES
-                            COMPILE_OPTIONS -fno-exceptions)
+# The worksheet and the text formats raise and catch nothing (its one division cannot fail),
+# and its renderings build many strings: without the exceptions' clean-up paths its code is a
+# third of the size.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp
+                            ${PROJECT_SOURCE_DIR}/estimator/worksheet_text.cpp
+                            ${PROJECT_SOURCE_DIR}/estimator/worksheet_formats.cpp
+                            ${PROJECT_SOURCE_DIR}/estimator/text_formats.cpp
+                            PROPERTIES COMPILE_OPTIONS -fno-exceptions)
 
 # The libraries' own source lists (CMakeLists.txt), compiled into the one program.
 add_executable(brisalven_web ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOURCES}

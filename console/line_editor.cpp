@@ -25,20 +25,29 @@ void moveLeft(Screen& screen) {
     putChar(screen, CursorLeftCode);
 }
 
+// The line being edited and the screen it is echoed on; an edit that refuses its key says so,
+// and whoever fed the key beeps.
 struct Entry {
     LineEditor& editor;
-    EntryDevices& devices;
-    Screen& screen = devices.screen;
+    Screen& screen;
     EditState& state = editor.state;
     EntryLine& line = editor.line;
+    bool refused = false;
 };
 
 void refuse(Entry& entry) {
+    entry.refused = true;
+}
+
+// The beep of a refused key: the whole refusalBeep for a key typed alone, one beep a burst
+// otherwise.
+void beepRefusal(Entry& entry, EntryDevices& devices) {
+    entry.refused = false;
     RefusalBurst& burst = entry.editor.burst;
     if (!burst.keyWasWaiting) {
-        refusalBeep(entry.devices);
+        refusalBeep(devices);
     } else if (!burst.beeped) {
-        playTones(entry.devices.tones, RefusalTones);
+        playTones(devices.tones, RefusalTones);
     }
     burst.beeped = true;
 }
@@ -235,9 +244,9 @@ namespace {
 // with keys waiting, a wait shows nothing and only hands the next one over, so the run skips it
 // for as long as no break is pending, no tone sounds and the rows that scrolled off do not
 // pile up. Any other key ends the run and comes through the key wait.
-bool canTypeAhead(const Entry& entry) {
-    return !entry.devices.pendingBreak.isPending() && isIdle(entry.devices.tones.queue) &&
-           entry.screen.scrolledOffRows.size() < MostRowsHeldBack;
+bool canTypeAhead(const EntryDevices& devices) {
+    return !devices.pendingBreak.isPending() && isIdle(devices.tones.queue) &&
+           devices.screen.scrolledOffRows.size() < MostRowsHeldBack;
 }
 
 // The codes such a run takes at once, looked up by the code: printable and typed as such.
@@ -258,11 +267,11 @@ static_assert(printableAsciiJoinsRun(), "a run takes printable ASCII eight codes
 
 // The bulk of such a run, printable characters at the end of the line, found first and then
 // appended at once as typeCharacter and putGlyph do it one by one.
-void appendKeysAhead(Entry& entry) {
-    KeysAhead& ahead = entry.devices.keysAhead;
+void appendKeysAhead(Entry& entry, EntryDevices& devices) {
+    KeysAhead& ahead = devices.keysAhead;
     EditState& state = entry.state;
     Screen& screen = entry.screen;
-    if (state.index != state.length || !canTypeAhead(entry)) return;
+    if (state.index != state.length || !canTypeAhead(devices)) return;
     // The run ends at the last key at hand, at the entry's limit, or where the cursor wraps; only
     // its last key can wrap. A break is looked for once per run, above: a run is at most a row.
     const std::size_t room =
@@ -283,89 +292,112 @@ void appendKeysAhead(Entry& entry) {
     state.end = screen.cursor;
 }
 
-void typeKeysAhead(Entry& entry) {
-    KeysAhead& ahead = entry.devices.keysAhead;
-    appendKeysAhead(entry);
-    while (ahead.next < ahead.count && canTypeAhead(entry)) {
+void typeKeysAhead(Entry& entry, EntryDevices& devices) {
+    KeysAhead& ahead = devices.keysAhead;
+    appendKeysAhead(entry, devices);
+    while (ahead.next < ahead.count && canTypeAhead(devices)) {
         const std::uint8_t code = ahead.codes[ahead.next];
         if (ruleOf(code).action != EditAction::Type) return;
         ++ahead.next;
         entry.editor.burst.keyWasWaiting = true;
         typeCharacter(entry, static_cast<char>(code));
-        appendKeysAhead(entry);
+        if (entry.refused) beepRefusal(entry, devices);
+        appendKeysAhead(entry, devices);
     }
+}
+
+// What one key does to the line: the edits, without a wait or a tone.
+KeyOutcome applyKey(Entry& entry, std::optional<std::uint8_t> code) {
+    LineEditor& editor = entry.editor;
+    Screen& screen = entry.screen;
+    EditState& state = editor.state;
+    if (!code) return KeyOutcome::Refused;
+    const CodeRule rule = ruleOf(*code);
+    if (rule.endsInsertMode) editor.insertMode = false;
+    switch (rule.action) {
+        case EditAction::Accept:
+            editor.line[state.length] = 0;
+            return KeyOutcome::Accepted;
+        case EditAction::Backspace:
+            if (state.index > 0) {
+                moveLeft(screen);
+                --state.index;
+                deleteAtIndex(entry);
+            }
+            break;
+        case EditAction::DeleteAtCursor:
+            if (state.index < state.length) deleteAtIndex(entry);
+            break;
+        case EditAction::Left:
+            if (state.index > 0) {
+                --state.index;
+                moveLeft(screen);
+            }
+            break;
+        case EditAction::Right:
+            if (state.index < state.length) {
+                ++state.index;
+                moveRight(screen);
+            }
+            break;
+        case EditAction::ToEnd:
+            moveCursor(screen, state.end);
+            state.index = state.length;
+            break;
+        case EditAction::EraseToEnd:
+            eraseToEnd(entry);
+            break;
+        case EditAction::EraseLine:
+            eraseLine(entry);
+            break;
+        case EditAction::ToggleInsert:
+            editor.insertMode = !editor.insertMode;
+            break;
+        case EditAction::Tab:
+            typeTab(entry);
+            break;
+        case EditAction::Break:
+            return KeyOutcome::Break;
+        case EditAction::Refuse:
+            refuse(entry);
+            break;
+        case EditAction::Type:
+            typeCharacter(entry, static_cast<char>(*code));
+            break;
+    }
+    return entry.refused ? KeyOutcome::Refused : KeyOutcome::Edited;
 }
 
 }  // namespace
 
-std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
-    Entry entry{editor, devices};
-    Screen& screen = devices.screen;
-    EditState& state = editor.state;
+void startEdit(LineEditor& editor, Screen& screen) {
     screen.editStart = screen.cursor;
     screen.editSaved = screen.cursor;
-    state = EditState{screen.cursor, 0, 0};
+    editor.state = EditState{screen.cursor, 0, 0};
+}
 
+KeyOutcome feedKey(LineEditor& editor, Screen& screen, std::optional<std::uint8_t> code) {
+    Entry entry{editor, screen};
+    return applyKey(entry, code);
+}
+
+std::string_view editLine(LineEditor& editor, EntryDevices& devices) {
+    Entry entry{editor, devices.screen};
+    startEdit(editor, devices.screen);
     while (true) {
-        typeKeysAhead(entry);
+        typeKeysAhead(entry, devices);
         editor.burst.keyWasWaiting = keyWaiting(devices);
         if (!editor.burst.keyWasWaiting) editor.burst.beeped = false;
-        const std::optional<std::uint8_t> code = codeOf(waitForKey(devices, editor.insertMode));
-        if (!code) {
-            refuse(entry);
-            continue;
-        }
-        const CodeRule rule = ruleOf(*code);
-        if (rule.endsInsertMode) editor.insertMode = false;
-        switch (rule.action) {
-            case EditAction::Accept:
-                editor.line[state.length] = 0;
-                return std::string_view(editor.line.data(), state.length);
-            case EditAction::Backspace:
-                if (state.index > 0) {
-                    moveLeft(screen);
-                    --state.index;
-                    deleteAtIndex(entry);
-                }
-                break;
-            case EditAction::DeleteAtCursor:
-                if (state.index < state.length) deleteAtIndex(entry);
-                break;
-            case EditAction::Left:
-                if (state.index > 0) {
-                    --state.index;
-                    moveLeft(screen);
-                }
-                break;
-            case EditAction::Right:
-                if (state.index < state.length) {
-                    ++state.index;
-                    moveRight(screen);
-                }
-                break;
-            case EditAction::ToEnd:
-                moveCursor(screen, state.end);
-                state.index = state.length;
-                break;
-            case EditAction::EraseToEnd:
-                eraseToEnd(entry);
-                break;
-            case EditAction::EraseLine:
-                eraseLine(entry);
-                break;
-            case EditAction::ToggleInsert:
-                editor.insertMode = !editor.insertMode;
-                break;
-            case EditAction::Tab:
-                typeTab(entry);
-                break;
-            case EditAction::Break:
+        switch (applyKey(entry, codeOf(waitForKey(devices, editor.insertMode)))) {
+            case KeyOutcome::Accepted:
+                return std::string_view(editor.line.data(),
+                                        static_cast<std::size_t>(editor.state.length));
+            case KeyOutcome::Break:
                 throw BreakTaken{};
-            case EditAction::Refuse:
-                refuse(entry);
+            case KeyOutcome::Refused:
+                beepRefusal(entry, devices);
                 break;
-            case EditAction::Type:
-                typeCharacter(entry, static_cast<char>(*code));
+            case KeyOutcome::Edited:
                 break;
         }
     }

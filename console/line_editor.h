@@ -44,8 +44,6 @@ struct LineEditor {
     RefusalBurst burst;
 };
 
-// What an entry works with: the screen it echoes on, the keyboard and the pending break, and
-// the speaker for the refusal beep.
 // The codes of keys the host handed over typed ahead, taken one by one.
 struct KeysAhead {
     std::array<std::uint8_t, 256> codes{};
@@ -53,6 +51,8 @@ struct KeysAhead {
     std::size_t count = 0;
 };
 
+// What an entry works with: the screen it echoes on, the keyboard and the pending break, the
+// speaker for the refusal beep, and the keys typed ahead.
 struct EntryDevices {
     Screen& screen;
     Host& host;
@@ -136,17 +136,27 @@ inline constexpr std::array<ExtendedKey, 14> ExtendedKeys{{
 
 CodeRule ruleOf(std::uint8_t code);
 
+// The code that an extended key's scan code stands for in the rules, if any.
+std::optional<std::uint8_t> extendedKeyCode(std::uint8_t scanCode);
+
 // How many rows that scrolled off the screen the key wait lets pile up, while keys are typed
 // ahead, before it hands them to the host.
 inline constexpr std::size_t MostRowsHeldBack = 64;
-std::optional<std::uint8_t> extendedKeyCode(std::uint8_t scanCode);
 
 // Shows the cursor (in the shape of the mode), presents the screen and waits for one key,
 // then hides the cursor; the tones go on meanwhile. A pending break comes first, as code 3.
 Key waitForKey(EntryDevices& devices, bool insertMode);
 
+// The edits of a line apart from the key wait, so that keys can be fed to them without a
+// host: startEdit at the cursor, then feedKey with each key's code (nothing for an extended key
+// the editor does not know). A refused key is only told; whoever fed it beeps.
+enum class KeyOutcome { Edited, Refused, Accepted, Break };
+void startEdit(LineEditor& editor, Screen& screen);
+KeyOutcome feedKey(LineEditor& editor, Screen& screen, std::optional<std::uint8_t> code);
+
 // Edits one line starting at the cursor and returns it on Enter, with the cursor where the
-// user left it. Throws BreakTaken for a break.
+// user left it: the key wait (tones, a pending break, keys typed ahead by the batch) feeding
+// the edits. Throws BreakTaken for a break.
 std::string_view editLine(LineEditor& editor, EntryDevices& devices);
 
 inline constexpr std::array<Tone, 2> RefusalTones{RefusalHighTone, RefusalLowTone};

@@ -1,6 +1,7 @@
 #include "console/numeric_entry.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "number/parse_number.h"
 #include "runtime/run_time_error.h"
@@ -38,33 +39,40 @@ void writeText(Screen& screen, std::string_view text) {
 }
 
 EntryReading readEntryLine(std::string_view line) {
-    ParsedNumber parsed;
+    std::optional<ParsedNumber> parsed;
     try {
-        parsed = parseNumber(line);
+        parsed = parseNumberInRange(line);
     } catch (const RunTimeError& error) {
+        // The scaling's own overflow, at the edge of the range: rare enough to be raised.
         if (!isOverflow(error)) throw;
-        return {EntryVerdict::Overflow, {}};
     }
-    const std::size_t rest = skipBlanks(line, parsed.next);
-    if (rest >= line.size() || line[rest] == 0) return {EntryVerdict::Number, parsed.value};
+    if (!parsed) return {EntryVerdict::Overflow, {}};
+    const std::size_t rest = skipBlanks(line, parsed->next);
+    if (rest >= line.size() || line[rest] == 0) return {EntryVerdict::Number, parsed->value};
     return {EntryVerdict::NotOneNumber, {}};
+}
+
+EntryReading readEntry(LineEditor& editor, EntryDevices& devices, std::string_view prompt,
+                       EntryFlags flags) {
+    Screen& screen = devices.screen;
+    writeText(screen, prompt);
+    if ((flags & NoQuestionMark) == 0) writeText(screen, QuestionMarkText);
+    const std::string_view line = editLine(editor, devices);
+    if (devices.enteredLines != nullptr) devices.enteredLines->emplace_back(line);
+    if ((flags & NoLineEnd) == 0) newLine(screen);
+
+    const EntryReading reading = readEntryLine(line);
+    if (reading.verdict == EntryVerdict::Overflow)
+        writeLine(screen, errorMessage(static_cast<std::uint8_t>(ErrorCode::Overflow)));
+    if (reading.verdict != EntryVerdict::Number) writeLine(screen, RedoText);
+    return reading;
 }
 
 Single readNumber(LineEditor& editor, EntryDevices& devices, std::string_view prompt,
                   EntryFlags flags) {
-    Screen& screen = devices.screen;
     while (true) {
-        writeText(screen, prompt);
-        if ((flags & NoQuestionMark) == 0) writeText(screen, QuestionMarkText);
-        const std::string_view line = editLine(editor, devices);
-        if (devices.enteredLines != nullptr) devices.enteredLines->emplace_back(line);
-        if ((flags & NoLineEnd) == 0) newLine(screen);
-
-        const EntryReading reading = readEntryLine(line);
+        const EntryReading reading = readEntry(editor, devices, prompt, flags);
         if (reading.verdict == EntryVerdict::Number) return reading.value;
-        if (reading.verdict == EntryVerdict::Overflow)
-            writeLine(screen, errorMessage(static_cast<std::uint8_t>(ErrorCode::Overflow)));
-        writeLine(screen, RedoText);
     }
 }
 

@@ -25,6 +25,12 @@ struct EntryReading {
 // byte ends it). Raises any run-time error of the conversion other than Overflow.
 EntryReading readEntryLine(std::string_view line);
 
+// One try of readNumber: writes the prompt (and "? "), lets the user type a line and reads it;
+// a line refused gets its messages ("Overflow", "?Redo from start"), as before asking again.
+// Throws BreakTaken for a break.
+EntryReading readEntry(LineEditor& editor, EntryDevices& devices, std::string_view prompt,
+                       EntryFlags flags);
+
 // Writes the prompt (and "? "), lets the user type a line and returns the one number it holds;
 // asks again, without limit, until it holds exactly one that fits a Single. Throws BreakTaken
 // for a break.

@@ -50,9 +50,17 @@ void ScreenConsole::printTab(std::int16_t column) {
     brisalven::printTab(screen_, column);
 }
 
-Single ScreenConsole::readNumber(std::string_view prompt, EntryFlags flags) {
+Single ScreenConsole::readNumber(std::string_view prompt, EntryFlags flags, EntryId) {
     try {
         return brisalven::readNumber(editor_, devices_, prompt, flags);
+    } catch (const BreakTaken&) {
+        endWithBreak();
+    }
+}
+
+EntryReading ScreenConsole::readEntry(std::string_view prompt, EntryFlags flags) {
+    try {
+        return brisalven::readEntry(editor_, devices_, prompt, flags);
     } catch (const BreakTaken&) {
         endWithBreak();
     }

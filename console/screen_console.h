@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/host.h"
 #include "console/line_editor.h"
+#include "console/numeric_entry.h"
 #include "console/screen.h"
 #include "console/tone_player.h"
 #include "number/single.h"
@@ -40,7 +41,9 @@ class ScreenConsole {
     void printText(std::string_view text, PrintEnd end);
     void printNumber(Single value, PrintEnd end);
     void printTab(std::int16_t column);
-    Single readNumber(std::string_view prompt, EntryFlags flags);
+    Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry = {});
+    // One try of readNumber, its verdict handed back: for a console that cannot ask again.
+    EntryReading readEntry(std::string_view prompt, EntryFlags flags);
 
     // The normal end: status 0.
     [[noreturn]] void endProgram();

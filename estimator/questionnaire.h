@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
 #include "console/console.h"
 #include "estimator/load_estimate.h"
+#include "estimator/questions.h"
 #include "runtime/run_end.h"
 
 namespace brisalven {
@@ -25,9 +28,27 @@ void heading(C& console, std::int16_t column, std::string_view text) {
     console.printText(text, PrintEnd::NewLine);
 }
 
+// The question's answer, with its prompt from the table.
 template <Console C>
-Single ask(C& console, std::string_view prompt) {
-    return console.readNumber(prompt, 0);
+Single ask(C& console, std::size_t question) {
+    return console.readNumber(Questions[question].prompt, 0,
+                              {static_cast<std::uint8_t>(question), false});
+}
+
+// The choice of the menu that the question showed, read with the empty prompt.
+template <Console C>
+Single askChoice(C& console, std::size_t question) {
+    return console.readNumber("", 0, {static_cast<std::uint8_t>(question), true});
+}
+
+// A section of one question: two empty lines, its heading at `column`, `blanks` empty lines.
+template <Console C>
+Single askSection(C& console, std::int16_t column, std::string_view title, int blanks,
+                  std::size_t question) {
+    emptyLines(console, 2);
+    heading(console, column, title);
+    emptyLines(console, blanks);
+    return ask(console, question);
 }
 
 }  // namespace questionnaire_detail
@@ -52,26 +73,24 @@ void showConstructionMenu(C& console) {
 template <Console C, typename Kind>
 void askWithMenu(C& console, LoadEstimate& estimate, Single& answer, Single& choice,
                  void (*showMenu)(C&), void (*applyChoice)(LoadEstimate&, Kind, std::uint16_t),
-                 Kind kind, std::string_view question, std::uint16_t step) {
+                 Kind kind, std::size_t question) {
     answer = questionnaire_detail::ask(console, question);
     if (isZero(answer)) return;
     showMenu(console);
-    choice = questionnaire_detail::ask(console, "");
-    applyChoice(estimate, kind, step);
+    choice = questionnaire_detail::askChoice(console, question);
+    applyChoice(estimate, kind, Questions[question].step);
 }
 
 template <Console C>
-void askSunArea(C& console, LoadEstimate& estimate, Orientation o, std::string_view question,
-                std::uint16_t step) {
+void askSunArea(C& console, LoadEstimate& estimate, Orientation o) {
     askWithMenu(console, estimate, estimate.sunArea[indexOf(o)], estimate.shadingChoice,
-                &showShadingMenu<C>, &applyShading, o, question, step);
+                &showShadingMenu<C>, &applyShading, o, FirstSunQuestion + indexOf(o));
 }
 
 template <Console C>
-void askWallLength(C& console, LoadEstimate& estimate, WallExposure e, std::string_view question,
-                   std::uint16_t step) {
+void askWallLength(C& console, LoadEstimate& estimate, WallExposure e) {
     askWithMenu(console, estimate, estimate.wallLength[indexOf(e)], estimate.constructionChoice,
-                &showConstructionMenu<C>, &applyConstruction, e, question, step);
+                &showConstructionMenu<C>, &applyConstruction, e, FirstWallQuestion + indexOf(e));
 }
 
 // The whole visible run: screen set-up, title box, every question in its fixed order, the two
@@ -81,7 +100,6 @@ void runQuestionnaire(C& console, LoadEstimate& estimate) {
     using namespace questionnaire_detail;
     using enum Orientation;
     using enum WallExposure;
-    using enum CeilingKind;
 
     console.setColor(14, std::nullopt, std::nullopt);  // 1
     console.setKeyLine(KeyLine::Off);                  // 2
@@ -102,89 +120,60 @@ void runQuestionnaire(C& console, LoadEstimate& estimate) {
 
     emptyLines(console, 3);  // 15
     console.printText("WIDTH IN FT. OF DOORS AND ARCHES BETWEEN COOLED & UNCOOLED ROOM",
-                      PrintEnd::Stay);      // 16
-    estimate.doorWidth = ask(console, "");  // 17
-    computeDoorGain(estimate, 17);
+                      PrintEnd::Stay);                // 16
+    estimate.doorWidth = ask(console, DoorQuestion);  // 17
+    computeDoorGain(estimate, DoorStep);
 
     emptyLines(console, 2);                                  // 18
     heading(console, 10, "SUN THRU WINDOWS (SQUARE FEET)");  // 19
     emptyLines(console, 1);                                  // 20
-    askSunArea(console, estimate, NE, "SUN THRU WINDOW FACING N.E.", 21);
-    emptyLines(console, 1);
-    askSunArea(console, estimate, E, "SUN THRU WINDOW FACING E.", 23);
-    emptyLines(console, 1);
-    askSunArea(console, estimate, SE, "SUN THRU WINDOW FACING S.E.", 25);
-    emptyLines(console, 1);
-    askSunArea(console, estimate, S, "SUN THRU WINDOW FACING S.", 27);
-    emptyLines(console, 1);
-    askSunArea(console, estimate, SW, "SUN THRU WINDOW FACING S.W.", 29);
-    emptyLines(console, 1);
-    askSunArea(console, estimate, W, "SUN THRU WINDOW FACING W.", 31);
-    emptyLines(console, 1);
-    askSunArea(console, estimate, NW, "SUN THRU WINDOW FACING N.W.", 33);
-    emptyLines(console, 1);                                                    // 34
-    estimate.sunArea[indexOf(N)] = ask(console, "SUN THRU WINDOW FACING N.");  // 35
-    computeSunTotal(estimate, 35);
+    for (const Orientation o : {NE, E, SE, S, SW, W, NW}) {  // 21 to 33
+        askSunArea(console, estimate, o);
+        emptyLines(console, 1);
+    }
+    estimate.sunArea[indexOf(N)] = ask(console, NorthSunQuestion);  // 35
+    computeSunTotal(estimate, SunTotalStep);
 
-    emptyLines(console, 2);                                                                 // 36
-    console.printText("CONDUCTION THRU WINDOWS (SQUARE FEET)", PrintEnd::NewLine);          // 37
-    emptyLines(console, 1);                                                                 // 38
-    estimate.singleGlassArea = ask(console, "TOTAL SQUARE FEET OF SINGLE GLASS");           // 39
-    estimate.doubleGlassArea = ask(console, "TOTAL SQUARE FEET OF DOUBLE GLASS OR BLOCK");  // 40
-    computeConduction(estimate, 40);
+    emptyLines(console, 2);                                                         // 36
+    console.printText("CONDUCTION THRU WINDOWS (SQUARE FEET)", PrintEnd::NewLine);  // 37
+    emptyLines(console, 1);                                                         // 38
+    estimate.singleGlassArea = ask(console, SingleGlassQuestion);                   // 39
+    estimate.doubleGlassArea = ask(console, DoubleGlassQuestion);                   // 40
+    computeConduction(estimate, ConductionStep);
 
-    emptyLines(console, 2);                       // 41
-    heading(console, 16, "WALLS (LINEAR FEET)");  // 42
-    emptyLines(console, 1);                       // 43
-    askWallLength(console, estimate, NorthOutside, "OUTSIDE WALLS NORTH EXPOSURE", 44);
+    emptyLines(console, 2);                          // 41
+    heading(console, 16, "WALLS (LINEAR FEET)");     // 42
+    emptyLines(console, 1);                          // 43
+    askWallLength(console, estimate, NorthOutside);  // 44
     emptyLines(console, 1);
-    askWallLength(console, estimate, OtherOutside, "OTHER THAN NORTH EXPOSURE", 46);
+    askWallLength(console, estimate, OtherOutside);  // 46
     emptyLines(console, 1);
-    askWallLength(console, estimate, Inside, "INSIDE WALLS BETWEEN CONDITION & UNCONDITION SPACES",
-                  48);
-    computeWallTotal(estimate, 48);
+    askWallLength(console, estimate, Inside);  // 48
+    computeWallTotal(estimate, WallTotalStep);
 
-    heading(console, 16, "CEILING (SQUARE FEET)");  // 49
-    emptyLines(console, 1);                         // 50
-    estimate.ceilingArea[indexOf(UninsulatedNoSpace)] =
-        ask(console, "UNINSULATED WITH NO SPACE ABOVE");  // 51
-    emptyLines(console, 1);
-    estimate.ceilingArea[indexOf(InsulatedNoSpace)] =
-        ask(console, "INSULATED 1 INCH OR MORE, NO SPACE ABOVE");  // 53
-    emptyLines(console, 1);
-    estimate.ceilingArea[indexOf(UninsulatedAttic)] =
-        ask(console, "UNINSULATED WITH ATTIC SPACE ABOVE");  // 55
-    emptyLines(console, 1);
-    estimate.ceilingArea[indexOf(InsulatedAttic)] =
-        ask(console, "INSULATED WITH ATTIC SPACE ABOVE");  // 57
-    emptyLines(console, 1);
-    estimate.ceilingArea[indexOf(OccupiedAbove)] = ask(console, "OCCUPIED SPACE ABOVE");  // 59
-    computeCeiling(estimate, 59);
+    heading(console, 16, "CEILING (SQUARE FEET)");        // 49
+    for (std::size_t k = 0; k < CeilingKindCount; ++k) {  // 50 to 59
+        emptyLines(console, 1);
+        estimate.ceilingArea[k] = ask(console, FirstCeilingQuestion + k);
+    }
+    computeCeiling(estimate, CeilingStep);
 
-    emptyLines(console, 2);                           // 60
-    heading(console, 16, "FLOOR (SQUARE FEET)");      // 61
-    emptyLines(console, 2);                           // 62
-    estimate.floorArea = ask(console, "FLOOR AREA");  // 63
-    computeStructureTotal(estimate, 63);
-
-    emptyLines(console, 2);                                        // 64
-    heading(console, 30, "PEOPLE");                                // 65
-    emptyLines(console, 1);                                        // 66
-    estimate.persons = ask(console, "NUMBER OF PERSONS IN ROOM");  // 67
-    computePeopleGain(estimate, 67);
-
-    emptyLines(console, 2);                        // 68
-    heading(console, 24, "ELECTRICAL EQUIPMENT");  // 69
-    emptyLines(console, 1);                        // 70
-    estimate.watts = ask(console, "TOTAL WATTS");  // 71
-    computeTotal(estimate, 71);
+    // Floor, people and electrical equipment: two empty lines, the heading, the blank lines
+    // under it, and the one question of the section.
+    estimate.floorArea =
+        askSection(console, 16, "FLOOR (SQUARE FEET)", 2, FloorQuestion);  // 60 to 63
+    computeStructureTotal(estimate, StructureStep);
+    estimate.persons = askSection(console, 30, "PEOPLE", 1, PersonsQuestion);  // 64 to 67
+    computePeopleGain(estimate, PeopleStep);
+    estimate.watts = askSection(console, 24, "ELECTRICAL EQUIPMENT", 1, WattsQuestion);  // 68 to 71
+    computeTotal(estimate, TotalStep);
 
     emptyLines(console, 2);                                           // 72
     console.printText("TOTAL B.T.U. PER HOUR ARE ", PrintEnd::Stay);  // 73
     console.printNumber(estimate.totalBtuPerHour, PrintEnd::NewLine);
     emptyLines(console, 2);                               // 74
     console.printText("TONNAGE SIZE =", PrintEnd::Stay);  // 75
-    console.printNumber(tonnage(estimate, 75), PrintEnd::NewLine);
+    console.printNumber(tonnage(estimate, TonnageStep), PrintEnd::NewLine);
     console.endProgram();  // 76
 }
 

@@ -2,48 +2,13 @@
 #include <span>
 #include <utility>
 
-#include "estimator/json_text.h"
 #include "estimator/worksheet_record.h"
-#include "number/format_number.h"
 
 namespace brisalven {
 
 namespace {
 
-// The dialogue steps whose computations the worksheet's sums come from.
-constexpr std::uint16_t SunTotalStep = 35;
-constexpr std::uint16_t ConductionStep = 40;
-constexpr std::uint16_t WallTotalStep = 48;
-constexpr std::uint16_t CeilingStep = 59;
-constexpr std::uint16_t StructureStep = 63;
-constexpr std::uint16_t PeopleStep = 67;
-constexpr std::uint16_t TotalStep = 71;
-constexpr std::uint16_t TonnageStep = 75;
-constexpr std::uint16_t LastStep = 76;
-
-constexpr std::size_t DoorQuestion = 0;
-constexpr std::size_t FirstSunQuestion = 1;
-constexpr std::size_t SingleGlassQuestion = 9;
-constexpr std::size_t DoubleGlassQuestion = 10;
-constexpr std::size_t FirstWallQuestion = 11;
-constexpr std::size_t FirstCeilingQuestion = 14;
-constexpr std::size_t FloorQuestion = 19;
-constexpr std::size_t PersonsQuestion = 20;
-constexpr std::size_t WattsQuestion = 21;
-
-// The question (after the door's) asking `prompt`, looked for from question `from` on and
-// then from the first: the answers come in the order asked, so the first looked at is the one.
-std::optional<std::size_t> questionOfPrompt(std::string_view prompt, std::size_t from) {
-    constexpr std::size_t Asked = QuestionCount - 1;
-    for (std::size_t i = 0; i < Asked; ++i) {
-        const std::size_t q = 1 + (from + Asked - 1 + i) % Asked;
-        if (Questions[q].prompt == prompt) return q;
-    }
-    return std::nullopt;
-}
-
-// Where each answer belongs. The first empty prompt is the door's question; every later one is
-// the choice of the menu that the question before it showed.
+// Where each answer belongs, by the entry that asked it.
 struct AnswerPlaces {
     std::array<std::optional<std::size_t>, QuestionCount> answer;
     std::array<std::optional<std::size_t>, QuestionCount> choice;
@@ -51,26 +16,21 @@ struct AnswerPlaces {
     std::uint16_t computedThrough = 0;
 };
 
-AnswerPlaces placeAnswers(std::vector<WorksheetAnswer>& answers, const WorksheetEnd& end) {
+AnswerPlaces placeAnswers(const std::vector<WorksheetAnswer>& answers, const WorksheetEnd& end) {
     AnswerPlaces places;
     std::optional<std::size_t> last;
     bool menuPending = false;
     for (std::size_t i = 0; i < answers.size(); ++i) {
-        WorksheetAnswer& answer = answers[i];
-        if (answer.prompt.empty() && last) {
-            places.choice[*last] = i;
-            answer.key = Questions[*last].choiceKey;
+        const WorksheetAnswer& answer = answers[i];
+        const std::size_t q = answer.entry.question;
+        if (answer.entry.menu) {
+            places.choice[q] = i;
             menuPending = false;
             continue;
         }
-        const std::optional<std::size_t> q =
-            answer.prompt.empty() ? DoorQuestion
-                                  : questionOfPrompt(answer.prompt, last ? *last + 1 : 1);
-        if (!q) continue;  // not a question of this questionnaire
-        places.answer[*q] = i;
-        answer.key = Questions[*q].key;
+        places.answer[q] = i;
         last = q;
-        menuPending = !Questions[*q].choiceKey.empty() && !isZero(answer.value);
+        menuPending = !Questions[q].choiceKey.empty() && !isZero(answer.value);
     }
     switch (end.kind) {
         case EndKind::Done:
@@ -84,7 +44,7 @@ AnswerPlaces placeAnswers(std::vector<WorksheetAnswer>& answers, const Worksheet
         case EndKind::Break: {
             // The break came at the entry after the last answer: the menu of its question, or
             // the next question; that step's computations had not begun.
-            std::uint16_t breakStep = Questions[DoorQuestion].step;
+            std::uint16_t breakStep = DoorStep;
             if (last) {
                 breakStep = menuPending || *last + 1 == QuestionCount ? Questions[*last].step
                                                                       : Questions[*last + 1].step;
@@ -213,7 +173,7 @@ Worksheet makeWorksheet(RunRecord&& record) {
     w.rows.reserve(9 + QuestionCount + ShadedOrientationCount + WallExposureCount + 8);
     RowBuilder rows(w, places);
     rows.heading("DOORS AND ARCHES TO UNCOOLED ROOMS (FEET)");
-    rows.fixed(DoorQuestion, DoorFactor, e.doorGain, Questions[DoorQuestion].step);
+    rows.fixed(DoorQuestion, DoorFactor, e.doorGain, DoorStep);
     rows.heading("SUN THROUGH WINDOWS (SQUARE FEET)");
     for (std::size_t i = 0; i < ShadedOrientationCount; ++i) {
         rows.withMenu(FirstSunQuestion + i, e.sunFactor[i], e.sunGain[i], "Shading menu (1-2-3)",
@@ -307,28 +267,6 @@ std::vector<WorksheetField> worksheetFields(const Worksheet& w) {
     return fields;
 }
 
-std::string machineNumber(Single value) {
-    char text[NumberTextRoom];
-    return std::string(text, formatNumberInto(value, text, NumberSpelling::Machine));
-}
-
-namespace {
-
-// An end status in decimal. Not std::to_string, which would bring printf's formatter into the
-// web page's build.
-std::string statusText(int status) {
-    std::string digits;
-    unsigned magnitude = static_cast<unsigned>(status < 0 ? -status : status);
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (status < 0) digits.insert(digits.begin(), '-');
-    return digits;
-}
-
-}  // namespace
-
 std::string_view endKindName(EndKind kind) {
     switch (kind) {
         case EndKind::Done:
@@ -339,282 +277,6 @@ std::string_view endKindName(EndKind kind) {
             return "error";
     }
     return "error";
-}
-
-// ---- Text ----
-
-namespace {
-
-constexpr std::size_t TextWidth = 80;
-// Where each column of a row ends (the column behind its last character), from column 0: the
-// words, then what was typed, the value read, the factor and the gain, right-aligned.
-constexpr std::size_t WordsEnd = 31;
-constexpr std::size_t TypedEnd = 42;
-constexpr std::size_t ReadEnd = 56;
-constexpr std::size_t FactorEnd = 65;
-constexpr std::size_t GainEnd = 79;
-
-constexpr std::string_view Heading =
-    "BRISALVEN WORKSHEET: how the estimate was made\n"
-    "Numbers as the program prints them; gains in B.T.U. per hour.\n"
-    "\n"
-    "ITEM                                 TYPED       READ AS   FACTOR          GAIN\n";
-constexpr std::string_view Rule =
-    "-------------------------------------------------------------------------------\n";
-
-// A printed number without the blank of its sign column.
-std::string printed(Single value) {
-    std::string text = formatNumber(value);
-    if (text[0] == ' ') text.erase(0, 1);
-    return text;
-}
-
-// A row being filled: blanks, with each column's text put in its place.
-struct TextRow {
-    std::string cells = std::string(GainEnd, ' ');
-
-    void left(std::size_t start, std::string_view text) { cells.replace(start, text.size(), text); }
-    void right(std::size_t end, std::string_view text) {
-        cells.replace(end - text.size(), text.size(), text);
-    }
-    void appendTo(std::string& text) {
-        cells.erase(cells.find_last_not_of(' ') + 1);
-        text += cells;
-        text += '\n';
-    }
-};
-
-// What the user typed, without the blanks around it; Enter alone shows as such.
-std::string_view typedShown(std::string_view typed) {
-    const std::size_t first = typed.find_first_not_of(' ');
-    if (first == std::string_view::npos) return typed.empty() ? "(Enter)" : "(blanks)";
-    return typed.substr(first, typed.find_last_not_of(' ') + 1 - first);
-}
-
-// A line too long for its column, on lines of its own below the row.
-void appendTypedBelow(std::string& text, std::string_view typed) {
-    constexpr std::string_view Lead = "      typed: ";
-    constexpr std::size_t Room = TextWidth - Lead.size();
-    for (std::size_t at = 0; at == 0 || at < typed.size(); at += Room) {
-        text += at == 0 ? Lead : std::string_view("             ");
-        text += typed.substr(at, Room);
-        text += '\n';
-    }
-}
-
-void appendEnd(std::string& text, const WorksheetEnd& end) {
-    text += "End: ";
-    text += endKindName(end.kind);
-    text += ", status ";
-    text += statusText(end.status);
-    if (end.kind != EndKind::Done) {
-        text += ": ";
-        text += end.message;
-        text += end.kind == EndKind::Break
-                    ? "\nThe worksheet stops where the run did.\n"
-                    : "\nNothing the failing step computed is shown; the run stopped there.\n";
-    } else {
-        text += '\n';
-    }
-}
-
-}  // namespace
-
-std::string worksheetText(const Worksheet& w) {
-    std::string text(Heading);
-    text += Rule;
-    for (const WorksheetRow& row : w.rows) {
-        if (row.kind == RowKind::Heading) {
-            text += row.words;
-            text += '\n';
-            continue;
-        }
-        TextRow line;
-        if (row.kind == RowKind::Sum) {
-            line.left(0, row.words);
-            line.right(GainEnd, printed(*row.value));
-            line.appendTo(text);
-            continue;
-        }
-        line.left(row.kind == RowKind::Answer ? 2 : 4, row.words);
-        std::string_view typed;
-        bool typedBelow = false;
-        if (row.answer) {
-            const WorksheetAnswer& answer = w.answers[*row.answer];
-            typed = typedShown(answer.typed);
-            typedBelow = typed.size() > TypedEnd - WordsEnd - 1;
-            line.right(TypedEnd, typedBelow ? "(below)" : typed);
-            line.right(ReadEnd, printed(answer.value));
-        }
-        if (row.factorShown == FactorShown::None) {
-            line.right(FactorEnd, "none");
-        } else if (row.factorShown != FactorShown::Absent) {
-            line.right(FactorEnd, printed(row.factor));
-        }
-        if (row.value) line.right(GainEnd, printed(*row.value));
-        line.appendTo(text);
-        if (typedBelow) appendTypedBelow(text, w.answers[*row.answer].typed);
-    }
-    text += Rule;
-    appendEnd(text, w.end);
-    return text;
-}
-
-// ---- JSON ----
-
-namespace {
-
-struct JsonWriter {
-    std::string out;
-    bool indented;
-    int depth = 0;
-    bool first = true;
-
-    void lineBreak() {
-        if (!indented) return;
-        out += '\n';
-        out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    }
-    void open(char bracket) {
-        out += bracket;
-        ++depth;
-        first = true;
-    }
-    void close(char bracket) {
-        --depth;
-        if (!first) lineBreak();
-        out += bracket;
-        first = false;
-    }
-    void item() {
-        if (!first) out += ',';
-        lineBreak();
-        first = false;
-    }
-    void key(std::string_view name) {
-        item();
-        appendJsonText(out, name);
-        out += indented ? ": " : ":";
-    }
-};
-
-}  // namespace
-
-std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
-    JsonWriter json{{}, layout == JsonLayout::Indented};
-    json.open('{');
-    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
-    std::string_view group;  // the keyed field whose object is open
-    for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
-        const std::string_view key = WorksheetKeys[i];
-        const std::size_t dot = key.find('.');
-        const std::string_view name = dot == std::string_view::npos ? key : key.substr(0, dot);
-        if (!group.empty() && name != group) {
-            json.close('}');
-            group = {};
-        }
-        if (dot != std::string_view::npos) {
-            if (group.empty()) {
-                json.key(name);
-                json.open('{');
-                group = name;
-            }
-            json.key(key.substr(dot + 1));
-        } else {
-            json.key(name);
-        }
-        json.out += machineNumber(values[i]);
-    }
-    if (!group.empty()) json.close('}');
-
-    json.key("answers");
-    json.open('[');
-    for (const WorksheetAnswer& answer : w.answers) {
-        json.item();
-        json.open('{');
-        json.key("key");
-        appendJsonText(json.out, answer.key);
-        json.key("prompt");
-        appendJsonText(json.out, answer.prompt);
-        json.key("typed");
-        appendJsonText(json.out, answer.typed);
-        json.key("value");
-        json.out += machineNumber(answer.value);
-        json.close('}');
-    }
-    json.close(']');
-
-    json.key("end");
-    json.open('{');
-    json.key("status");
-    json.out += statusText(w.end.status);
-    json.key("kind");
-    appendJsonText(json.out, endKindName(w.end.kind));
-    json.key("message");
-    if (w.end.kind == EndKind::Done) {
-        json.out += "null";
-    } else {
-        appendJsonText(json.out, w.end.message);
-    }
-    json.close('}');
-    json.close('}');
-    if (json.indented) json.out += '\n';
-    return json.out;
-}
-
-// ---- CSV ----
-
-void appendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-std::string csvField(std::string_view text) {
-    std::string field;
-    appendCsvField(field, text);
-    return field;
-}
-
-std::string worksheetCsvHeader() {
-    std::string line;
-    for (const std::string_view key : WorksheetKeys) {
-        line += key;
-        line += ',';
-    }
-    line += "end.status,end.kind,end.message\r\n";
-    return line;
-}
-
-void appendWorksheetCsvRow(std::string& out, const Worksheet& w) {
-    // The numbers put together in one buffer, each with its whole room and a comma, which is
-    // appended at once.
-    std::array<char, WorksheetFieldCount*(NumberTextRoom + 1)> numbers;
-    char* at = numbers.data();
-    for (const Single value : worksheetValues(w)) {
-        at = formatNumberInto(value, at, NumberSpelling::Machine);
-        *at++ = ',';
-    }
-    out.append(numbers.data(), at);
-    out += statusText(w.end.status);
-    out += ',';
-    out += endKindName(w.end.kind);
-    out += ',';
-    appendCsvField(out, w.end.message);
-    out += "\r\n";
-}
-
-std::string worksheetCsvRow(const Worksheet& w) {
-    std::string line;
-    appendWorksheetCsvRow(line, w);
-    return line;
 }
 
 }  // namespace brisalven

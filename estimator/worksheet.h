@@ -13,7 +13,8 @@
 namespace brisalven {
 
 // A Console that passes every call on to another and notes what the worksheet needs: each
-// accepted answer (the console must tell its last accepted line, lastEntry()) and the end.
+// accepted answer, filed by the entry that asked it (the console must tell its last accepted
+// line, lastEntry()), and the end.
 template <Console C>
 requires requires(C& console, const RunTimeError& error) {
     { console.lastEntry() } -> std::convertible_to<std::string_view>;
@@ -33,17 +34,17 @@ class RecordingConsole {
     void printText(std::string_view text, PrintEnd end) { console_.printText(text, end); }
     void printNumber(Single value, PrintEnd end) { console_.printNumber(value, end); }
     void printTab(std::int16_t column) { console_.printTab(column); }
-    Single readNumber(std::string_view prompt, EntryFlags flags) {
+    Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry) {
         Single value;
         try {
-            value = console_.readNumber(prompt, flags);
+            value = console_.readNumber(prompt, flags, entry);
         } catch (const RunEnded&) {
             // The only end an entry makes is a break.
             record_.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
             throw;
         }
-        record_.answers.push_back(
-            {{}, prompt, std::string(std::string_view(console_.lastEntry())), value});
+        record_.answers.push_back({entry, entryKey(entry), prompt,
+                                   std::string(std::string_view(console_.lastEntry())), value});
         return value;
     }
     [[noreturn]] void endProgram() {

@@ -1,6 +1,8 @@
 #pragma once
 
-// The worksheet as data and its renderings; estimator/worksheet.h adds the recording of a run.
+// The worksheet as data and its renderings (the model in worksheet.cpp, the text in
+// worksheet_text.cpp, JSON and CSV in worksheet_formats.cpp); estimator/worksheet.h adds the
+// recording of a run.
 
 #include <array>
 #include <cstddef>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "estimator/load_estimate.h"
+#include "estimator/questions.h"
+#include "estimator/text_formats.h"  // the formats the renderings write, for their users too
 #include "number/single.h"
 #include "runtime/run_end.h"
 #include "runtime/run_time_error.h"
@@ -19,52 +23,6 @@ namespace brisalven {
 
 // B.T.U. per hour in a kilowatt, by the program's own 3.41 B.T.U. per hour per watt.
 inline constexpr Single BtuPerHourPerKilowatt = Single::fromInteger(3410);
-
-// The questions in the order they are asked: the key of the answer's field, the prompt the
-// questionnaire passes, the item in words, the key of its menu's choice ("" for none), and the
-// dialogue step that asks it.
-struct Question {
-    std::string_view key;
-    std::string_view prompt;
-    std::string_view words;
-    std::string_view choiceKey;
-    std::uint16_t step;
-};
-
-inline constexpr std::size_t QuestionCount = 22;
-
-inline constexpr std::array<Question, QuestionCount> Questions{{
-    {"doorWidth", "", "Door and arch width, feet", "", 17},
-    {"sunArea.NE", "SUN THRU WINDOW FACING N.E.", "Window facing N.E.", "shadingChoice.NE", 21},
-    {"sunArea.E", "SUN THRU WINDOW FACING E.", "Window facing E.", "shadingChoice.E", 23},
-    {"sunArea.SE", "SUN THRU WINDOW FACING S.E.", "Window facing S.E.", "shadingChoice.SE", 25},
-    {"sunArea.S", "SUN THRU WINDOW FACING S.", "Window facing S.", "shadingChoice.S", 27},
-    {"sunArea.SW", "SUN THRU WINDOW FACING S.W.", "Window facing S.W.", "shadingChoice.SW", 29},
-    {"sunArea.W", "SUN THRU WINDOW FACING W.", "Window facing W.", "shadingChoice.W", 31},
-    {"sunArea.NW", "SUN THRU WINDOW FACING N.W.", "Window facing N.W.", "shadingChoice.NW", 33},
-    {"sunArea.N", "SUN THRU WINDOW FACING N.", "Window facing N. (no factor)", "", 35},
-    {"singleGlassArea", "TOTAL SQUARE FEET OF SINGLE GLASS", "Single glass", "", 39},
-    {"doubleGlassArea", "TOTAL SQUARE FEET OF DOUBLE GLASS OR BLOCK", "Double glass or block", "",
-     40},
-    {"wallLength.NorthOutside", "OUTSIDE WALLS NORTH EXPOSURE", "Outside, north exposure",
-     "constructionChoice.NorthOutside", 44},
-    {"wallLength.OtherOutside", "OTHER THAN NORTH EXPOSURE", "Outside, other exposure",
-     "constructionChoice.OtherOutside", 46},
-    {"wallLength.Inside", "INSIDE WALLS BETWEEN CONDITION & UNCONDITION SPACES",
-     "Inside, to uncooled space", "constructionChoice.Inside", 48},
-    {"ceilingArea.UninsulatedNoSpace", "UNINSULATED WITH NO SPACE ABOVE",
-     "Uninsulated, no space above", "", 51},
-    {"ceilingArea.InsulatedNoSpace", "INSULATED 1 INCH OR MORE, NO SPACE ABOVE",
-     "Insulated, no space above", "", 53},
-    {"ceilingArea.UninsulatedAttic", "UNINSULATED WITH ATTIC SPACE ABOVE",
-     "Uninsulated, attic above", "", 55},
-    {"ceilingArea.InsulatedAttic", "INSULATED WITH ATTIC SPACE ABOVE", "Insulated, attic above", "",
-     57},
-    {"ceilingArea.OccupiedAbove", "OCCUPIED SPACE ABOVE", "Occupied space above", "", 59},
-    {"floorArea", "FLOOR AREA", "Floor area", "", 63},
-    {"persons", "NUMBER OF PERSONS IN ROOM", "Persons in the room", "", 67},
-    {"watts", "TOTAL WATTS", "Watts of electrical equipment", "", 71},
-}};
 
 // The enumeration names, as the keys of the worksheet spell them.
 inline constexpr std::array<std::string_view, OrientationCount> OrientationNames{
@@ -75,10 +33,11 @@ inline constexpr std::array<std::string_view, CeilingKindCount> CeilingKindNames
     "UninsulatedNoSpace", "InsulatedNoSpace", "UninsulatedAttic", "InsulatedAttic",
     "OccupiedAbove"};
 
-// One accepted answer: the question's key (or its menu's choice key), the prompt as asked (the
-// questionnaire's own text, which lasts as long as the program), the line as typed when Enter
-// accepted it, and the value read from it.
+// One accepted answer: the entry that asked it, the question's key (or its menu's choice key),
+// the prompt as asked (the questionnaire's own text, which lasts as long as the program), the
+// line as typed when Enter accepted it, and the value read from it.
 struct WorksheetAnswer {
+    EntryId entry;
     std::string_view key;
     std::string_view prompt;
     std::string typed;
@@ -229,11 +188,6 @@ Worksheet makeWorksheet(RunRecord&& record);
 std::array<Single, WorksheetFieldCount> worksheetValues(const Worksheet& worksheet);
 std::vector<WorksheetField> worksheetFields(const Worksheet& worksheet);
 
-// The number as the program prints it, in the form JSON and CSV read (NumberSpelling::Machine):
-// no sign blank, a 0 before a leading point, "e" for the exponent ("0.125", "-0.5",
-// "1.234568e+07").
-std::string machineNumber(Single value);
-
 std::string_view endKindName(EndKind kind);  // "done", "break", "error"
 
 // The renderings. Text: 80 columns, lines ended by "\n". JSON: one document, indented and
@@ -241,13 +195,9 @@ std::string_view endKindName(EndKind kind);  // "done", "break", "error"
 // ended by "\r\n"; the header is worksheetFields' keys then "end.status", "end.kind",
 // "end.message".
 std::string worksheetText(const Worksheet& worksheet);
-enum class JsonLayout { Indented, OneLine };
 std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLayout::Indented);
 std::string worksheetCsvHeader();
 std::string worksheetCsvRow(const Worksheet& worksheet);
 void appendWorksheetCsvRow(std::string& out, const Worksheet& worksheet);
-// One CSV field, quoted where RFC 4180 needs it.
-std::string csvField(std::string_view text);
-void appendCsvField(std::string& out, std::string_view text);
 
 }  // namespace brisalven

@@ -1,7 +1,8 @@
 // libFuzzer target for parseNumber: any line of up to 255 bytes, read from a buffer of exactly
 // its length, so that the address sanitizer catches any read beyond the view. Nothing after
 // the first 0 byte may change the reading: the whole line must read as the line cut there.
-// Whatever it reads is printed as well.
+// Whatever it reads is printed as well, and numeric entry's reading (parseNumberInRange) is the
+// same.
 
 #include <array>
 #include <cstddef>
@@ -31,13 +32,28 @@ bool isValidSingle(Single value) {
     return m >= (1u << 23) && m < (1u << 24) && k >= -127 && k <= 127;
 }
 
+using Reading = std::optional<std::pair<std::array<std::uint8_t, 4>, std::size_t>>;
+
+// The reading that numeric entry makes: a number too large told by no result, or by the
+// arithmetic's own Overflow at the edge of the range.
+Reading inRangeReadingOf(std::string_view line) {
+    try {
+        const std::optional<ParsedNumber> parsed = parseNumberInRange(line, 0);
+        if (!parsed) return std::nullopt;
+        return std::pair{parsed->value.toBytes(), parsed->next};
+    } catch (const RunTimeError& error) {
+        check(error.code == static_cast<std::uint8_t>(ErrorCode::Overflow));
+        return std::nullopt;
+    }
+}
+
 // The reading of `size` bytes from a buffer of just that size: what was read and where it
-// stopped, or nothing for Overflow.
-std::optional<std::pair<std::array<std::uint8_t, 4>, std::size_t>> readingOf(
-    const std::uint8_t* data, std::size_t size, std::size_t end) {
+// stopped, or nothing for Overflow; the reading numeric entry makes is the same.
+Reading readingOf(const std::uint8_t* data, std::size_t size, std::size_t end) {
     auto buffer = std::make_unique<char[]>(size == 0 ? 1 : size);
     std::memcpy(buffer.get(), data, size);
     std::string_view line(buffer.get(), size);
+    const Reading inRange = inRangeReadingOf(line);
     try {
         ParsedNumber parsed = parseNumber(line, 0);
         check(parsed.next <= end);
@@ -45,9 +61,12 @@ std::optional<std::pair<std::array<std::uint8_t, 4>, std::size_t>> readingOf(
         std::size_t rest = skipBlanks(line, parsed.next);
         check(rest >= parsed.next && rest <= end);
         check(formatNumber(parsed.value).size() <= 13);
-        return std::pair{parsed.value.toBytes(), parsed.next};
+        const Reading reading = std::pair{parsed.value.toBytes(), parsed.next};
+        check(inRange == reading);
+        return reading;
     } catch (const RunTimeError& error) {
         check(error.code == static_cast<std::uint8_t>(ErrorCode::Overflow));
+        check(!inRange);
         return std::nullopt;
     }
 }

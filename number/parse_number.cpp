@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "number/powers_of_ten.h"
 #include "number/wide.h"
@@ -27,6 +28,24 @@ struct LineReader {
 
 bool isDecimalDigit(unsigned char c) {
     return c >= '0' && c <= '9';
+}
+
+std::uint64_t eightBytes(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Whether each of the eight bytes is a decimal digit: its high half 3, and still 3 after adding
+// 6 to its low half.
+bool areEightDigits(const char* bytes) {
+    const std::uint64_t word = eightBytes(bytes);
+    constexpr std::uint64_t High = 0xF0F0F0F0F0F0F0F0u;
+    return ((word & High) | (((word + 0x0606060606060606u) & High) >> 4)) == 0x3333333333333333u;
+}
+
+bool areEightZeros(const char* bytes) {
+    return eightBytes(bytes) == 0x3030303030303030u;
 }
 
 // The value of c as a digit of the radix, or -1.
@@ -57,9 +76,9 @@ Single lowerBySingleScale(Single x) {
     return Single::fromParts(x.isNegative(), x.significand(), x.exponent() - PowersOfTenScale);
 }
 
-// (-1)^negative * digits * 10^power as a Single. Digits of at most 24 bits with a power of at
-// most 38 either way, the answers people type, take one Single operation; the others go
-// through Wide, rounded to a Single once at the end.
+// (-1)^negative * digits * 10^power as a Single, for a power of at most 38. Digits of at most 24
+// bits with a power of at most 38 either way, the answers people type, take one Single operation;
+// the others go through Wide, rounded to a Single once at the end.
 Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t power) {
     if (digits < SingleDigitsLimit && power >= -HighestPowerInRange &&
         power <= HighestPowerInRange) {
@@ -69,7 +88,6 @@ Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t power) {
         if (power < 0) return divide(x, SinglePowersOfTen[static_cast<std::size_t>(-power)]);
         return x;
     }
-    if (power > HighestPowerInRange) raiseError(ErrorCode::Overflow);
     if (power < LowestPowerInTable || digits == 0) return Single{};
     auto index = static_cast<std::size_t>(power > 0 ? power : -power);
     bool scaled = power < -HighestPowerInRange;
@@ -96,6 +114,12 @@ std::size_t skipBlanks(std::string_view line, std::size_t start) {
 }
 
 ParsedNumber parseNumber(std::string_view line, std::size_t start) {
+    const std::optional<ParsedNumber> parsed = parseNumberInRange(line, start);
+    if (!parsed) raiseError(ErrorCode::Overflow);
+    return *parsed;
+}
+
+std::optional<ParsedNumber> parseNumberInRange(std::string_view line, std::size_t start) {
     LineReader reader{line, std::min(start, line.size())};
     bool negative = false;
     std::uint64_t digits = 0;
@@ -115,7 +139,7 @@ ParsedNumber parseNumber(std::string_view line, std::size_t start) {
         for (int d = 0; (d = digitValue(reader.peek(), radix)) >= 0;) {
             reader.take();
             value = value * radix + static_cast<std::uint32_t>(d);
-            if (value > 0xFFFF) raiseError(ErrorCode::Overflow);
+            if (value > 0xFFFF) return std::nullopt;
         }
         // Two's complement in 16 bits.
         negative = (value & 0x8000) != 0;
@@ -125,7 +149,8 @@ ParsedNumber parseNumber(std::string_view line, std::size_t start) {
             negative = c == '-';
             reader.take();
         }
-        // Building the digits in 64 bits from the start gives the same M as going over from 32.
+        // Building the digits in 64 bits from the start gives the same value as building them in
+        // 32 bits and going over to 64 at 2^24.
         bool afterPoint = false;
         for (;;) {
             c = reader.peek();
@@ -137,8 +162,31 @@ ParsedNumber parseNumber(std::string_view line, std::size_t start) {
                     digits = digits * 10 + digit;
                     if (afterPoint) --power;
                 } else {
-                    if (!afterPoint) ++power;
-                    if (digit != 0) digits |= 1;
+                    // Every digit from here on is dropped: the rest of the run of digits and
+                    // blanks is counted in one tight pass, since a long line is mostly that.
+                    std::size_t at = reader.position;
+                    std::int64_t dropped = 0;
+                    bool nonZero = false;
+                    for (; at < line.size(); ++at) {
+                        // Eight digits at a time while they last.
+                        while (line.size() - at >= 8 && areEightDigits(line.data() + at)) {
+                            nonZero |= !areEightZeros(line.data() + at);
+                            dropped += 8;
+                            at += 8;
+                        }
+                        if (at == line.size()) break;
+                        const char d = line[at];
+                        if (d >= '0' && d <= '9') {
+                            ++dropped;
+                            nonZero |= d != '0';
+                        } else if (d != ' ' && d != '\t' && d != '\n') {
+                            break;
+                        }
+                    }
+                    if (!afterPoint) power += dropped;
+                    if (nonZero) digits |= 1;
+                    reader.position = at;
+                    continue;
                 }
             } else {
                 break;
@@ -165,7 +213,8 @@ ParsedNumber parseNumber(std::string_view line, std::size_t start) {
         }
         power += negativeExponent ? -exponent : exponent;
     }
-    return {scaleDigits(negative, digits, power), reader.position};
+    if (power > HighestPowerInRange) return std::nullopt;
+    return ParsedNumber{scaleDigits(negative, digits, power), reader.position};
 }
 
 }  // namespace brisalven

@@ -11,35 +11,23 @@
 
 namespace brisalven {
 
-// Every entry a room's questionnaire may ask, in the order asked: each question and, after an
-// area or a length, its menu's choice.
+// Every entry a room's questionnaire may ask, in the order asked (the questionnaire's Entries):
+// each question and, after an area or a length, its menu's choice; a room's file names its
+// columns by their keys.
 struct RoomEntry {
     std::string_view column;   // the worksheet's key: the answer's, or the menu's choice key
-    std::string_view prompt;   // as the questionnaire passes it to readNumber
     std::size_t question = 0;  // in Questions
     bool menu = false;
 };
 
-inline constexpr std::size_t RoomEntryCount = [] {
-    std::size_t count = 0;
-    for (const Question& question : Questions) count += question.choiceKey.empty() ? 1 : 2;
-    return count;
-}();
+inline constexpr std::size_t RoomEntryCount = EntryCount;
 
 inline constexpr std::array<RoomEntry, RoomEntryCount> RoomEntries = [] {
     std::array<RoomEntry, RoomEntryCount> entries{};
-    std::size_t at = 0;
-    for (std::size_t q = 0; q < QuestionCount; ++q) {
-        entries[at++] = {Questions[q].key, Questions[q].prompt, q, false};
-        if (!Questions[q].choiceKey.empty()) entries[at++] = {Questions[q].choiceKey, "", q, true};
-    }
+    for (std::size_t at = 0; at < EntryCount; ++at)
+        entries[at] = {Entries[at].key, Entries[at].id.question, Entries[at].id.menu};
     return entries;
 }();
-
-// The entry that a readNumber with `prompt` asks, when the entries before `from` are behind:
-// the first from there with that prompt. An empty prompt is the first question before any
-// other, and a menu's choice after its area or length.
-std::size_t entryAsked(std::string_view prompt, std::size_t from);
 
 // A cell that the number entry would not take: at a prompt it says "?Redo from start" (after
 // "Overflow" for a number too large) and asks again, which a file cannot answer.
@@ -71,14 +59,13 @@ class RoomConsole {
     void printText(std::string_view, PrintEnd) {}
     void printNumber(Single, PrintEnd) {}
     void printTab(std::int16_t) {}
-    Single readNumber(std::string_view prompt, EntryFlags flags);
+    Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry);
     // Returns after the last step: the batch goes on with the next room.
     void endProgram() {}
 
   private:
     const RoomCells& cells_;
     RunRecord& record_;
-    std::size_t next_ = 0;
 };
 
 static_assert(Console<RoomConsole>);

@@ -4,23 +4,24 @@
 
 #include "console/pc_keys.h"
 #include "console/screen_console.h"
-#include "platform/common/row_text.h"
 #include "platform/text/text_host.h"
 
 namespace brisalven {
 
 namespace {
 
-// Types the cell of the entry being asked, then Enter; asked for a key after that Enter, it
-// knows the entry asks again. Shows nothing; its clock steps as the text host's does.
+// Types the cell of the entry being asked, then Enter; a line end in the cell is typed as that
+// Enter, and noted, since the rest of the cell would type a second answer. Shows nothing; its
+// clock steps as the text host's does.
 class CellHost final : public Host {
   public:
-    void startEntry(std::size_t entry, std::string_view cell) {
-        entry_ = entry;
+    void startEntry(std::string_view cell) {
         cell_ = cell;
         at_ = 0;
         enterGiven_ = false;
+        lineEndTyped_ = false;
     }
+    bool lineEndTyped() const { return lineEndTyped_; }
 
     std::optional<Key> waitKey(const PendingBreak& pendingBreak, std::optional<HostTime>) override {
         if (pendingBreak.isPending()) return std::nullopt;
@@ -30,11 +31,11 @@ class CellHost final : public Host {
             const std::optional<Key> key =
                 Utf8KeyDecoder::decode(bytes, cell_.size() - at_, true, used);
             at_ += std::max<std::size_t>(used, 1);
-            if (key->scanCode == 0 && (key->code == '\r' || key->code == '\n'))
-                throw CellRejected{entry_, EntryVerdict::NotOneNumber};
-            return key;
+            if (key->scanCode != 0 || (key->code != '\r' && key->code != '\n')) return key;
+            lineEndTyped_ = true;
         }
-        if (enterGiven_) throw CellRejected{entry_, EntryVerdict::NotOneNumber};
+        // One Enter a cell: the entry is read once (ScreenConsole::readEntry).
+        at_ = cell_.size();
         enterGiven_ = true;
         return characterKey(EnterCode);
     }
@@ -51,10 +52,10 @@ class CellHost final : public Host {
     void toneOff() override {}
 
   private:
-    std::size_t entry_ = 0;
     std::string_view cell_;
     std::size_t at_ = 0;
     bool enterGiven_ = true;
+    bool lineEndTyped_ = false;
     HostTime now_{};
 };
 
@@ -75,26 +76,15 @@ class TypedRoomConsole {
     void printText(std::string_view text, PrintEnd end) { screen_.printText(text, end); }
     void printNumber(Single value, PrintEnd end) { screen_.printNumber(value, end); }
     void printTab(std::int16_t column) { screen_.printTab(column); }
-    Single readNumber(std::string_view prompt, EntryFlags flags) {
-        const std::size_t index = entryAsked(prompt, next_);
-        next_ = index + 1;
-        host_.startEntry(index, cells_[index]);
-        Single value;
-        try {
-            value = screen_.readNumber(prompt, flags);
-        } catch (CellRejected& rejected) {
-            // Asked again, the prompt on the row below "?Redo from start", and "Overflow" above
-            // that for a number too large.
-            const Screen& shown = screen_.screen();
-            if (shown.cursor.row > 2 &&
-                rowText(shown.cells[static_cast<std::size_t>(shown.cursor.row - 3)], 1,
-                        shown.width + 1) ==
-                    errorMessage(static_cast<std::uint8_t>(ErrorCode::Overflow)))
-                rejected.verdict = EntryVerdict::Overflow;
-            throw;
-        }
-        record_.answers.push_back({{}, prompt, std::string(screen_.lastEntry()), value});
-        return value;
+    Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry) {
+        const std::size_t index = entryIndex(entry);
+        host_.startEntry(cells_[index]);
+        const EntryReading reading = screen_.readEntry(prompt, flags);
+        if (host_.lineEndTyped()) throw CellRejected{index, EntryVerdict::NotOneNumber};
+        if (reading.verdict != EntryVerdict::Number) throw CellRejected{index, reading.verdict};
+        record_.answers.push_back(
+            {entry, entryKey(entry), prompt, std::string(screen_.lastEntry()), reading.value});
+        return reading.value;
     }
     void endProgram() { screen_.endProgram(); }
 
@@ -103,7 +93,6 @@ class TypedRoomConsole {
     RunRecord& record_;
     CellHost& host_;
     ScreenConsole& screen_;
-    std::size_t next_ = 0;
 };
 
 static_assert(Console<TypedRoomConsole>);

@@ -138,10 +138,10 @@ bool Painter::onlyCursorHidden(const Screen& screen) const {
 }
 
 void Painter::resetCursorShape() {
-    if (cursorStyle_ != nullptr && shape_ != 0) {
+    if (cursorStyle_ != nullptr && style_ != CursorStyle::TerminalOwn) {
         writeAll(ttyFd_, cursorStyleReset_.data(), cursorStyleReset_.size());
     }
-    shape_ = 0;
+    style_ = CursorStyle::TerminalOwn;
 }
 
 short Painter::pairOf(int foreground, int background) {
@@ -208,7 +208,9 @@ void Painter::show() {
     const int cursorRow = std::clamp(screen_.cursor.row - 1, 0, std::max(shownRows - 1, 0));
     const int cursorColumn =
         std::clamp(screen_.cursor.column - 1, 0, std::max(shownColumns - 1, 0));
-    const int visible = screen_.cursorVisible ? (screen_.insertCursor ? 2 : 1) : 0;
+    const CursorShown shown = !screen_.cursorVisible ? CursorShown::Hidden
+                              : screen_.insertCursor ? CursorShown::Insert
+                                                     : CursorShown::Normal;
     useNormalColor(screen_.textColor);
     // Only the cells changed since the last update are handed to ncurses, which then works out
     // the least output for them.
@@ -230,17 +232,21 @@ void Painter::show() {
         wclrtoeol(stdscr);
     }
     wmove(stdscr, cursorRow, cursorColumn);
-    if (visible == 0 && visible_ != 0) curs_set(0);
-    if (visible != 0 && cursorStyle_ != nullptr && shape_ != visible) {
-        // The PC's cursors: an underline, a block while inserting.
-        writeCapability(
-            ttyFd_, tiparm(cursorStyle_, visible == 2 ? SteadyBlockCursor : SteadyUnderlineCursor));
-        shape_ = visible;
+    if (shown == CursorShown::Hidden && shown_ != CursorShown::Hidden) curs_set(0);
+    // The PC's cursors: an underline, a block while inserting.
+    const CursorStyle style =
+        shown == CursorShown::Insert ? CursorStyle::Block : CursorStyle::Underline;
+    if (shown != CursorShown::Hidden && cursorStyle_ != nullptr && style_ != style) {
+        writeCapability(ttyFd_,
+                        tiparm(cursorStyle_, style == CursorStyle::Block ? SteadyBlockCursor
+                                                                         : SteadyUnderlineCursor));
+        style_ = style;
     }
     wnoutrefresh(stdscr);
     doupdate();
-    if (visible != 0 && visible_ != visible) curs_set(cursorStyle_ != nullptr ? 1 : visible);
-    visible_ = visible;
+    if (shown != CursorShown::Hidden && shown_ != shown)
+        curs_set(cursorStyle_ != nullptr ? 1 : static_cast<int>(shown));
+    shown_ = shown;
 }
 
 // The escape sequence that gives later text a cell colour, from plain attributes.

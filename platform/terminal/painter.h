@@ -79,7 +79,7 @@ class Painter {
     // The cursor's shape back to the terminal's own.
     void resetCursorShape();
     // After the terminal was handed over for a while: the cursor as shown is not known.
-    void forgetCursor() { visible_ = -1; }
+    void forgetCursor() { shown_ = CursorShown::Unknown; }
 
     // The bytes, after curses has let the terminal go, that leave the last screen standing above
     // the cursor: on the normal screen after an alternate one, the rows down to the cursor's and
@@ -113,8 +113,13 @@ class Painter {
     bool drawnValid_ = false;
     const char* cursorStyle_ = nullptr;
     std::string cursorStyleReset_;
-    int shape_ = 0;     // the cursor style set: 0 the terminal's own, 1 underline, 2 block
-    int visible_ = -1;  // the cursor as last shown: 0 hidden, 1 normal, 2 insert; -1 unknown
+    // The cursor as last shown, by the levels of curs_set; the insert cursor is the very visible
+    // one where no style can be set.
+    enum class CursorShown { Unknown = -1, Hidden = 0, Normal = 1, Insert = 2 };
+    // The cursor style set with the terminal's Ss.
+    enum class CursorStyle { TerminalOwn, Underline, Block };
+    CursorStyle style_ = CursorStyle::TerminalOwn;
+    CursorShown shown_ = CursorShown::Unknown;
 };
 
 }  // namespace brisalven

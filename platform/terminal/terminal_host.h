@@ -20,10 +20,9 @@ namespace brisalven {
 // It draws on standard output, or, when standard input is a terminal and standard output is
 // not that terminal (a file, a pipe, another terminal), on the controlling terminal (/dev/tty).
 // Nothing, silently, when standard input is not a terminal or its terminal cannot be opened to
-// draw on; nothing, after a one-line notice on
-// standard error with the cause, when TERM names no terminal that terminfo
-// knows, or one that cannot place the cursor ("dumb"), or when the terminal's modes cannot be
-// read or ncurses cannot start. Only one may exist at a time.
+// draw on; nothing, after a one-line notice on standard error with the cause, when TERM names
+// no terminal that terminfo knows, or one that cannot place the cursor ("dumb"), or when the
+// terminal's modes cannot be read or ncurses cannot start. Only one may exist at a time.
 std::unique_ptr<Host> makeTerminalHost(PendingBreak& pendingBreak);
 
 // Whether standard output is the terminal that standard input is: the terminal host draws there,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/numeric_entry.h"
@@ -567,6 +569,32 @@ TEST(EditLine, KeysTypedAheadInRunsGiveWhatKeysTypedOneByOneGive) {
             }
         }
     }
+}
+
+// Keys fed to the edits without a host: no wait, no tone; a refusal and Enter are told.
+TEST(FeedKey, EditsALineWithoutAHost) {
+    Screen screen;
+    LineEditor editor;
+    startEdit(editor, screen);
+    std::vector<KeyOutcome> outcomes;
+    for (const std::uint8_t code : {std::uint8_t{'1'}, std::uint8_t{'2'}, std::uint8_t{'3'},
+                                    CursorLeftCode, CursorLeftCode, InsertCode, std::uint8_t{'X'}})
+        outcomes.push_back(feedKey(editor, screen, code));
+    outcomes.push_back(feedKey(editor, screen, std::nullopt));  // an extended key it does not know
+    EXPECT_EQ(rowText(screen, 1), "1X23");
+    EXPECT_EQ(screen.cursor, (Position{1, 3}));
+    EXPECT_EQ(outcomes.back(), KeyOutcome::Refused);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), KeyOutcome::Edited), 7);
+    EXPECT_EQ(feedKey(editor, screen, BreakCode), KeyOutcome::Break);
+    EXPECT_EQ(feedKey(editor, screen, EnterCode), KeyOutcome::Accepted);
+    EXPECT_EQ(std::string_view(editor.line.data()), "1X23");
+    EXPECT_FALSE(editor.insertMode);  // Enter ends insert mode
+
+    // A full line refuses the next character and keeps its length.
+    startEdit(editor, screen);
+    for (int i = 0; i < MaxEntryLength; ++i) feedKey(editor, screen, '7');
+    EXPECT_EQ(feedKey(editor, screen, '8'), KeyOutcome::Refused);
+    EXPECT_EQ(editor.state.length, MaxEntryLength);
 }
 
 }  // namespace

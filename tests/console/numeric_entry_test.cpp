@@ -183,5 +183,30 @@ TEST(ReadNumber, RowsScrolledOffWhileKeysAreTypedAheadDoNotPileUp) {
               static_cast<std::size_t>(2 * Refused + 2 - 24));
 }
 
+// One try hands the verdict back, with the messages of a refused line written as readNumber
+// writes them, and asks no more.
+TEST(ReadEntry, OneTryHandsTheVerdictBack) {
+    struct Case {
+        const char* keys;
+        EntryVerdict verdict;
+        Lines rows;
+    };
+    for (const Case& c :
+         {Case{"12", EntryVerdict::Number, {"N? 12"}},
+          Case{"12 FT", EntryVerdict::NotOneNumber, {"N? 12 FT", "?Redo from start"}},
+          Case{"1E39", EntryVerdict::Overflow, {"N? 1E39", "Overflow", "?Redo from start"}},
+          Case{"2E38", EntryVerdict::Overflow, {"N? 2E38", "Overflow", "?Redo from start"}}}) {
+        EntryFixture fixture;
+        script(fixture.host, {c.keys, Enter, "77", Enter});
+        const EntryReading reading = readEntry(fixture.editor, fixture.devices, "N", 0);
+        EXPECT_EQ(reading.verdict, c.verdict) << c.keys;
+        if (c.verdict == EntryVerdict::Number) {
+            EXPECT_EQ(reading.value, whole(12));
+        }
+        EXPECT_EQ(screenText(fixture.screen), c.rows) << c.keys;
+        EXPECT_EQ(fixture.host.itemsLeft(), 3u) << c.keys;
+    }
+}
+
 }  // namespace
 }  // namespace brisalven

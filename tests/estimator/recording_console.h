@@ -48,8 +48,11 @@ struct RecordingConsole {
         calls.push_back("number " + formatNumber(value) + " " + endName(end));
     }
     void printTab(std::int16_t column) { calls.push_back("tab " + std::to_string(column)); }
-    Single readNumber(std::string_view prompt, EntryFlags flags) {
+    std::vector<EntryId> entries;  // of every readNumber, in order
+
+    Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry) {
         calls.push_back("read \"" + std::string(prompt) + "\" " + std::to_string(flags));
+        entries.push_back(entry);
         if (answers.empty()) throw Ended{};
         Single answer = answers.front();
         answers.pop_front();

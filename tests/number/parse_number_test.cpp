@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,6 +276,57 @@ TEST(ParseNumber, LongDigitsNearATieLandWhereTheWideStepsDo) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace brisalven
+
+namespace brisalven {
+namespace {
+
+// Too large told without a throw where the reading itself sees it; the scaling's own overflow
+// (a value at the edge of the range) is still the arithmetic's error.
+TEST(ParseNumberInRange, TellsTooLargeByNoResult) {
+    for (const char* line : {"1E39", "0E39", "1E99999", "&H10000", "&O200000", "&O1E39"}) {
+        EXPECT_FALSE(parseNumberInRange(line).has_value()) << line;
+        EXPECT_THROW(parseNumber(line), RunTimeError) << line;
+    }
+    EXPECT_FALSE(parseNumberInRange(std::string(250, '9')).has_value());
+    EXPECT_THROW(parseNumberInRange("2E38"), RunTimeError);
+    EXPECT_THROW(parseNumberInRange(std::string(41, '9')), RunTimeError);  // 19 digits, E = 22
+    const std::optional<ParsedNumber> parsed = parseNumberInRange(" 1E38 x", 0);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->value, parseNumber("1E38").value);
+    EXPECT_EQ(parsed->next, 6u);
+}
+
+// Digits past the kept ones only count, eight at a time or one by one, blanks among them: the
+// lines of each pair differ only where the rule cannot tell them apart.
+TEST(ParseNumber, DroppedDigitsCountWhereverTheyStand) {
+    const std::string zeros(30, '0');
+    const std::string kept = "16777217" + zeros;
+    struct Pair {
+        std::string line, same;
+    };
+    for (const Pair& p : {
+             // A dropped digit other than 0: where it stands does not matter, nor which it is.
+             Pair{kept + "1E-31", kept.substr(0, 25) + "7" + zeros.substr(0, 13) + "E-31"},
+             Pair{kept + "00000000300000000E-47", kept + "9" + std::string(16, '0') + "E-47"},
+             // Blanks among the dropped digits are skipped.
+             Pair{kept + " 0 0\t0\n1E-34", kept + "0001E-34"},
+             Pair{kept + "0000 0000 0000E-42", kept + "000000000000E-42"},
+             // After the point a dropped digit adds nothing to the power.
+             Pair{kept + ".00000000000000000E-30", kept + "E-30"},
+             Pair{kept + ".00000000000000001E-30", kept + ".1E-30"},
+         }) {
+        EXPECT_EQ(parseNumber(p.line).value, parseNumber(p.same).value) << p.line;
+        EXPECT_EQ(parseNumber(p.line).next, p.line.size()) << p.line;
+    }
+    EXPECT_EQ(parseNumber("1" + zeros + zeros + "E-60").value.toDouble(), 1.0);
+    EXPECT_EQ(parseNumber("1" + zeros + zeros + ".999E-60").value.toDouble(), 1.0);
+    // The run ends at what is neither a digit nor a blank, eight at a time or not.
+    EXPECT_EQ(parseNumber("1" + zeros + "12345678x").next, 39u);
+    EXPECT_EQ(parseNumber("1" + zeros + "1234567,").next, 38u);
 }
 
 }  // namespace

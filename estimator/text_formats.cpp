@@ -1,0 +1,78 @@
+#include "estimator/text_formats.h"
+
+#include "number/format_number.h"
+
+namespace brisalven {
+
+void JsonWriter::lineBreak() {
+    if (!indented) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+void JsonWriter::open(char bracket) {
+    out += bracket;
+    ++depth;
+    first = true;
+}
+
+void JsonWriter::close(char bracket) {
+    --depth;
+    if (!first) lineBreak();
+    out += bracket;
+    first = false;
+}
+
+void JsonWriter::item() {
+    if (!first) out += ',';
+    lineBreak();
+    first = false;
+}
+
+void JsonWriter::key(std::string_view name) {
+    item();
+    appendJsonText(out, name);
+    out += indented ? ": " : ":";
+}
+
+void JsonWriter::number(Single value) {
+    char digits[NumberTextRoom];
+    out.append(digits, formatNumberInto(value, digits, NumberSpelling::Machine));
+}
+
+std::string machineNumber(Single value) {
+    char text[NumberTextRoom];
+    return std::string(text, formatNumberInto(value, text, NumberSpelling::Machine));
+}
+
+std::string decimalText(int value) {
+    std::string digits;
+    unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits.insert(digits.begin(), '-');
+    return digits;
+}
+
+void appendCsvField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string csvField(std::string_view text) {
+    std::string field;
+    appendCsvField(field, text);
+    return field;
+}
+
+}  // namespace brisalven

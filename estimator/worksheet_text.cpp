@@ -1,0 +1,129 @@
+#include <string>
+#include <string_view>
+
+#include "estimator/text_formats.h"
+#include "estimator/worksheet_record.h"
+#include "number/format_number.h"
+
+// The worksheet for people: a table of 80 columns.
+
+namespace brisalven {
+
+namespace {
+
+constexpr std::size_t TextWidth = 80;
+// Where each column of a row ends (the column behind its last character), from column 0: the
+// words, then what was typed, the value read, the factor and the gain, right-aligned.
+constexpr std::size_t WordsEnd = 31;
+constexpr std::size_t TypedEnd = 42;
+constexpr std::size_t ReadEnd = 56;
+constexpr std::size_t FactorEnd = 65;
+constexpr std::size_t GainEnd = 79;
+
+constexpr std::string_view Heading =
+    "BRISALVEN WORKSHEET: how the estimate was made\n"
+    "Numbers as the program prints them; gains in B.T.U. per hour.\n"
+    "\n"
+    "ITEM                                 TYPED       READ AS   FACTOR          GAIN\n";
+constexpr std::string_view Rule =
+    "-------------------------------------------------------------------------------\n";
+
+// A printed number without the blank of its sign column.
+std::string printed(Single value) {
+    std::string text = formatNumber(value);
+    if (text[0] == ' ') text.erase(0, 1);
+    return text;
+}
+
+// A row being filled: blanks, with each column's text put in its place.
+struct TextRow {
+    std::string cells = std::string(GainEnd, ' ');
+
+    void left(std::size_t start, std::string_view text) { cells.replace(start, text.size(), text); }
+    void right(std::size_t end, std::string_view text) {
+        cells.replace(end - text.size(), text.size(), text);
+    }
+    void appendTo(std::string& text) {
+        cells.erase(cells.find_last_not_of(' ') + 1);
+        text += cells;
+        text += '\n';
+    }
+};
+
+// What the user typed, without the blanks around it; Enter alone shows as such.
+std::string_view typedShown(std::string_view typed) {
+    const std::size_t first = typed.find_first_not_of(' ');
+    if (first == std::string_view::npos) return typed.empty() ? "(Enter)" : "(blanks)";
+    return typed.substr(first, typed.find_last_not_of(' ') + 1 - first);
+}
+
+// A line too long for its column, on lines of its own below the row.
+void appendTypedBelow(std::string& text, std::string_view typed) {
+    constexpr std::string_view Lead = "      typed: ";
+    constexpr std::size_t Room = TextWidth - Lead.size();
+    for (std::size_t at = 0; at == 0 || at < typed.size(); at += Room) {
+        text += at == 0 ? Lead : std::string_view("             ");
+        text += typed.substr(at, Room);
+        text += '\n';
+    }
+}
+
+void appendEnd(std::string& text, const WorksheetEnd& end) {
+    text += "End: ";
+    text += endKindName(end.kind);
+    text += ", status ";
+    text += decimalText(end.status);
+    if (end.kind != EndKind::Done) {
+        text += ": ";
+        text += end.message;
+        text += end.kind == EndKind::Break
+                    ? "\nThe worksheet stops where the run did.\n"
+                    : "\nNothing the failing step computed is shown; the run stopped there.\n";
+    } else {
+        text += '\n';
+    }
+}
+
+}  // namespace
+
+std::string worksheetText(const Worksheet& w) {
+    std::string text(Heading);
+    text += Rule;
+    for (const WorksheetRow& row : w.rows) {
+        if (row.kind == RowKind::Heading) {
+            text += row.words;
+            text += '\n';
+            continue;
+        }
+        TextRow line;
+        if (row.kind == RowKind::Sum) {
+            line.left(0, row.words);
+            line.right(GainEnd, printed(*row.value));
+            line.appendTo(text);
+            continue;
+        }
+        line.left(row.kind == RowKind::Answer ? 2 : 4, row.words);
+        std::string_view typed;
+        bool typedBelow = false;
+        if (row.answer) {
+            const WorksheetAnswer& answer = w.answers[*row.answer];
+            typed = typedShown(answer.typed);
+            typedBelow = typed.size() > TypedEnd - WordsEnd - 1;
+            line.right(TypedEnd, typedBelow ? "(below)" : typed);
+            line.right(ReadEnd, printed(answer.value));
+        }
+        if (row.factorShown == FactorShown::None) {
+            line.right(FactorEnd, "none");
+        } else if (row.factorShown != FactorShown::Absent) {
+            line.right(FactorEnd, printed(row.factor));
+        }
+        if (row.value) line.right(GainEnd, printed(*row.value));
+        line.appendTo(text);
+        if (typedBelow) appendTypedBelow(text, w.answers[*row.answer].typed);
+    }
+    text += Rule;
+    appendEnd(text, w.end);
+    return text;
+}
+
+}  // namespace brisalven
