@@ -40,6 +40,9 @@ install(FILES ${BRISALVEN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # changelog of a native package.
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${BRISALVEN_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What the manual page sends a user to: the example house and the schemas of the JSON outputs.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/house.csv ${PROJECT_SOURCE_DIR}/docs/rooms.schema.json
+              ${PROJECT_SOURCE_DIR}/docs/worksheet.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)

@@ -15,7 +15,9 @@ package=$(ls "$prefix"/package/brisalven_*.deb)
 
 files=$(dpkg-deb -c "$package" | awk '{ print $6 }')
 for path in ./usr/bin/brisalven ./usr/share/man/man1/brisalven.1.gz \
-    ./usr/share/doc/brisalven/copyright ./usr/share/doc/brisalven/changelog.gz; do
+    ./usr/share/doc/brisalven/copyright ./usr/share/doc/brisalven/changelog.gz \
+    ./usr/share/doc/brisalven/house.csv ./usr/share/doc/brisalven/rooms.schema.json \
+    ./usr/share/doc/brisalven/worksheet.schema.json; do
   grep -qxF "$path" <<<"$files" || fail "the package lacks $path"
 done
 
