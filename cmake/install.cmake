@@ -46,6 +46,9 @@ install(FILES ${BRISALVEN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # changelog of a native package.
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${BRISALVEN_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What the manual page sends a user to: the example house and the schemas of the JSON outputs.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/house.csv ${PROJECT_SOURCE_DIR}/docs/rooms.schema.json
+              ${PROJECT_SOURCE_DIR}/docs/worksheet.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The library for other programs: the shared library alone (libbrisalven1), and what a program
 # is built with (libbrisalven-dev): the header, the pkg-config file and the link name.

@@ -24,7 +24,9 @@ has() {
 }
 libdir=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 has brisalven ./usr/bin/brisalven ./usr/share/man/man1/brisalven.1.gz \
-  ./usr/share/doc/brisalven/copyright ./usr/share/doc/brisalven/changelog.gz
+  ./usr/share/doc/brisalven/copyright ./usr/share/doc/brisalven/changelog.gz \
+  ./usr/share/doc/brisalven/house.csv ./usr/share/doc/brisalven/rooms.schema.json \
+  ./usr/share/doc/brisalven/worksheet.schema.json
 has libbrisalven1 "$libdir/libbrisalven.so.1" "$libdir/libbrisalven.so.1.0.0" \
   ./usr/share/doc/libbrisalven1/copyright ./usr/share/doc/libbrisalven1/changelog.gz
 has libbrisalven-dev ./usr/include/brisalven.h "$libdir/libbrisalven.so" \
