@@ -326,6 +326,10 @@ CsvReader::CsvReader(int fd, std::string_view encoding, std::size_t readBytes)
       encoding_(encoding),
       block_(readBytes_) {}
 
+CsvReader::CsvReader(std::string_view text) : CsvReader(-1) {
+    textLeft_ = text;
+}
+
 CsvReader::~CsvReader() {
     if (converter_ != nullptr) iconv_close(static_cast<iconv_t>(converter_));
 }
@@ -386,6 +390,14 @@ CsvReadStep CsvReader::next(CsvRecord& record) {
         parsed_ = 0;
         if (atEnd_) return parser_.finish(record) ? CsvReadStep::Record : CsvReadStep::End;
         if (stopAsked()) throw CsvReadStopped{};
+        if (fd_ < 0) {
+            const std::size_t taken = std::min(textLeft_.size(), block_.size());
+            undecoded_.append(textLeft_.substr(0, taken));
+            textLeft_.remove_prefix(taken);
+            atEnd_ = textLeft_.empty();
+            decode(atEnd_);
+            continue;
+        }
         // Read only what is there: a wait is the caller's, who may have output to flush first.
         pollfd input{fd_, POLLIN, 0};
         const int ready = ::poll(&input, 1, 0);

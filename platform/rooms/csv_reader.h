@@ -123,6 +123,9 @@ class CsvReader {
     // `readBytes`: the most one read of the file asks for. `encoding`: empty for UTF-8.
     explicit CsvReader(int fd, std::string_view encoding = {},
                        std::size_t readBytes = std::size_t{1} << 16);
+    // Reads the records of `text`, which must outlive the reader, as a file of those bytes:
+    // it never waits and never fails.
+    explicit CsvReader(std::string_view text);
     ~CsvReader();
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
@@ -147,6 +150,7 @@ class CsvReader {
     bool stopAsked() const { return stopRequested != nullptr && *stopRequested != 0; }
 
     int fd_;
+    std::string_view textLeft_;  // what a reader over text has yet to take in
     std::size_t readBytes_;
     std::string encoding_;
     void* converter_ = nullptr;  // iconv_t, once the encoding is known

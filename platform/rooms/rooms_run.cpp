@@ -24,8 +24,8 @@
 #include "platform/common/visible_text.h"
 #include "platform/common/write_all.h"
 #include "platform/rooms/csv_reader.h"
+#include "platform/rooms/room_cells.h"
 #include "platform/rooms/room_console.h"
-#include "platform/rooms/typed_room.h"
 
 namespace brisalven {
 
@@ -34,10 +34,12 @@ namespace {
 constexpr std::size_t OutputBlockBytes = std::size_t{1} << 16;
 
 // The records on their way out, handed to the output by the block, and at once before the
-// input is read (which may wait), so that a reader of the pipe sees each room soon.
+// input is read (which may wait), so that a reader of the pipe sees each room soon; or handed
+// to a sink each as it is made.
 class Output {
   public:
     explicit Output(std::FILE* file) : file_(file) { pending_.reserve(2 * OutputBlockBytes); }
+    explicit Output(const RoomsSink& sink) : sink_(&sink) {}
     void add(std::string_view text) {
         pending_ += text;
         added();
@@ -45,46 +47,34 @@ class Output {
     // The text not yet written, for a record to be appended to in place; then added().
     std::string& pending() { return pending_; }
     void added() {
+        if (sink_ != nullptr) return handOver();
         if (pending_.size() >= OutputBlockBytes) writePending();
     }
     // Whole records only, made again where a signal cuts a write short, so that a batch
     // stopped by one leaves no record cut in two.
     void writePending() {
+        if (sink_ != nullptr) return handOver();
         writeToStream(file_, pending_.data(), pending_.size());
         pending_.clear();
     }
     void flush() {
         writePending();
-        if (std::fflush(file_) == EOF) throw OutputFailed{errno};
+        if (file_ != nullptr && std::fflush(file_) == EOF) throw OutputFailed{errno};
     }
+    // Whether the sink asked to stop.
+    bool refused() const { return refused_; }
 
   private:
-    std::FILE* file_;
+    void handOver() {
+        if (!pending_.empty() && !refused_) refused_ = !sink_->record(sink_->context, pending_);
+        pending_.clear();
+    }
+
+    std::FILE* file_ = nullptr;
+    const RoomsSink* sink_ = nullptr;
+    bool refused_ = false;
     std::string pending_;
 };
-
-// A byte as \xHH, for text that is shown but could not be shown as it is.
-void appendByteCode(std::string& out, std::uint8_t byte) {
-    constexpr char Digits[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += Digits[byte >> 4];
-    out += Digits[byte & 0xF];
-}
-
-// A cell's text in a message: in quotes, with codes outside printable ASCII as \xHH, so that
-// every message is plain ASCII.
-std::string shownCell(std::string_view text) {
-    std::string shown = "\"";
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code >= 0x20 && code <= 0x7E && c != '\\') {
-            shown += c;
-        } else {
-            appendByteCode(shown, code);
-        }
-    }
-    return shown + "\"";
-}
 
 constexpr std::size_t RoomColumn = RoomEntryCount;  // the entry of the room's name
 // A column whose header cell is empty, as a spreadsheet writes after the last one it filled:
@@ -112,16 +102,26 @@ std::string placeText(std::string_view file, CsvPlace place) {
 // The width of the progress line that ends standard error, 0 when none does.
 int progressWidth = 0;
 
-// A message on a line of its own: a progress line standing there is blanked first (and shown
-// again at its next turn).
-void complain(std::string_view message) {
-    if (progressWidth > 0) std::fprintf(stderr, "\r%*s\r", progressWidth, "");
-    progressWidth = 0;
-    std::fprintf(stderr, "brisalven: %.*s\n", static_cast<int>(message.size()), message.data());
-}
+// Where the problems are told: on standard error, or to a sink.
+struct Complaints {
+    const RoomsSink* sink = nullptr;
+
+    // A message on a line of its own: a progress line standing there is blanked first (and
+    // shown again at its next turn).
+    void operator()(std::string_view message) const {
+        if (sink != nullptr) {
+            if (sink->problem != nullptr) sink->problem(sink->context, message);
+            return;
+        }
+        if (progressWidth > 0) std::fprintf(stderr, "\r%*s\r", progressWidth, "");
+        progressWidth = 0;
+        std::fprintf(stderr, "brisalven: %.*s\n", static_cast<int>(message.size()), message.data());
+    }
+};
 
 // The header's problems told on standard error, every one; nothing when it names the answers.
-std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header) {
+std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header,
+                                 const Complaints& complain) {
     if (header.fault != CsvFault::None) {
         // UTF-16 without its byte order mark has a NUL byte beside every ASCII character.
         const bool utf16 =
@@ -213,8 +213,9 @@ std::optional<char32_t> controlIn(std::string_view cell) {
 
 class RoomRunner {
   public:
-    RoomRunner(std::string_view file, const Layout& layout, std::size_t columns)
-        : file_(file), layout_(layout), columns_(columns) {}
+    RoomRunner(std::string_view file, const Layout& layout, std::size_t columns,
+               const Complaints& complain)
+        : file_(file), layout_(layout), columns_(columns), complain_(complain) {}
 
     // What a room computed has to tell, for standard error: one line, or none.
     std::string note;
@@ -255,14 +256,13 @@ class RoomRunner {
     // gives: its input ends there, which is a break.
     void fail(Room& room, RunRecord& run, std::string message) {
         room.done = false;
-        complain(message);
+        complain_(message);
         run.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
         room.message = std::move(message);
     }
 
     void compute(Room& room, RunRecord& run, const CsvRecord& record) {
         RoomCells& cells = cells_;
-        bool asTheyStand = true;
         for (std::size_t column = 0; column < record.cells.size(); ++column) {
             const std::size_t entry = layout_.entryOf[column];
             if (entry == RoomColumn) continue;
@@ -285,38 +285,29 @@ class RoomRunner {
                          " holds a control code (" + shown + ")");
                 return;
             }
-            asTheyStand = asTheyStand && typesAsItStands(record.cells[column]);
         }
         try {
-            if (asTheyStand) {
-                RoomConsole console(cells, run);
-                runQuestionnaire(console, run.estimate);
-            } else {
-                runTypedRoom(cells, run);
-            }
-        } catch (const RunTimeError& error) {
+            runRoomCells(cells, run);
+        } catch (const CellRejected& rejected) {
+            fail(
+                room, run,
+                placeText(file_, record.placeOfCell(columnOf(rejected.entry, record).value_or(0))) +
+                    rejectedCellText(rejected, cells[rejected.entry]));
+            return;
+        }
+        if (run.end.kind == EndKind::Error) {
             // Told at the cell of the question whose step failed, where the file has it.
-            const std::string line = fatalErrorText(error);
+            const WorksheetEnd end = run.end;
             std::string where = file_ + ":" + std::to_string(record.line) + ": ";
             for (std::size_t entry = 0; entry < RoomEntryCount; ++entry) {
                 const RoomEntry& asked = RoomEntries[entry];
                 const std::optional<std::size_t> column = columnOf(entry, record);
-                if (!asked.menu && Questions[asked.question].step == error.place.segment && column)
+                if (!asked.menu && Questions[asked.question].step == end.errorStep && column)
                     where = placeText(file_, record.placeOfCell(*column)) +
                             std::string(asked.column) + ": ";
             }
-            fail(room, run, where + line);
-            run.end = {EndKind::Error, ErrorEndStatus, line, error.place.segment};
-            return;
-        } catch (const CellRejected& rejected) {
-            const RoomEntry& entry = RoomEntries[rejected.entry];
-            fail(
-                room, run,
-                placeText(file_, record.placeOfCell(columnOf(rejected.entry, record).value_or(0))) +
-                    std::string(entry.column) + ": " + shownCell(cells[rejected.entry]) +
-                    (rejected.verdict == EntryVerdict::Overflow
-                         ? " is too large for a number (Overflow)"
-                         : " is not one number"));
+            fail(room, run, where + end.message);
+            run.end = end;
             return;
         }
         if (run.end.kind == EndKind::Break) {  // a Ctrl+C in a cell
@@ -337,6 +328,7 @@ class RoomRunner {
     const Layout& layout_;
     std::size_t columns_;
     RoomCells cells_{};
+    const Complaints& complain_;
 };
 
 // A number and the comma after it.
@@ -628,7 +620,8 @@ struct FileCloser {
 // U+FFFD, as every output then shows it. The first such place in the file is told once.
 class Utf8Cells {
   public:
-    explicit Utf8Cells(std::string_view file) : file_(file) {}
+    Utf8Cells(std::string_view file, const Complaints& complain)
+        : file_(file), complain_(complain) {}
     void mend(CsvRecord& record) {
         // Commas and quotes fall between characters: cells cut from valid UTF-8 are valid.
         if (record.fault == CsvFault::None && isUtf8(record.raw)) return;
@@ -638,9 +631,9 @@ class Utf8Cells {
         if (bad == record.cells.size()) return;
         if (!told_) {
             told_ = true;
-            complain(placeText(file_, record.placeOfCell(bad)) +
-                     "bytes that are not UTF-8, read as U+FFFD; --encoding=NAME reads another "
-                     "encoding (such as --encoding=CP1252 or LATIN1)");
+            complain_(placeText(file_, record.placeOfCell(bad)) +
+                      "bytes that are not UTF-8, read as U+FFFD; --encoding=NAME reads another "
+                      "encoding (such as --encoding=CP1252 or LATIN1)");
         }
         mended_.assign(record.cells.size(), {});
         for (std::size_t cell = bad; cell < record.cells.size(); ++cell) {
@@ -683,14 +676,114 @@ class Utf8Cells {
     }
 
     std::string file_;
+    const Complaints& complain_;
     bool told_ = false;
     std::vector<std::string> mended_;
 };
+
+// How a batch ended: its status, how many rooms it took, and whether it stopped early (by a
+// signal or by the sink) after the room of `lastLine`.
+struct BatchEnd {
+    int status = RoomsAllDoneStatus;
+    bool stopped = false;
+    std::size_t rooms = 0;
+    std::size_t lastLine = 0;
+};
+
+// The rooms of `reader` after its header, each written to `out` as it is computed, then the
+// house row unless the batch is stopped: by `stopRequested` (a signal's flag) or by the sink.
+// `onTerminal`: the names show their controls visibly.
+BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format, Output& out,
+                  bool onTerminal, const Complaints& complain, Progress* progress,
+                  const volatile std::sig_atomic_t* stopRequested) {
+    Records records(format, out, onTerminal);
+    Utf8Cells utf8(file, complain);
+    std::size_t computed = 0;
+    std::size_t failed = 0;
+    ExactSum house;
+    BatchEnd end;
+    bool headerRead = false;
+    const auto stopped = [&] {
+        return out.refused() || (stopRequested != nullptr && *stopRequested != 0);
+    };
+    const auto roomsDone = [&] {
+        if (progress != nullptr) progress->end(computed + failed);
+    };
+    // The next record; the output is flushed before a wait, so that a reader of the pipe sees
+    // each room soon.
+    const auto next = [&](CsvRecord& record) {
+        while (true) {
+            const CsvReadStep step = reader.next(record);
+            if (step != CsvReadStep::WouldWait) return step == CsvReadStep::Record;
+            out.flush();
+            reader.wait();
+        }
+    };
+    try {
+        CsvRecord record;
+        if (!next(record)) {
+            complain(file + ": no header line");
+            return {RoomsFileErrorStatus};
+        }
+        utf8.mend(record);
+        const std::optional<Layout> layout = readLayout(file, record, complain);
+        if (!layout) return {RoomsFileErrorStatus};
+        headerRead = true;
+        RoomRunner runner(file, *layout, record.cells.size(), complain);
+        records.header();
+        while (!stopped() && next(record)) {
+            utf8.mend(record);
+            const Room room = runner.run(record);
+            if (!runner.note.empty()) complain(runner.note);
+            records.room(room, record.line, file);
+            if (room.done) {
+                ++computed;
+                addExactly(house, room.worksheet.estimate.totalBtuPerHour);
+            } else {
+                ++failed;
+            }
+            if (progress != nullptr) progress->roomDone(computed + failed);
+            end.lastLine = record.line;
+        }
+    } catch (const CsvReadFailed& failure) {
+        out.flush();
+        roomsDone();
+        std::string where;
+        if (headerRead)
+            where = ", after " + std::to_string(computed + failed) + " rooms, to line " +
+                    std::to_string(end.lastLine) + "; no house row";
+        complain("cannot read " + file + ": " + std::strerror(failure.errorNumber) + where);
+        return {RoomsFileErrorStatus};
+    } catch (const CsvReadStopped&) {
+    }
+    end.rooms = computed + failed;
+    if (stopped()) {
+        out.flush();
+        end.stopped = true;
+        return end;
+    }
+    // The exact sum of the rooms' totals, rounded once: the same in any order.
+    std::optional<Single> total;
+    std::string houseMessage;
+    try {
+        total = roundedSum(house);
+    } catch (const RunTimeError& error) {
+        houseMessage = std::string(errorMessage(error.code)) + " in the total of the " +
+                       std::to_string(computed) + " rooms computed";
+        complain(file + ": " + houseMessage);
+    }
+    records.house(computed, failed, total, houseMessage);
+    out.flush();
+    roomsDone();
+    end.status = failed == 0 ? RoomsAllDoneStatus : RoomsSomeFailedStatus;
+    return end;
+}
 
 }  // namespace
 
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
              std::string_view encoding) {
+    const Complaints complain;
     const bool standardInput = path == "-";
     // The file's name as every message shows it: a name may hold controls too.
     const std::string file = standardInput ? std::string("standard input") : visibleText(path);
@@ -706,84 +799,29 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
     reader.stopRequested = &stopSignal;
     reader.stopSignals = StopSignals::signals();
     const int outputFd = ::fileno(output);
-    Records records(format, out, outputFd >= 0 && ::isatty(outputFd) != 0);
     Progress progress;
-    Utf8Cells utf8(file);
-    std::size_t computed = 0;
-    std::size_t failed = 0;
-    ExactSum house;
-    std::size_t lastLine = 0;  // of the last room written
-    bool headerRead = false;
-    // The next record; the output is flushed before a wait, so that a reader of the pipe sees
-    // each room soon.
-    const auto next = [&](CsvRecord& record) {
-        while (true) {
-            const CsvReadStep step = reader.next(record);
-            if (step != CsvReadStep::WouldWait) return step == CsvReadStep::Record;
-            out.flush();
-            reader.wait();
-        }
-    };
-    try {
-        CsvRecord record;
-        if (!next(record)) {
-            complain(file + ": no header line");
-            return RoomsFileErrorStatus;
-        }
-        utf8.mend(record);
-        const std::optional<Layout> layout = readLayout(file, record);
-        if (!layout) return RoomsFileErrorStatus;
-        headerRead = true;
-        RoomRunner runner(file, *layout, record.cells.size());
-        records.header();
-        while (stopSignal == 0 && next(record)) {
-            utf8.mend(record);
-            const Room room = runner.run(record);
-            if (!runner.note.empty()) complain(runner.note);
-            records.room(room, record.line, file);
-            if (room.done) {
-                ++computed;
-                addExactly(house, room.worksheet.estimate.totalBtuPerHour);
-            } else {
-                ++failed;
-            }
-            progress.roomDone(computed + failed);
-            lastLine = record.line;
-        }
-    } catch (const CsvReadFailed& failure) {
-        out.flush();
-        progress.end(computed + failed);
-        std::string where;
-        if (headerRead)
-            where = ", after " + std::to_string(computed + failed) + " rooms, to line " +
-                    std::to_string(lastLine) + "; no house row";
-        complain("cannot read " + file + ": " + std::strerror(failure.errorNumber) + where);
-        return RoomsFileErrorStatus;
-    } catch (const CsvReadStopped&) {
-    }
-    if (stopSignal != 0) {
+    const BatchEnd end =
+        runBatch(file, reader, format, out, outputFd >= 0 && ::isatty(outputFd) != 0, complain,
+                 &progress, &stopSignal);
+    if (end.stopped) {
         const int signalNumber = stopSignal;
-        out.flush();
-        progress.end(computed + failed);
+        progress.end(end.rooms);
         complain(file + ": stopped by a signal (" + std::string(strsignal(signalNumber)) +
-                 ") after " + std::to_string(computed + failed) + " rooms, to line " +
-                 std::to_string(lastLine) + "; no house row");
+                 ") after " + std::to_string(end.rooms) + " rooms, to line " +
+                 std::to_string(end.lastLine) + "; no house row");
         throw RoomsStopped{signalNumber};
     }
-    // The exact sum of the rooms' totals, rounded once: the same in any order.
-    std::optional<Single> total;
-    std::string houseMessage;
-    try {
-        total = roundedSum(house);
-    } catch (const RunTimeError& error) {
-        houseMessage = std::string(errorMessage(error.code)) + " in the total of the " +
-                       std::to_string(computed) + " rooms computed";
-        complain(file + ": " + houseMessage);
-    }
-    records.house(computed, failed, total, houseMessage);
-    out.flush();
-    progress.end(computed + failed);
-    return failed == 0 ? RoomsAllDoneStatus : RoomsSomeFailedStatus;
+    return end.status;
+}
+
+int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
+                 const RoomsSink& sink) {
+    const Complaints complain{&sink};
+    Output out(sink);
+    CsvReader reader(text);
+    const BatchEnd end =
+        runBatch(visibleText(file), reader, format, out, false, complain, nullptr, nullptr);
+    return end.stopped ? RoomsSinkStoppedStatus : end.status;
 }
 
 }  // namespace brisalven

@@ -31,4 +31,23 @@ struct RoomsStopped {
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
              std::string_view encoding = {});
 
+// Where a batch over text hands what it makes: each record whole as it is made (the CSV header
+// line, a room, the house row), in the bytes runRooms writes; and each problem as runRooms
+// tells it on standard error, without "brisalven: " and the line end. `record` returns false
+// to stop the batch at that record's edge.
+struct RoomsSink {
+    bool (*record)(void* context, std::string_view text) = nullptr;
+    void (*problem)(void* context, std::string_view message) = nullptr;
+    void* context = nullptr;
+};
+
+// The status of a batch that the sink stopped: no house row.
+inline constexpr int RoomsSinkStoppedStatus = 3;
+
+// The batch as runRooms makes it, over the CSV text `text` named `file` in the messages, handed
+// to `sink`: no signals, no progress, nothing written, no state outside the call. Returns
+// runRooms's statuses, or RoomsSinkStoppedStatus.
+int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
+                 const RoomsSink& sink);
+
 }  // namespace brisalven
