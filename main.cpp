@@ -16,7 +16,9 @@
 #include "estimator/questionnaire.h"
 #include "estimator/report_html.h"
 #include "estimator/worksheet.h"
+#include "platform/common/visible_text.h"
 #include "platform/common/write_all.h"
+#include "platform/rooms/csv_reader.h"
 #include "platform/rooms/rooms_run.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/break_signal.h"
@@ -51,6 +53,8 @@ constexpr const char* UsageText =
     "                       whose header names the answers; writes a record a room\n"
     "                       (--output=csv, the default, json or worksheet), then the\n"
     "                       house's total\n"
+    "      --encoding=NAME  the encoding of the file of --rooms, as iconv names it\n"
+    "                       (CP1252, LATIN1, UTF-16...); UTF-8 unless told\n"
     "\n"
     "Exit status: 0 after the result lines, 2 for a wrong command line, 3 after an error\n"
     "such as Overflow or a break, 4 when the output could not be written, 128 plus the\n"
@@ -68,11 +72,13 @@ struct CommandLine {
     bool outputGiven = false;
     std::optional<std::string_view> rooms{};  // the file of --rooms
     std::string_view linkBase{};              // the page's address, for the report's links
+    std::string_view encoding{};              // of the file of --rooms; empty for UTF-8
 };
 
 constexpr std::string_view OutputOption = "--output";
 constexpr std::string_view RoomsOption = "--rooms";
 constexpr std::string_view LinkBaseOption = "--link-base";
+constexpr std::string_view EncodingOption = "--encoding";
 
 // Whether `argument` is `option` alone or `option=VALUE`.
 bool isOption(std::string_view argument, std::string_view option) {
@@ -166,6 +172,21 @@ CommandLine readCommandLine(int argc, char** argv) {
                 std::fputs(HelpHint, stderr);
                 return {Request::Wrong};
             }
+        } else if (!optionsEnded && isOption(argument, EncodingOption)) {
+            const std::optional<std::string_view> name = optionValue(EncodingOption, argc, argv, i);
+            if (!name || name->empty() || !encodingKnown(*name)) {
+                if (!name || name->empty()) {
+                    std::fputs(
+                        "brisalven: option '--encoding' needs a name (iconv -l lists them)\n",
+                        stderr);
+                } else {
+                    std::fprintf(stderr, "brisalven: unknown encoding '%s' (iconv -l lists them)\n",
+                                 visibleText(*name).c_str());
+                }
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
+            line.encoding = *name;
         } else {
             if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
                 std::fprintf(stderr, "brisalven: unrecognized option '%s'\n", argv[i]);
@@ -175,6 +196,11 @@ CommandLine readCommandLine(int argc, char** argv) {
             std::fputs(HelpHint, stderr);
             return {Request::Wrong};
         }
+    }
+    if (!line.encoding.empty() && !line.rooms) {
+        std::fputs("brisalven: --encoding tells the encoding of the file of --rooms\n", stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
     }
     if (line.rooms && line.outputGiven && line.output == OutputFormat::Transcript) {
         std::fputs("brisalven: --rooms writes csv, json or worksheet, not a transcript\n", stderr);
@@ -190,7 +216,7 @@ int runRoomsCommand(const CommandLine& command) {
     if (command.output == OutputFormat::Json) format = RoomsFormat::Json;
     if (command.output == OutputFormat::Worksheet) format = RoomsFormat::Worksheet;
     try {
-        return runRooms(*command.rooms, format, stdout);
+        return runRooms(*command.rooms, format, stdout, command.encoding);
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     } catch (const RoomsStopped& stopped) {

@@ -28,7 +28,13 @@ void appendJsonText(std::string& out, std::string_view text) {
             ++at;
         } else {
             const Utf8Character character = decodeUtf8(bytes + at, text.size() - at);
-            if (character.kind == Utf8Character::Kind::Complete) {
+            if (character.kind == Utf8Character::Kind::Complete && character.codePoint < 0xA0) {
+                // A C1 control, which a terminal may take as one: the same string, escaped.
+                out += "\\u00";
+                out += Digits[character.codePoint >> 4];
+                out += Digits[character.codePoint & 0xF];
+                at += character.length;
+            } else if (character.kind == Utf8Character::Kind::Complete) {
                 out.append(text.substr(at, character.length));
                 at += character.length;
             } else {

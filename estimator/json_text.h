@@ -6,7 +6,7 @@
 namespace brisalven {
 
 // Text as a JSON string, quotes included, added to `out`: UTF-8 passes as it is, control codes
-// become \u escapes, and a byte that starts no valid character becomes U+FFFD.
+// (C0, DEL, C1) become \u escapes, and a byte that starts no valid character becomes U+FFFD.
 void appendJsonText(std::string& out, std::string_view text);
 
 }  // namespace brisalven

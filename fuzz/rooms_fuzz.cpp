@@ -1,11 +1,12 @@
 // libFuzzer target for a batch of rooms: the fuzzed bytes are the CSV file. The first byte
-// picks the output's format and how many bytes one read of the file takes (1 to 64), so that
-// records and cells fall across reads everywhere. The file is read twice: by the CSV reader
-// alone, and by the whole batch, on a file in memory.
+// picks the output's format and the size of the pieces (1 to 64 bytes) the CSV parser is fed,
+// so that records and cells fall across pieces everywhere. The bytes go to the parser alone,
+// whole and in pieces, and to the whole batch, on a file in memory.
 //
-// Invariants: records come on lines that never go back; each cell of a sound record starts
-// inside its bytes, on or after its line; the batch ends with one of its statuses and writes
-// something for a file whose header names the answers.
+// Invariants: the parser gives the same records however its input is cut; records come on
+// lines that never go back; each cell of a sound record starts inside its bytes, on or after
+// its line, and no record keeps more than the limit; the batch ends with one of its statuses
+// and writes something for a file whose header names the answers.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/rooms/csv_reader.h"
 #include "platform/rooms/rooms_run.h"
@@ -37,23 +40,42 @@ int fileOf(const std::uint8_t* data, std::size_t size) {
     return fd;
 }
 
-void readRecords(const std::uint8_t* data, std::size_t size, std::size_t readBytes) {
-    const int fd = fileOf(data, size);
-    CsvReader reader(fd, readBytes);
+// The records of `text` fed in pieces of `piece` bytes, each as a line of text.
+std::vector<std::string> parsedRecords(std::string_view text, std::size_t piece) {
+    CsvParser parser;
     CsvRecord record;
+    std::vector<std::string> records;
     std::size_t line = 0;
-    while (reader.next(record)) {
+    const auto keep = [&] {
         check(record.line >= line);
         line = record.line;
-        // A record with a fault keeps only what names its room.
-        if (record.fault != CsvFault::None) continue;
-        check(record.rawStarts.size() == record.cells.size());
-        for (std::size_t i = 0; i < record.cells.size(); ++i) {
-            check(record.rawStarts[i] <= record.raw.size());
-            check(record.placeOfCell(i).line >= record.line);
+        check(record.raw.size() <= MaxRecordBytes);
+        if (record.fault == CsvFault::None) {
+            check(record.rawStarts.size() == record.cells.size());
+            for (std::size_t i = 0; i < record.cells.size(); ++i) {
+                check(record.rawStarts[i] <= record.raw.size());
+                check(record.placeOfCell(i).line >= record.line);
+            }
+        }
+        std::string shown = std::to_string(record.line) + " " + faultText(record.fault) + " " +
+                            std::to_string(record.faultPlace.line) + ":" +
+                            std::to_string(record.faultPlace.column);
+        for (const std::string_view cell : record.cells) {
+            shown += '|';
+            shown += cell;
+        }
+        records.push_back(shown);
+    };
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        std::string_view rest = text.substr(at, std::min(piece, text.size() - at));
+        while (!rest.empty()) {
+            const CsvFed fed = parser.feed(rest, record);
+            rest.remove_prefix(fed.taken);
+            if (fed.record) keep();
         }
     }
-    ::close(fd);
+    while (parser.finish(record)) keep();
+    return records;
 }
 
 }  // namespace
@@ -63,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = data[0];
     ++data;
     --size;
-    readRecords(data, size, 1 + (choice >> 2) % 64);
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    check(parsedRecords(file, 1 + (choice >> 2) % 64) == parsedRecords(file, size + 1));
 
     const int fd = fileOf(data, size);
     char* text = nullptr;

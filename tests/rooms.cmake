@@ -24,3 +24,11 @@ add_test(NAME rooms.progress_on_a_terminal
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_progress.py
                  --brisalven $<TARGET_FILE:brisalven>)
 set_tests_properties(rooms.progress_on_a_terminal PROPERTIES TIMEOUT 60)
+
+# A file of rooms is data: hostile names at a pseudo-terminal, quotes, the record limit however
+# the bytes come, encodings, control codes in cells, unique names, the exact house total, a
+# read error.
+add_test(NAME rooms.as_data
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_as_data.py
+                 --brisalven $<TARGET_FILE:brisalven>)
+set_tests_properties(rooms.as_data PROPERTIES TIMEOUT 300)

@@ -1,10 +1,12 @@
 #include "platform/rooms/csv_reader.h"
 
+#include <iconv.h>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -12,8 +14,8 @@ namespace brisalven {
 
 namespace {
 
-constexpr std::size_t ReadBlockBytes = std::size_t{1} << 16;
-constexpr std::size_t NoQuote = static_cast<std::size_t>(-1);
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
 
 bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -34,9 +36,23 @@ CsvPlace placeIn(std::string_view text, std::size_t line, std::size_t offset) {
     return place;
 }
 
+// The bytes from `from` on that hold none of `stops`, and keep the record within the limit.
+std::size_t plainRun(std::string_view input, std::size_t from, std::size_t room,
+                     const char (&stops)[5]) {
+    const std::size_t end = from + std::min(room, input.size() - from);
+    std::size_t at = from;
+    while (at < end) {
+        const char c = input[at];
+        if (c == stops[0] || c == stops[1] || c == stops[2] || c == stops[3]) break;
+        ++at;
+    }
+    return at;
+}
+
 }  // namespace
 
-std::string_view faultText(CsvFault fault) {
+std::string faultText(CsvFault fault) {
+    const std::string limit = std::to_string(MaxRecordBytes) + " bytes";
     switch (fault) {
         case CsvFault::None:
             return "";
@@ -45,9 +61,9 @@ std::string_view faultText(CsvFault fault) {
         case CsvFault::NulByte:
             return "NUL byte";
         case CsvFault::RecordTooLong:
-            return "record longer than 65536 bytes";
+            return "record longer than " + limit;
         case CsvFault::QuoteTooLong:
-            return "quote not closed within 65536 bytes";
+            return "quote not closed within " + limit;
     }
     return "";
 }
@@ -57,44 +73,352 @@ CsvPlace CsvRecord::placeOfCell(std::size_t index) const {
     return placeIn(raw, line, rawStarts[index]);
 }
 
-CsvReader::CsvReader(int fd, std::size_t readBytes)
-    : fd_(fd),
-      readBytes_(std::max<std::size_t>(1, std::min(readBytes, ReadBlockBytes))),
-      buffer_(MaxRecordBytes + ReadBlockBytes),
-      text_(buffer_.size()) {}
-
-std::size_t CsvReader::countLineEnds(std::string_view text) {
-    return placeIn(text, 0, text.size()).line;
+CsvParser::CsvParser() {
+    raw_.reserve(MaxRecordBytes);
+    text_.reserve(MaxRecordBytes);
 }
 
-bool CsvReader::fill() {
-    if (start_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
-        end_ -= start_;
-        start_ = 0;
+void CsvParser::keep(char c) {
+    if (recordBytes_ == MaxRecordBytes) passLimit();
+    ++recordBytes_;
+    if (pastLimit_) return;
+    if (c == '\0' && fault_ == CsvFault::None) {
+        fault_ = CsvFault::NulByte;
+        faultOffset_ = raw_.size();
     }
-    if (beforeRead != nullptr) beforeRead(beforeReadContext);
+    raw_ += c;
+}
+
+void CsvParser::keepText(char c) {
+    if (!pastLimit_) text_ += c;
+}
+
+void CsvParser::startCell() {
+    if (pastLimit_) return;
+    rawStarts_.push_back(raw_.size());
+    textStarts_.push_back(text_.size());
+}
+
+// From here the record's bytes are only followed, not kept: it fails.
+void CsvParser::passLimit() {
+    pastLimit_ = true;
+    const bool inQuote = state_ == State::Quoted || state_ == State::QuoteInQuoted;
+    fault_ = inQuote ? CsvFault::QuoteTooLong : CsvFault::RecordTooLong;
+    faultOffset_ = inQuote ? quoteOffset_ : 0;
+}
+
+void CsvParser::reset() {
+    raw_.clear();
+    text_.clear();
+    rawStarts_.clear();
+    textStarts_.clear();
+    recordBytes_ = 0;
+    pastLimit_ = false;
+    fault_ = CsvFault::None;
+}
+
+// The record held, handed over; its text stays until the next record starts.
+bool CsvParser::endRecord(CsvRecord& record) {
+    if (!pastLimit_) textStarts_.push_back(text_.size());
+    const std::size_t cells = textStarts_.empty() ? 0 : textStarts_.size() - 1;
+    record.cells.clear();
+    for (std::size_t cell = 0; cell < cells; ++cell)
+        record.cells.emplace_back(text_.data() + textStarts_[cell],
+                                  textStarts_[cell + 1] - textStarts_[cell]);
+    record.rawStarts.assign(rawStarts_.begin(),
+                            rawStarts_.begin() + static_cast<std::ptrdiff_t>(cells));
+    record.raw = raw_;
+    record.line = recordLine_;
+    record.fault = fault_;
+    record.faultPlace =
+        fault_ == CsvFault::None ? CsvPlace{} : placeIn(raw_, recordLine_, faultOffset_);
+    state_ = State::RecordStart;
+    return true;
+}
+
+bool CsvParser::take(char c, CsvRecord& record) {
+    const bool lineFeedOfCrLf = c == '\n' && afterCarriageReturn_;
+    afterCarriageReturn_ = c == '\r';
+    const bool lineEnd = c == '\n' || c == '\r';
     while (true) {
-        waitForInput();
-        const ssize_t got =
-            ::read(fd_, buffer_.data() + end_, std::min(readBytes_, buffer_.size() - end_));
-        if (got > 0) {
-            end_ += static_cast<std::size_t>(got);
-            return true;
+        switch (state_) {
+            case State::FileStart:
+                state_ = State::RecordStart;
+                continue;
+            case State::RecordStart:
+                if (lineFeedOfCrLf) return false;
+                if (lineEnd) {  // an empty line
+                    ++line_;
+                    return false;
+                }
+                reset();
+                recordLine_ = line_;
+                state_ = State::CellStart;
+                continue;
+            case State::CellStart:
+                startCell();
+                if (c == '"') {
+                    quoteOffset_ = raw_.size();
+                    keep(c);
+                    state_ = State::Quoted;
+                    return false;
+                }
+                state_ = State::Unquoted;
+                continue;
+            case State::Unquoted:
+                if (lineEnd) {
+                    ++line_;
+                    return endRecord(record);
+                }
+                keep(c);
+                if (c == ',') {
+                    state_ = State::CellStart;
+                } else {
+                    keepText(c);
+                }
+                return false;
+            case State::Quoted:
+                if (c == '"') {
+                    keep(c);
+                    state_ = State::QuoteInQuoted;
+                    return false;
+                }
+                if (lineEnd && !lineFeedOfCrLf) ++line_;
+                keep(c);
+                keepText(c);
+                return false;
+            case State::QuoteInQuoted:
+                if (c == '"') {  // doubled: one quote of the text
+                    keep(c);
+                    keepText(c);
+                    state_ = State::Quoted;
+                    return false;
+                }
+                state_ = State::Unquoted;
+                continue;
         }
-        if (got == 0) {
-            atEnd_ = true;
-            return false;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) continue;  // left non-blocking
-        if (errno != EINTR) throw CsvReadFailed{errno};
-        if (stopRequested != nullptr && *stopRequested != 0) throw CsvReadStopped{};
     }
 }
 
-// Returns when the file has input to read (or an end, or an error for the read to tell);
-// throws CsvReadStopped when a stop was asked for before or during the wait.
-void CsvReader::waitForInput() {
+CsvFed CsvParser::feed(std::string_view input, CsvRecord& record) {
+    static constexpr char UnquotedStops[5] = {',', '\n', '\r', '\0', '\0'};
+    static constexpr char QuotedStops[5] = {'"', '\n', '\r', '\0', '\0'};
+    std::size_t at = 0;
+    while (at < input.size()) {
+        if (state_ == State::FileStart) {
+            if (input[at] == ByteOrderMark[bomMatched_]) {
+                ++at;
+                if (++bomMatched_ == ByteOrderMark.size()) state_ = State::RecordStart;
+                continue;
+            }
+            // Not a mark after all: its first bytes are text.
+            state_ = State::RecordStart;
+            for (std::size_t i = 0; i < bomMatched_; ++i) take(ByteOrderMark[i], record);
+            continue;
+        }
+        // Runs of plain text, taken at once, and the commas between unquoted cells.
+        if (state_ == State::CellStart && input[at] != '"' && !pastLimit_) {
+            startCell();
+            state_ = State::Unquoted;
+        }
+        if (state_ == State::Unquoted && input[at] == ',' && recordBytes_ < MaxRecordBytes) {
+            raw_ += ',';
+            ++recordBytes_;
+            afterCarriageReturn_ = false;
+            state_ = State::CellStart;
+            ++at;
+            continue;
+        }
+        const bool unquoted = state_ == State::Unquoted;
+        if ((unquoted || state_ == State::Quoted) && !pastLimit_) {
+            const std::size_t end = plainRun(input, at, MaxRecordBytes - recordBytes_,
+                                             unquoted ? UnquotedStops : QuotedStops);
+            if (end > at) {
+                const std::string_view run = input.substr(at, end - at);
+                raw_ += run;
+                text_ += run;
+                recordBytes_ += run.size();
+                afterCarriageReturn_ = false;
+                at = end;
+                continue;
+            }
+        }
+        if (take(input[at++], record)) return {at, true};
+    }
+    return {input.size(), false};
+}
+
+bool CsvParser::finish(CsvRecord& record) {
+    while (true) {
+        if (replayed_ < replay_.size()) {
+            const CsvFed fed = feed(std::string_view(replay_).substr(replayed_), record);
+            replayed_ += fed.taken;
+            if (fed.record) return true;
+            continue;
+        }
+        replay_.clear();
+        replayed_ = 0;
+        if (state_ == State::FileStart) {
+            state_ = State::RecordStart;
+            for (std::size_t i = 0; i < bomMatched_; ++i) take(ByteOrderMark[i], record);
+        }
+        switch (state_) {
+            case State::FileStart:
+            case State::RecordStart:
+                return false;
+            case State::CellStart:
+                startCell();  // the empty cell after a last comma
+                return endRecord(record);
+            case State::Quoted:
+                if (!pastLimit_) break;
+                return endRecord(record);  // past the limit: the rest of the file is this record
+            case State::Unquoted:
+            case State::QuoteInQuoted:
+                return endRecord(record);
+        }
+        // A quote never closed: its record is the cells before it, and the lines after the
+        // one it opened on are read again.
+        const std::size_t quote = quoteOffset_;
+        const std::size_t lineEnd = raw_.find_first_of("\r\n", quote);
+        text_.resize(textStarts_.back());
+        textStarts_.pop_back();
+        rawStarts_.pop_back();
+        endRecord(record);
+        record.fault = CsvFault::UnterminatedQuote;
+        record.faultPlace = placeIn(raw_, recordLine_, quote);
+        afterCarriageReturn_ = false;
+        if (lineEnd != std::string::npos) {
+            std::size_t after = lineEnd + 1;
+            if (raw_[lineEnd] == '\r' && after < raw_.size() && raw_[after] == '\n') ++after;
+            line_ = placeIn(raw_, recordLine_, after).line;
+            replay_.assign(raw_, after);
+        }
+        return true;
+    }
+}
+
+bool encodingKnown(std::string_view name) {
+    const iconv_t converter = iconv_open("UTF-8", std::string(name).c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(converter);
+    return true;
+}
+
+namespace {
+
+// The bytes a character of `encoding` takes at the least, to step over one that does not
+// convert.
+std::size_t unitBytesOf(std::string_view encoding) {
+    std::string upper(encoding);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.starts_with("UTF-32") || upper.starts_with("UTF32") || upper.starts_with("UCS-4"))
+        return 4;
+    if (upper.starts_with("UTF-16") || upper.starts_with("UTF16") || upper.starts_with("UCS-2"))
+        return 2;
+    return 1;
+}
+
+}  // namespace
+
+CsvReader::CsvReader(int fd, std::string_view encoding, std::size_t readBytes)
+    : fd_(fd),
+      readBytes_(std::max<std::size_t>(1, std::min<std::size_t>(readBytes, 1 << 16))),
+      encoding_(encoding),
+      block_(readBytes_) {}
+
+CsvReader::CsvReader(std::string_view text) : CsvReader(-1) {
+    textLeft_ = text;
+}
+
+CsvReader::~CsvReader() {
+    if (converter_ != nullptr) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+// The bytes read so far made UTF-8 for the parser, as far as they go: UTF-8 passes as it is
+// (the cells judge it), another encoding goes through iconv.
+void CsvReader::decode(bool atEnd) {
+    if (!decided_) {
+        // A UTF-16 file (as spreadsheets export "Unicode text") tells itself by its mark.
+        if (undecoded_.size() < 2 && !atEnd) return;
+        const bool utf16 =
+            encoding_.empty() && undecoded_.size() >= 2 &&
+            (undecoded_.starts_with("\xFF\xFE") || undecoded_.starts_with("\xFE\xFF"));
+        if (utf16) encoding_ = "UTF-16";
+        if (!encoding_.empty()) {
+            const iconv_t converter = iconv_open("UTF-8", encoding_.c_str());
+            if (converter == reinterpret_cast<iconv_t>(-1)) throw CsvReadFailed{errno};
+            converter_ = converter;
+            unitBytes_ = unitBytesOf(encoding_);
+        }
+        decided_ = true;
+    }
+    if (converter_ == nullptr) {
+        decoded_ += undecoded_;
+        undecoded_.clear();
+        return;
+    }
+    const auto converter = static_cast<iconv_t>(converter_);
+    char* in = undecoded_.data();
+    std::size_t inLeft = undecoded_.size();
+    char out[4096];
+    while (inLeft > 0) {
+        char* to = out;
+        std::size_t outLeft = sizeof out;
+        const std::size_t result = iconv(converter, &in, &inLeft, &to, &outLeft);
+        const int error = errno;
+        decoded_.append(out, static_cast<std::size_t>(to - out));
+        if (result != static_cast<std::size_t>(-1)) continue;
+        if (error == E2BIG) continue;
+        if (error == EINVAL && !atEnd) break;  // a character cut by the read: the rest comes
+        decoded_ += ReplacementCharacter;
+        const std::size_t skipped = std::min(inLeft, error == EINVAL ? inLeft : unitBytes_);
+        in += skipped;
+        inLeft -= skipped;
+    }
+    undecoded_.erase(0, undecoded_.size() - inLeft);
+}
+
+CsvReadStep CsvReader::next(CsvRecord& record) {
+    while (true) {
+        if (parsed_ < decoded_.size()) {
+            const CsvFed fed = parser_.feed(std::string_view(decoded_).substr(parsed_), record);
+            parsed_ += fed.taken;
+            if (fed.record) return CsvReadStep::Record;
+            continue;
+        }
+        decoded_.clear();
+        parsed_ = 0;
+        if (atEnd_) return parser_.finish(record) ? CsvReadStep::Record : CsvReadStep::End;
+        if (stopAsked()) throw CsvReadStopped{};
+        if (fd_ < 0) {
+            const std::size_t taken = std::min(textLeft_.size(), block_.size());
+            undecoded_.append(textLeft_.substr(0, taken));
+            textLeft_.remove_prefix(taken);
+            atEnd_ = textLeft_.empty();
+            decode(atEnd_);
+            continue;
+        }
+        // Read only what is there: a wait is the caller's, who may have output to flush first.
+        pollfd input{fd_, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 0);
+        if (ready == 0) return CsvReadStep::WouldWait;
+        if (ready < 0 && errno == EINTR) continue;  // the stop is looked at again
+        const ssize_t got = ::read(fd_, block_.data(), block_.size());
+        if (got > 0) {
+            undecoded_.append(block_.data(), static_cast<std::size_t>(got));
+            decode(false);
+        } else if (got == 0) {
+            atEnd_ = true;
+            decode(true);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return CsvReadStep::WouldWait;  // left non-blocking
+        } else if (errno != EINTR) {
+            throw CsvReadFailed{errno};
+        }
+    }
+}
+
+void CsvReader::wait() {
     pollfd input{fd_, POLLIN, 0};
     if (stopRequested == nullptr) {
         while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
@@ -110,139 +434,11 @@ void CsvReader::waitForInput() {
     if (stop) throw CsvReadStopped{};
 }
 
-// One pass over the record at start_; NeedMore when its end is not in the buffer yet, with
-// openQuote_ telling where a quoted cell still open began.
-CsvReader::Parse CsvReader::parse(CsvRecord& record) {
-    const char* const b = buffer_.data();
-    char* const text = text_.data();
-    std::size_t i = start_;
-    std::size_t t = 0;
-    std::size_t nulAt = NoQuote;
-    bool lineEndQuoted = false;
-    record.rawStarts.clear();
-    textStarts_.clear();
-    openQuote_ = NoQuote;
+bool CsvReader::nextWaiting(CsvRecord& record) {
     while (true) {
-        record.rawStarts.push_back(i - start_);
-        textStarts_.push_back(t);
-        if (i < end_ && b[i] == '"') {
-            const std::size_t quote = i++;
-            while (true) {
-                if (i == end_) {
-                    openQuote_ = quote;
-                    return Parse::NeedMore;
-                }
-                const char c = b[i];
-                if (c == '"') {
-                    if (i + 1 == end_ && !atEnd_) {
-                        openQuote_ = quote;
-                        return Parse::NeedMore;
-                    }
-                    if (i + 1 < end_ && b[i + 1] == '"') {
-                        text[t++] = '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                if (c == 0 && nulAt == NoQuote) nulAt = i;
-                lineEndQuoted = lineEndQuoted || c == '\n' || c == '\r';
-                text[t++] = c;
-                ++i;
-            }
-        }
-        while (i < end_) {
-            const char c = b[i];
-            if (c == ',' || c == '\n' || c == '\r') break;
-            if (c == 0 && nulAt == NoQuote) nulAt = i;
-            text[t++] = c;
-            ++i;
-        }
-        if (i == end_ && !atEnd_) return Parse::NeedMore;
-        if (i < end_ && b[i] == ',') {
-            ++i;
-            continue;
-        }
-        const std::size_t recordEnd = i;
-        if (i < end_) {
-            if (b[i] == '\r' && i + 1 == end_ && !atEnd_) return Parse::NeedMore;
-            if (b[i] == '\r' && i + 1 < end_ && b[i + 1] == '\n') ++i;
-            ++i;
-        }
-        textStarts_.push_back(t);  // the end of the last cell
-        record.raw = std::string_view(b + start_, recordEnd - start_);
-        record.cells.clear();
-        for (std::size_t cell = 0; cell + 1 < textStarts_.size(); ++cell)
-            record.cells.emplace_back(text + textStarts_[cell],
-                                      textStarts_[cell + 1] - textStarts_[cell]);
-        record.line = line_;
-        record.fault = CsvFault::None;
-        if (nulAt != NoQuote) {
-            record.fault = CsvFault::NulByte;
-            record.faultPlace = placeIn(record.raw, line_, nulAt - start_);
-        }
-        line_ += (lineEndQuoted ? countLineEnds(record.raw) : 0) + (recordEnd < end_ ? 1 : 0);
-        start_ = i;
-        return Parse::Done;
-    }
-}
-
-// After a fault that leaves the record's end unknown: the rows go on at the line after the one
-// that `from` stands on. What is skipped is read and dropped, however long.
-void CsvReader::skipPastLineEnd(std::size_t from, CsvRecord& record) {
-    line_ += countLineEnds(std::string_view(buffer_.data() + start_, from - start_)) + 1;
-    start_ = from;
-    while (true) {
-        const char* const b = buffer_.data();
-        std::size_t i = start_;
-        while (i < end_ && b[i] != '\n' && b[i] != '\r') ++i;
-        if (i < end_ && (b[i] == '\n' || i + 1 < end_ || atEnd_)) {
-            if (b[i] == '\r' && i + 1 < end_ && b[i + 1] == '\n') ++i;
-            start_ = i + 1;
-            break;
-        }
-        start_ = i;  // all before the line end (or a last CR) is dropped
-        if (atEnd_) break;
-        fill();
-    }
-    record.raw = {};
-    record.rawStarts.clear();
-}
-
-bool CsvReader::next(CsvRecord& record) {
-    if (first_) {
-        first_ = false;
-        while (end_ - start_ < 3 && !atEnd_) fill();
-        if (end_ - start_ >= 3 && std::memcmp(buffer_.data() + start_, "\xEF\xBB\xBF", 3) == 0)
-            start_ += 3;
-    }
-    while (true) {
-        if (start_ == end_ && (atEnd_ || !fill())) return false;
-        if (parse(record) == Parse::Done) {
-            if (record.raw.empty()) continue;  // an empty line
-            return true;
-        }
-        const bool full = end_ - start_ > MaxRecordBytes;
-        if (!full && !atEnd_) {
-            fill();
-            continue;
-        }
-        // An open quote at the end of the file, or a record that outgrew the buffer.
-        record.line = line_;
-        record.cells.clear();
-        for (std::size_t cell = 0; cell + 1 < textStarts_.size(); ++cell)
-            record.cells.emplace_back(text_.data() + textStarts_[cell],
-                                      textStarts_[cell + 1] - textStarts_[cell]);
-        const std::size_t faultAt = openQuote_ != NoQuote ? openQuote_ : start_;
-        // Past the limit, a quote may yet be closed further on: not told as one never closed.
-        record.fault = openQuote_ == NoQuote ? CsvFault::RecordTooLong
-                       : full && !atEnd_     ? CsvFault::QuoteTooLong
-                                             : CsvFault::UnterminatedQuote;
-        record.faultPlace = placeIn(std::string_view(buffer_.data() + start_, faultAt - start_ + 1),
-                                    line_, faultAt - start_);
-        skipPastLineEnd(faultAt, record);
-        return true;
+        const CsvReadStep step = next(record);
+        if (step != CsvReadStep::WouldWait) return step == CsvReadStep::Record;
+        wait();
     }
 }
 

@@ -19,11 +19,13 @@
 #include "console/utf8.h"
 #include "estimator/json_text.h"
 #include "estimator/worksheet.h"
+#include "number/exact_sum.h"
 #include "number/format_number.h"
+#include "platform/common/visible_text.h"
 #include "platform/common/write_all.h"
 #include "platform/rooms/csv_reader.h"
+#include "platform/rooms/room_cells.h"
 #include "platform/rooms/room_console.h"
-#include "platform/rooms/typed_room.h"
 
 namespace brisalven {
 
@@ -32,10 +34,12 @@ namespace {
 constexpr std::size_t OutputBlockBytes = std::size_t{1} << 16;
 
 // The records on their way out, handed to the output by the block, and at once before the
-// input is read (which may wait), so that a reader of the pipe sees each room soon.
+// input is read (which may wait), so that a reader of the pipe sees each room soon; or handed
+// to a sink each as it is made.
 class Output {
   public:
     explicit Output(std::FILE* file) : file_(file) { pending_.reserve(2 * OutputBlockBytes); }
+    explicit Output(const RoomsSink& sink) : sink_(&sink) {}
     void add(std::string_view text) {
         pending_ += text;
         added();
@@ -43,69 +47,34 @@ class Output {
     // The text not yet written, for a record to be appended to in place; then added().
     std::string& pending() { return pending_; }
     void added() {
+        if (sink_ != nullptr) return handOver();
         if (pending_.size() >= OutputBlockBytes) writePending();
     }
     // Whole records only, made again where a signal cuts a write short, so that a batch
     // stopped by one leaves no record cut in two.
     void writePending() {
+        if (sink_ != nullptr) return handOver();
         writeToStream(file_, pending_.data(), pending_.size());
         pending_.clear();
     }
     void flush() {
         writePending();
-        if (std::fflush(file_) == EOF) throw OutputFailed{errno};
+        if (file_ != nullptr && std::fflush(file_) == EOF) throw OutputFailed{errno};
     }
+    // Whether the sink asked to stop.
+    bool refused() const { return refused_; }
 
   private:
-    std::FILE* file_;
+    void handOver() {
+        if (!pending_.empty() && !refused_) refused_ = !sink_->record(sink_->context, pending_);
+        pending_.clear();
+    }
+
+    std::FILE* file_ = nullptr;
+    const RoomsSink* sink_ = nullptr;
+    bool refused_ = false;
     std::string pending_;
 };
-
-// A byte as \xHH, for text that is shown but could not be shown as it is.
-void appendByteCode(std::string& out, std::uint8_t byte) {
-    constexpr char Digits[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += Digits[byte >> 4];
-    out += Digits[byte & 0xF];
-}
-
-// A cell's text in a message: in quotes, with codes outside printable ASCII as \xHH, so that
-// every message is plain ASCII.
-std::string shownCell(std::string_view text) {
-    std::string shown = "\"";
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code >= 0x20 && code <= 0x7E && c != '\\') {
-            shown += c;
-        } else {
-            appendByteCode(shown, code);
-        }
-    }
-    return shown + "\"";
-}
-
-// A room's name as the worksheets for people show it: UTF-8 text as it is, but a control code
-// (C0, DEL, C1) or a byte that starts no valid character as \xHH, so that a name read from a file
-// cannot send the terminal it is shown on an escape sequence.
-std::string shownName(std::string_view name) {
-    std::string shown;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
-    std::size_t at = 0;
-    while (at < name.size()) {
-        const Utf8Character character = decodeUtf8(bytes + at, name.size() - at);
-        const bool complete = character.kind == Utf8Character::Kind::Complete;
-        const char32_t code = character.codePoint;
-        if (complete && code >= 0x20 && code != 0x7F && (code < 0x80 || code >= 0xA0)) {
-            shown.append(name.substr(at, character.length));
-            at += character.length;
-            continue;
-        }
-        const std::size_t length = complete ? character.length : 1;
-        for (std::size_t i = 0; i < length; ++i) appendByteCode(shown, bytes[at + i]);
-        at += length;
-    }
-    return shown;
-}
 
 constexpr std::size_t RoomColumn = RoomEntryCount;  // the entry of the room's name
 // A column whose header cell is empty, as a spreadsheet writes after the last one it filled:
@@ -133,18 +102,35 @@ std::string placeText(std::string_view file, CsvPlace place) {
 // The width of the progress line that ends standard error, 0 when none does.
 int progressWidth = 0;
 
-// A message on a line of its own: a progress line standing there is blanked first (and shown
-// again at its next turn).
-void complain(std::string_view message) {
-    if (progressWidth > 0) std::fprintf(stderr, "\r%*s\r", progressWidth, "");
-    progressWidth = 0;
-    std::fprintf(stderr, "brisalven: %.*s\n", static_cast<int>(message.size()), message.data());
-}
+// Where the problems are told: on standard error, or to a sink.
+struct Complaints {
+    const RoomsSink* sink = nullptr;
+
+    // A message on a line of its own: a progress line standing there is blanked first (and
+    // shown again at its next turn).
+    void operator()(std::string_view message) const {
+        if (sink != nullptr) {
+            if (sink->problem != nullptr) sink->problem(sink->context, message);
+            return;
+        }
+        if (progressWidth > 0) std::fprintf(stderr, "\r%*s\r", progressWidth, "");
+        progressWidth = 0;
+        std::fprintf(stderr, "brisalven: %.*s\n", static_cast<int>(message.size()), message.data());
+    }
+};
 
 // The header's problems told on standard error, every one; nothing when it names the answers.
-std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header) {
+std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header,
+                                 const Complaints& complain) {
     if (header.fault != CsvFault::None) {
-        complain(placeText(file, header.faultPlace) + std::string(faultText(header.fault)));
+        // UTF-16 without its byte order mark has a NUL byte beside every ASCII character.
+        const bool utf16 =
+            header.fault == CsvFault::NulByte &&
+            3 * static_cast<std::size_t>(std::count(header.raw.begin(), header.raw.end(), '\0')) >=
+                header.raw.size();
+        complain(placeText(file, header.faultPlace) + faultText(header.fault) +
+                 (utf16 ? " (a UTF-16 file without a byte order mark? --encoding=UTF-16LE reads it)"
+                        : ""));
         return std::nullopt;
     }
     Layout layout;
@@ -190,29 +176,54 @@ struct Room {
     Worksheet worksheet;
 };
 
-std::string choiceNotes(const Worksheet& worksheet) {
-    std::string notes;
+// The menu cells that select no row: each keeps its zero factor, as in the dialogue, and is
+// told, in the file's own text of the cell.
+std::vector<std::string> choiceNotes(const Worksheet& worksheet, const RoomCells& cells) {
+    std::vector<std::string> notes;
     const WorksheetRow* answerRow = nullptr;
     for (const WorksheetRow& row : worksheet.rows) {
         if (row.kind == RowKind::Answer) answerRow = &row;
         if (row.kind != RowKind::Choice || answerRow == nullptr ||
             answerRow->factorShown != FactorShown::None || !row.answer)
             continue;
-        if (!notes.empty()) notes += "; ";
-        notes += std::string(row.key) + " " + machineNumber(worksheet.answers[*row.answer].value) +
-                 " selects no factor, the gain stays 0";
+        std::string_view cell;
+        for (std::size_t entry = 0; entry < RoomEntryCount; ++entry)
+            if (RoomEntries[entry].column == row.key) cell = cells[entry];
+        const bool window = row.key.starts_with("shading");
+        notes.push_back(std::string(row.key) + " " + shownCell(cell) +
+                        (window ? " selects no shading row; that window adds 0"
+                                : " selects no construction row; that wall adds 0"));
     }
     return notes;
 }
 
+// The first control code in a cell, one that a typed line would take as a key: a C0 code but
+// a tab, DEL, or a C1 code. The cell is UTF-8 (Utf8Cells), so a C1 code is U+0080 to U+009F.
+std::optional<char32_t> controlIn(std::string_view cell) {
+    for (std::size_t at = 0; at < cell.size(); ++at) {
+        const auto code = static_cast<unsigned char>(cell[at]);
+        if ((code < 0x20 && code != '\t') || code == 0x7F) return code;
+        if (code == 0xC2 && at + 1 < cell.size()) {
+            const auto next = static_cast<unsigned char>(cell[at + 1]);
+            if (next >= 0x80 && next < 0xA0) return next;
+        }
+    }
+    return std::nullopt;
+}
+
 class RoomRunner {
   public:
-    RoomRunner(std::string_view file, const Layout& layout, std::size_t columns)
-        : file_(file), layout_(layout), columns_(columns) {}
+    RoomRunner(std::string_view file, const Layout& layout, std::size_t columns,
+               const Complaints& complain)
+        : file_(file), layout_(layout), columns_(columns), complain_(complain) {}
+
+    // What a room computed has to tell, for standard error: one line, or none.
+    std::string note;
 
     Room run(const CsvRecord& record) {
         Room room;
         RunRecord run;
+        cells_ = RoomCells{};
         run.answers.reserve(RoomEntryCount);
         if (layout_.roomColumn && *layout_.roomColumn < record.cells.size())
             room.name = record.cells[*layout_.roomColumn];
@@ -228,7 +239,15 @@ class RoomRunner {
             compute(room, run, record);
         }
         room.worksheet = makeWorksheet(std::move(run));
-        if (room.done) room.message = choiceNotes(room.worksheet);
+        note.clear();
+        if (room.done) {
+            for (const std::string& choice : choiceNotes(room.worksheet, cells_)) {
+                if (!room.message.empty()) room.message += "; ";
+                room.message += choice;
+            }
+            if (!room.message.empty())
+                note = file_ + ":" + std::to_string(record.line) + ": " + room.message;
+        }
         return room;
     }
 
@@ -237,14 +256,13 @@ class RoomRunner {
     // gives: its input ends there, which is a break.
     void fail(Room& room, RunRecord& run, std::string message) {
         room.done = false;
-        complain(message);
+        complain_(message);
         run.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
         room.message = std::move(message);
     }
 
     void compute(Room& room, RunRecord& run, const CsvRecord& record) {
-        RoomCells cells{};
-        bool asTheyStand = true;
+        RoomCells& cells = cells_;
         for (std::size_t column = 0; column < record.cells.size(); ++column) {
             const std::size_t entry = layout_.entryOf[column];
             if (entry == RoomColumn) continue;
@@ -257,38 +275,39 @@ class RoomRunner {
                 return;
             }
             cells[entry] = record.cells[column];
-            asTheyStand = asTheyStand && typesAsItStands(record.cells[column]);
+            // A cell is data: a control code in it is not typed as the key it would be.
+            if (const std::optional<char32_t> code = controlIn(cells[entry])) {
+                std::string shown;
+                appendByteCode(shown, static_cast<std::uint8_t>(*code));
+                fail(room, run,
+                     placeText(file_, record.placeOfCell(column)) +
+                         std::string(RoomEntries[entry].column) + ": " + shownCell(cells[entry]) +
+                         " holds a control code (" + shown + ")");
+                return;
+            }
         }
         try {
-            if (asTheyStand) {
-                RoomConsole console(cells, run);
-                runQuestionnaire(console, run.estimate);
-            } else {
-                runTypedRoom(cells, run);
-            }
-        } catch (const RunTimeError& error) {
+            runRoomCells(cells, run);
+        } catch (const CellRejected& rejected) {
+            fail(
+                room, run,
+                placeText(file_, record.placeOfCell(columnOf(rejected.entry, record).value_or(0))) +
+                    rejectedCellText(rejected, cells[rejected.entry]));
+            return;
+        }
+        if (run.end.kind == EndKind::Error) {
             // Told at the cell of the question whose step failed, where the file has it.
-            const std::string line = fatalErrorText(error);
+            const WorksheetEnd end = run.end;
             std::string where = file_ + ":" + std::to_string(record.line) + ": ";
             for (std::size_t entry = 0; entry < RoomEntryCount; ++entry) {
                 const RoomEntry& asked = RoomEntries[entry];
                 const std::optional<std::size_t> column = columnOf(entry, record);
-                if (!asked.menu && Questions[asked.question].step == error.place.segment && column)
+                if (!asked.menu && Questions[asked.question].step == end.errorStep && column)
                     where = placeText(file_, record.placeOfCell(*column)) +
                             std::string(asked.column) + ": ";
             }
-            fail(room, run, where + line);
-            run.end = {EndKind::Error, ErrorEndStatus, line, error.place.segment};
-            return;
-        } catch (const CellRejected& rejected) {
-            const RoomEntry& entry = RoomEntries[rejected.entry];
-            fail(
-                room, run,
-                placeText(file_, record.placeOfCell(columnOf(rejected.entry, record).value_or(0))) +
-                    std::string(entry.column) + ": " + shownCell(cells[rejected.entry]) +
-                    (rejected.verdict == EntryVerdict::Overflow
-                         ? " is too large for a number (Overflow)"
-                         : " is not one number"));
+            fail(room, run, where + end.message);
+            run.end = end;
             return;
         }
         if (run.end.kind == EndKind::Break) {  // a Ctrl+C in a cell
@@ -308,6 +327,8 @@ class RoomRunner {
     std::string file_;
     const Layout& layout_;
     std::size_t columns_;
+    RoomCells cells_{};
+    const Complaints& complain_;
 };
 
 // A number and the comma after it.
@@ -318,17 +339,87 @@ void appendNumber(std::string& text, Single value) {
     text.append(number, end + 1);
 }
 
+// The CSV's columns before the worksheet's: the room's totals, which the worksheet's columns
+// hold too, are not repeated there, so that every column has a name of its own.
+constexpr std::array<std::string_view, 6> LeadingColumns{"room",      "totalBtuPerHour", "tonnage",
+                                                         "kilowatts", "status",          "message"};
+constexpr bool isLeadingColumn(std::string_view key) {
+    return std::find(LeadingColumns.begin(), LeadingColumns.end(), key) != LeadingColumns.end();
+}
+// The worksheet's numbers that the leading columns repeat: the last ones, so that a row drops
+// them in one piece.
+constexpr std::size_t RepeatedFirst = [] {
+    std::size_t first = WorksheetFieldCount;
+    while (first > 0 && isLeadingColumn(WorksheetKeys[first - 1])) --first;
+    return first;
+}();
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < RepeatedFirst; ++i)
+            if (isLeadingColumn(WorksheetKeys[i])) return false;
+        return true;
+    }(),
+    "the worksheet's keys that the leading columns name are its last ones");
+
+// The worksheet's columns as its CSV row has them (appendWorksheetCsvRow), less the numbers
+// that the leading columns hold.
+void appendWorksheetColumns(std::string& text, const Worksheet& w) {
+    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
+    std::array<char, RepeatedFirst*(NumberTextRoom + 1)> numbers;
+    char* at = numbers.data();
+    for (std::size_t i = 0; i < RepeatedFirst; ++i) {
+        at = formatNumberInto(values[i], at, NumberSpelling::Machine);
+        *at++ = ',';
+    }
+    text.append(numbers.data(), at);
+    text += std::to_string(w.end.status);
+    text += ',';
+    text += endKindName(w.end.kind);
+    text += ',';
+    appendCsvField(text, w.end.message);
+    text += "\r\n";
+}
+
+// Where a terminal shows JSON: the bidirectional overrides escaped too (a string's own
+// characters, so the same string). Outside strings, valid JSON holds none.
+void escapeBidirectionalInJson(std::string& text, std::size_t from) {
+    for (std::size_t at = text.find('\xE2', from); at != std::string::npos;
+         at = text.find('\xE2', at + 1)) {
+        if (at + 2 >= text.size()) break;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data() + at);
+        const Utf8Character character = decodeUtf8(bytes, 3);
+        if (character.kind != Utf8Character::Kind::Complete || !actsOnTerminal(character.codePoint))
+            continue;
+        constexpr char Digits[] = "0123456789abcdef";
+        std::string escape = "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            escape += Digits[(character.codePoint >> shift) & 0xF];
+        text.replace(at, 3, escape);
+    }
+}
+
 // The records of each format.
 class Records {
   public:
-    Records(RoomsFormat format, Output& output) : format_(format), output_(output) {}
+    // `terminal`: the output is shown on a terminal, where no control read from the file may
+    // reach it as one.
+    Records(RoomsFormat format, Output& output, bool terminal)
+        : format_(format), output_(output), terminal_(terminal) {}
 
     void header() {
         if (format_ != RoomsFormat::Csv) return;
-        std::string line = "room,totalBtuPerHour,tonnage,kilowatts,status,message,";
-        line += worksheetCsvHeader();
-        worksheetColumns_ = 0;
-        for (const char c : line) worksheetColumns_ += c == ',' ? 1 : 0;
+        std::string line;
+        for (const std::string_view name : LeadingColumns) {
+            line += name;
+            line += ',';
+        }
+        for (std::size_t i = 0; i < RepeatedFirst; ++i) {
+            line += WorksheetKeys[i];
+            line += ',';
+        }
+        line += "end.status,end.kind,end.message\r\n";
+        columns_ = 1;
+        for (const char c : line) columns_ += c == ',' ? 1 : 0;
         output_.add(line);
     }
 
@@ -336,8 +427,8 @@ class Records {
         const Worksheet& w = room.worksheet;
         std::string& text = output_.pending();
         switch (format_) {
-            case RoomsFormat::Csv:
-                appendCsvField(text, room.name);
+            case RoomsFormat::Csv: {
+                appendCsvField(text, terminal_ ? visibleText(room.name) : std::string(room.name));
                 text += ',';
                 if (room.done) {
                     appendNumber(text, w.estimate.totalBtuPerHour);
@@ -349,9 +440,11 @@ class Records {
                 text += room.done ? "done," : "error,";
                 appendCsvField(text, room.message);
                 text += ',';
-                appendWorksheetCsvRow(text, w);
+                appendWorksheetColumns(text, w);
                 break;
+            }
             case RoomsFormat::Json: {
+                const std::size_t start = text.size();
                 text += "{\"room\":";
                 appendJsonText(text, room.name);
                 text += ",\"line\":" + std::to_string(line);
@@ -363,11 +456,12 @@ class Records {
                     appendJsonText(text, room.message);
                 }
                 text += ",\"worksheet\":" + worksheetJson(w, JsonLayout::OneLine) + "}\n";
+                if (terminal_) escapeBidirectionalInJson(text, start);
                 break;
             }
             case RoomsFormat::Worksheet:
                 text += "ROOM ";
-                text += room.name.empty() ? std::string("(no name)") : shownName(room.name);
+                text += room.name.empty() ? std::string("(no name)") : visibleText(room.name);
                 text += ", " + std::string(file) + " line " + std::to_string(line) + "\n";
                 if (!room.message.empty()) text += room.message + "\n";
                 text += worksheetText(w);
@@ -391,7 +485,7 @@ class Records {
                               : ",,,";
                 text += "total," + csvField(message);
                 // The worksheet's columns left empty.
-                text += std::string(worksheetColumns_ - 5, ',') + "\r\n";
+                text += std::string(columns_ - LeadingColumns.size(), ',') + "\r\n";
                 break;
             case RoomsFormat::Json:
                 text = "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":";
@@ -428,7 +522,8 @@ class Records {
   private:
     RoomsFormat format_;
     Output& output_;
-    std::size_t worksheetColumns_ = 0;
+    bool terminal_;
+    std::size_t columns_ = 0;
 };
 
 // Rooms done and rooms per second, on standard error when it is a terminal and the run lasts:
@@ -521,11 +616,177 @@ struct FileCloser {
     }
 };
 
+// Cells whose bytes are not all UTF-8, made so: each byte that starts no character becomes
+// U+FFFD, as every output then shows it. The first such place in the file is told once.
+class Utf8Cells {
+  public:
+    Utf8Cells(std::string_view file, const Complaints& complain)
+        : file_(file), complain_(complain) {}
+    void mend(CsvRecord& record) {
+        // Commas and quotes fall between characters: cells cut from valid UTF-8 are valid.
+        if (record.fault == CsvFault::None && isUtf8(record.raw)) return;
+        std::size_t bad = 0;
+        for (; bad < record.cells.size(); ++bad)
+            if (!isUtf8(record.cells[bad])) break;
+        if (bad == record.cells.size()) return;
+        if (!told_) {
+            told_ = true;
+            complain_(placeText(file_, record.placeOfCell(bad)) +
+                      "bytes that are not UTF-8, read as U+FFFD; --encoding=NAME reads another "
+                      "encoding (such as --encoding=CP1252 or LATIN1)");
+        }
+        mended_.assign(record.cells.size(), {});
+        for (std::size_t cell = bad; cell < record.cells.size(); ++cell) {
+            if (isUtf8(record.cells[cell])) continue;
+            mended_[cell] = mendedText(record.cells[cell]);
+            record.cells[cell] = mended_[cell];
+        }
+    }
+
+  private:
+    static bool isUtf8(std::string_view text) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        std::size_t at = 0;
+        while (at < text.size()) {
+            if (bytes[at] < 0x80) {
+                ++at;
+                continue;
+            }
+            const Utf8Character character = decodeUtf8(bytes + at, text.size() - at);
+            if (character.kind != Utf8Character::Kind::Complete) return false;
+            at += character.length;
+        }
+        return true;
+    }
+    static std::string mendedText(std::string_view text) {
+        std::string mended;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const Utf8Character character = decodeUtf8(bytes + at, text.size() - at);
+            if (character.kind == Utf8Character::Kind::Complete) {
+                mended.append(text.substr(at, character.length));
+                at += character.length;
+            } else {
+                mended += "\xEF\xBF\xBD";
+                ++at;
+            }
+        }
+        return mended;
+    }
+
+    std::string file_;
+    const Complaints& complain_;
+    bool told_ = false;
+    std::vector<std::string> mended_;
+};
+
+// How a batch ended: its status, how many rooms it took, and whether it stopped early (by a
+// signal or by the sink) after the room of `lastLine`.
+struct BatchEnd {
+    int status = RoomsAllDoneStatus;
+    bool stopped = false;
+    std::size_t rooms = 0;
+    std::size_t lastLine = 0;
+};
+
+// The rooms of `reader` after its header, each written to `out` as it is computed, then the
+// house row unless the batch is stopped: by `stopRequested` (a signal's flag) or by the sink.
+// `onTerminal`: the names show their controls visibly.
+BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format, Output& out,
+                  bool onTerminal, const Complaints& complain, Progress* progress,
+                  const volatile std::sig_atomic_t* stopRequested) {
+    Records records(format, out, onTerminal);
+    Utf8Cells utf8(file, complain);
+    std::size_t computed = 0;
+    std::size_t failed = 0;
+    ExactSum house;
+    BatchEnd end;
+    bool headerRead = false;
+    const auto stopped = [&] {
+        return out.refused() || (stopRequested != nullptr && *stopRequested != 0);
+    };
+    const auto roomsDone = [&] {
+        if (progress != nullptr) progress->end(computed + failed);
+    };
+    // The next record; the output is flushed before a wait, so that a reader of the pipe sees
+    // each room soon.
+    const auto next = [&](CsvRecord& record) {
+        while (true) {
+            const CsvReadStep step = reader.next(record);
+            if (step != CsvReadStep::WouldWait) return step == CsvReadStep::Record;
+            out.flush();
+            reader.wait();
+        }
+    };
+    try {
+        CsvRecord record;
+        if (!next(record)) {
+            complain(file + ": no header line");
+            return {RoomsFileErrorStatus};
+        }
+        utf8.mend(record);
+        const std::optional<Layout> layout = readLayout(file, record, complain);
+        if (!layout) return {RoomsFileErrorStatus};
+        headerRead = true;
+        RoomRunner runner(file, *layout, record.cells.size(), complain);
+        records.header();
+        while (!stopped() && next(record)) {
+            utf8.mend(record);
+            const Room room = runner.run(record);
+            if (!runner.note.empty()) complain(runner.note);
+            records.room(room, record.line, file);
+            if (room.done) {
+                ++computed;
+                addExactly(house, room.worksheet.estimate.totalBtuPerHour);
+            } else {
+                ++failed;
+            }
+            if (progress != nullptr) progress->roomDone(computed + failed);
+            end.lastLine = record.line;
+        }
+    } catch (const CsvReadFailed& failure) {
+        out.flush();
+        roomsDone();
+        std::string where;
+        if (headerRead)
+            where = ", after " + std::to_string(computed + failed) + " rooms, to line " +
+                    std::to_string(end.lastLine) + "; no house row";
+        complain("cannot read " + file + ": " + std::strerror(failure.errorNumber) + where);
+        return {RoomsFileErrorStatus};
+    } catch (const CsvReadStopped&) {
+    }
+    end.rooms = computed + failed;
+    if (stopped()) {
+        out.flush();
+        end.stopped = true;
+        return end;
+    }
+    // The exact sum of the rooms' totals, rounded once: the same in any order.
+    std::optional<Single> total;
+    std::string houseMessage;
+    try {
+        total = roundedSum(house);
+    } catch (const RunTimeError& error) {
+        houseMessage = std::string(errorMessage(error.code)) + " in the total of the " +
+                       std::to_string(computed) + " rooms computed";
+        complain(file + ": " + houseMessage);
+    }
+    records.house(computed, failed, total, houseMessage);
+    out.flush();
+    roomsDone();
+    end.status = failed == 0 ? RoomsAllDoneStatus : RoomsSomeFailedStatus;
+    return end;
+}
+
 }  // namespace
 
-int runRooms(std::string_view path, RoomsFormat format, std::FILE* output) {
+int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
+             std::string_view encoding) {
+    const Complaints complain;
     const bool standardInput = path == "-";
-    const std::string file = standardInput ? std::string("standard input") : std::string(path);
+    // The file's name as every message shows it: a name may hold controls too.
+    const std::string file = standardInput ? std::string("standard input") : visibleText(path);
     const int fd = standardInput ? STDIN_FILENO : ::open(std::string(path).c_str(), O_RDONLY);
     if (fd < 0) {
         complain("cannot open " + file + ": " + std::strerror(errno));
@@ -533,69 +794,34 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output) {
     }
     FileCloser closer{fd};
     Output out(output);
-    CsvReader reader(fd);
-    reader.beforeRead = [](void* context) { static_cast<Output*>(context)->flush(); };
-    reader.beforeReadContext = &out;
+    CsvReader reader(fd, encoding);
     const StopSignals stopSignals;
     reader.stopRequested = &stopSignal;
     reader.stopSignals = StopSignals::signals();
-    Records records(format, out);
+    const int outputFd = ::fileno(output);
     Progress progress;
-    std::size_t computed = 0;
-    std::size_t failed = 0;
-    std::optional<Single> house = Single{};
-    std::string houseMessage;
-    std::size_t lastLine = 0;  // of the last room written
-    try {
-        CsvRecord record;
-        if (!reader.next(record)) {
-            complain(file + ": no header line");
-            return RoomsFileErrorStatus;
-        }
-        const std::optional<Layout> layout = readLayout(file, record);
-        if (!layout) return RoomsFileErrorStatus;
-        RoomRunner runner(file, *layout, record.cells.size());
-        records.header();
-        while (stopSignal == 0 && reader.next(record)) {
-            const Room room = runner.run(record);
-            records.room(room, record.line, file);
-            if (room.done) {
-                ++computed;
-                if (house) {
-                    try {
-                        house = add(*house, room.worksheet.estimate.totalBtuPerHour);
-                    } catch (const RunTimeError& error) {
-                        house.reset();
-                        houseMessage = std::string(errorMessage(error.code)) +
-                                       " adding the total of " + file + " line " +
-                                       std::to_string(record.line);
-                    }
-                }
-            } else {
-                ++failed;
-            }
-            progress.roomDone(computed + failed);
-            lastLine = record.line;
-        }
-    } catch (const CsvReadFailed& failure) {
-        out.flush();
-        complain("cannot read " + file + ": " + std::strerror(failure.errorNumber));
-        return RoomsFileErrorStatus;
-    } catch (const CsvReadStopped&) {
-    }
-    if (stopSignal != 0) {
+    const BatchEnd end =
+        runBatch(file, reader, format, out, outputFd >= 0 && ::isatty(outputFd) != 0, complain,
+                 &progress, &stopSignal);
+    if (end.stopped) {
         const int signalNumber = stopSignal;
-        out.flush();
-        progress.end(computed + failed);
+        progress.end(end.rooms);
         complain(file + ": stopped by a signal (" + std::string(strsignal(signalNumber)) +
-                 ") after " + std::to_string(computed + failed) + " rooms, to line " +
-                 std::to_string(lastLine) + "; no house row");
+                 ") after " + std::to_string(end.rooms) + " rooms, to line " +
+                 std::to_string(end.lastLine) + "; no house row");
         throw RoomsStopped{signalNumber};
     }
-    records.house(computed, failed, house, houseMessage);
-    out.flush();
-    progress.end(computed + failed);
-    return failed == 0 ? RoomsAllDoneStatus : RoomsSomeFailedStatus;
+    return end.status;
+}
+
+int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
+                 const RoomsSink& sink) {
+    const Complaints complain{&sink};
+    Output out(sink);
+    CsvReader reader(text);
+    const BatchEnd end =
+        runBatch(visibleText(file), reader, format, out, false, complain, nullptr, nullptr);
+    return end.stopped ? RoomsSinkStoppedStatus : end.status;
 }
 
 }  // namespace brisalven

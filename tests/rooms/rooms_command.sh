@@ -33,6 +33,10 @@ expect "--rooms without a file" 2 "option '--rooms' needs a file" "$brisalven" -
 expect "--rooms= without a file" 2 "option '--rooms' needs a file" "$brisalven" --rooms=
 expect "--rooms with a transcript" 2 "not a transcript" "$brisalven" --rooms="$house" --output=transcript
 expect "--rooms with a wrong format" 2 "unknown output format 'xml'" "$brisalven" --rooms="$house" --output=xml
+expect "--encoding without a name" 2 "option '--encoding' needs a name" "$brisalven" --rooms="$house" --encoding=
+expect "--encoding unknown" 2 "unknown encoding 'NOPE'" "$brisalven" --rooms="$house" --encoding NOPE
+expect "--encoding without --rooms" 2 "encoding of the file of --rooms" "$brisalven" --encoding=CP1252
+expect "--encoding of a file" 0 "" "$brisalven" --rooms="$house" --encoding=CP1252
 expect "a file that is not there" 2 "cannot open $work/none.csv" "$brisalven" --rooms="$work/none.csv"
 expect "a folder, not a file" 2 "cannot read $work: Is a directory" "$brisalven" --rooms="$work"
 expect "every room computed" 0 "" "$brisalven" --rooms="$house"

@@ -44,7 +44,14 @@ def answer_lines(row):
 def check_piped(brisalven, house):
     rooms = subprocess.run([brisalven, f"--rooms={house}"], stdout=subprocess.PIPE, check=True,
                            timeout=60).stdout.decode()
-    records = list(csv.reader(io.StringIO(rooms)))[1:-1]
+    header = next(csv.reader(io.StringIO(rooms)))
+    if len(set(header)) != len(header):
+        sys.exit(f"columns named twice: {sorted({n for n in header if header.count(n) > 1})}")
+    # Every column once: a reader by names gets the house's total too.
+    records = list(csv.DictReader(io.StringIO(rooms)))
+    if records[-1]["status"] != "total" or records[-1]["totalBtuPerHour"] != "41783.5":
+        sys.exit(f"the house row as csv.DictReader reads it: {records[-1]}")
+    records = records[:-1]
     with open(house, newline="") as f:
         rows = list(csv.DictReader(f))
     if len(records) != len(rows):
@@ -53,9 +60,13 @@ def check_piped(brisalven, house):
         piped = subprocess.run([brisalven, "--output=csv"], stdout=subprocess.PIPE, check=True,
                                input="".join(l + "\n" for l in answer_lines(row)).encode(),
                                timeout=30).stdout.decode()
-        worksheet = list(csv.reader(io.StringIO(piped)))[1]
-        if record[6:] != worksheet or record[1] != worksheet[-6]:
-            sys.exit(f"{row['room']}: the batch's row\n{record}\nthe piped run's\n{worksheet}")
+        worksheet = next(csv.DictReader(io.StringIO(piped)))
+        # The worksheet's columns, its totals in the room's own columns.
+        batch = {name: record[name] for name in header[6:]}
+        for name in ("totalBtuPerHour", "tonnage", "kilowatts"):
+            batch[name] = record[name]
+        if batch != worksheet:
+            sys.exit(f"{row['room']}: the batch's row\n{batch}\nthe piped run's\n{worksheet}")
     print(f"{len(rows)} rooms as piped runs give them")
 
 

@@ -27,26 +27,46 @@ struct TextFile {
     std::FILE* file;
 };
 
-// A record as the tests compare it: the cells joined by '|', and its line, or the fault and
+// A record as the tests compare it: its line and the cells joined by '|', then the fault and
 // its place.
-std::vector<std::string> readAll(std::string_view text, std::size_t readBytes = 1 << 16) {
-    TextFile file(text);
-    CsvReader reader(file.fd(), readBytes);
+std::string shownRecord(const CsvRecord& record) {
+    std::string shown = std::to_string(record.line) + ":";
+    for (std::size_t i = 0; i < record.cells.size(); ++i) {
+        if (i > 0) shown += '|';
+        shown += record.cells[i];
+    }
+    if (record.fault != CsvFault::None) {
+        shown += " !" + faultText(record.fault) + " at " + std::to_string(record.faultPlace.line) +
+                 ":" + std::to_string(record.faultPlace.column);
+    }
+    return shown;
+}
+
+// The records of `text` handed to the parser in pieces of `piece` bytes.
+std::vector<std::string> parseAll(std::string_view text, std::size_t piece) {
+    CsvParser parser;
     CsvRecord record;
     std::vector<std::string> records;
-    while (reader.next(record)) {
-        std::string shown = std::to_string(record.line) + ":";
-        for (std::size_t i = 0; i < record.cells.size(); ++i) {
-            if (i > 0) shown += '|';
-            shown += record.cells[i];
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        std::string_view rest = text.substr(at, std::min(piece, text.size() - at));
+        while (!rest.empty()) {
+            const CsvFed fed = parser.feed(rest, record);
+            rest.remove_prefix(fed.taken);
+            if (fed.record) records.push_back(shownRecord(record));
         }
-        if (record.fault != CsvFault::None) {
-            shown += " !" + std::string(faultText(record.fault)) + " at " +
-                     std::to_string(record.faultPlace.line) + ":" +
-                     std::to_string(record.faultPlace.column);
-        }
-        records.push_back(shown);
     }
+    while (parser.finish(record)) records.push_back(shownRecord(record));
+    return records;
+}
+
+// The records of a file holding `text`, read `readBytes` at a time.
+std::vector<std::string> readAll(std::string_view text, std::size_t readBytes = 1 << 16,
+                                 std::string_view encoding = {}) {
+    TextFile file(text);
+    CsvReader reader(file.fd(), encoding, readBytes);
+    CsvRecord record;
+    std::vector<std::string> records;
+    while (reader.nextWaiting(record)) records.push_back(shownRecord(record));
     return records;
 }
 
@@ -67,6 +87,11 @@ const std::vector<ReadCase>& readCases() {
          "a,b\n",
          {"1:a|b"}},
         {"empty lines skipped, still counted", "a\n\n\r\n2\n", {"1:a", "4:2"}},
+        {"a byte order mark cut short", "\xEF\xBBx\n", {"1:\xEF\xBBx"}},
+        {"a byte order mark alone", "\xEF\xBB\xBF", {}},
+        {"an empty last cell at the end", "a,", {"1:a|"}},
+        {"carriage returns inside quotes", "\"a\rb\r\nc\"\r\nd\r", {"1:a\rb\r\nc", "4:d"}},
+        {"a quote at the end of the file", "a,\"b\"", {"1:a|b"}},
         {"empty cells", ",,\n", {"1:||"}},
         {"blanks kept", " 12 , 3\n", {"1: 12 | 3"}},
         {"quoted comma", "\"1,5\",2\n", {"1:1,5|2"}},
@@ -85,6 +110,9 @@ const std::vector<ReadCase>& readCases() {
          "a,b\n1,\"2\n3,4\n",
          {"1:a|b", "2:1 !unterminated quote at 2:3", "3:3|4"}},
         {"unterminated quote on the last line", "1,\"2", {"1:1 !unterminated quote at 1:3"}},
+        {"unterminated quote, its lines read again",
+         "x,\"a\r\nb\r\nc",
+         {"1:x !unterminated quote at 1:3", "2:b", "3:c"}},
         {"column in characters",
          "\xC3\xA9t\xC3\xA9,\"x\n",
          {"1:\xC3\xA9t\xC3\xA9 !unterminated quote at 1:5"}},
@@ -92,11 +120,12 @@ const std::vector<ReadCase>& readCases() {
     return cases;
 }
 
-TEST(CsvReader, ReadsRecordsWhateverTheReadsSize) {
+TEST(CsvParser, GivesTheSameRecordsHoweverTheBytesAreCut) {
     for (const ReadCase& c : readCases()) {
-        EXPECT_EQ(readAll(c.text), c.records) << c.name;
-        EXPECT_EQ(readAll(c.text, 1), c.records) << c.name << ", a byte a read";
-        EXPECT_EQ(readAll(c.text, 3), c.records) << c.name << ", three bytes a read";
+        for (const std::size_t piece :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}, c.text.size() + 1})
+            EXPECT_EQ(parseAll(c.text, piece), c.records) << c.name << ", pieces of " << piece;
+        EXPECT_EQ(readAll(c.text, 1), c.records) << c.name << ", a byte a read of the file";
     }
 }
 
@@ -104,38 +133,75 @@ TEST(CsvReader, CellPlacesCountLinesAndCharacters) {
     TextFile file("a,\"b\nc\",d\n\xC3\xA9,f\n");
     CsvReader reader(file.fd());
     CsvRecord record;
-    ASSERT_TRUE(reader.next(record));
+    ASSERT_TRUE(reader.nextWaiting(record));
     EXPECT_EQ(record.placeOfCell(0).line, 1u);
     EXPECT_EQ(record.placeOfCell(1).column, 3u);
     EXPECT_EQ(record.placeOfCell(2).line, 2u);
     EXPECT_EQ(record.placeOfCell(2).column, 4u);
-    ASSERT_TRUE(reader.next(record));
+    ASSERT_TRUE(reader.nextWaiting(record));
     EXPECT_EQ(record.line, 3u);
     EXPECT_EQ(record.placeOfCell(1).column, 3u);
 }
 
-TEST(CsvReader, ARecordTooLongFailsAloneAndTheNextLineGoesOn) {
-    const std::string longLine(3 * CsvReader::MaxRecordBytes, '7');
-    const auto records = readAll("a\n" + longLine + "\nb\n");
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0], "1:a");
-    EXPECT_NE(records[1].find("!record longer than 65536 bytes at 2:1"), std::string::npos);
-    EXPECT_EQ(records[2], "3:b");
+// The limit holds wherever the record lies and however its bytes come: after short rows or
+// none, whole or a byte at a time, 4 KiB at a time.
+TEST(CsvParser, ARecordOverTheLimitFailsWhereverItLies) {
+    struct LimitCase {
+        const char* name;
+        std::string record;
+        bool fails;
+        std::string fault;
+    };
+    const std::vector<LimitCase> cases{
+        {"at the limit", std::string(MaxRecordBytes, '7'), false, ""},
+        {"one byte over", std::string(MaxRecordBytes + 1, '7'), true,
+         "record longer than 65536 bytes"},
+        {"100,000 bytes", std::string(100000, '7'), true, "record longer than 65536 bytes"},
+        {"a quoted cell at the limit", "\"" + std::string(MaxRecordBytes - 2, 'q') + "\"", false,
+         ""},
+        {"a quoted cell one byte over", "\"" + std::string(MaxRecordBytes - 1, 'q') + "\"", true,
+         "quote not closed within 65536 bytes"},
+    };
+    for (const LimitCase& c : cases) {
+        for (const std::size_t before : {0, 3000, 7777}) {
+            std::string text;
+            for (std::size_t i = 0; i < before; ++i) text += "1,2\n";
+            text += c.record + "\nlast\n";
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, text.size()}) {
+                const auto records = parseAll(text, piece);
+                const std::string where = std::string(c.name) + " after " + std::to_string(before) +
+                                          " rows, pieces of " + std::to_string(piece);
+                ASSERT_EQ(records.size(), before + 2) << where;
+                const std::string line = std::to_string(before + 1);
+                if (c.fails) {
+                    EXPECT_EQ(records[before], line + ": !" + c.fault + " at " + line + ":1")
+                        << where;
+                } else {
+                    EXPECT_EQ(records[before].size(),
+                              line.size() + 1 + MaxRecordBytes - (c.record[0] == '"' ? 2 : 0))
+                        << where;
+                }
+                EXPECT_EQ(records.back(), std::to_string(before + 2) + ":last") << where;
+            }
+        }
+    }
 }
 
-TEST(CsvReader, AQuoteOpenPastTheLimitFailsItsRecordAndTheNextLineGoesOn) {
-    std::string text = "x,\"1\n";
-    while (text.size() < 3 * CsvReader::MaxRecordBytes) text += "2,3\n";
-    const auto records = readAll(text);
-    ASSERT_GT(records.size(), 2u);
-    EXPECT_EQ(records[0], "1:x !quote not closed within 65536 bytes at 1:3");
-    EXPECT_EQ(records[1], "2:2|3");
-    EXPECT_EQ(records.back(), std::to_string(records.size()) + ":2|3");
-    // Closed, but only past the limit: too long, not unterminated.
-    const std::string longCell(3 * CsvReader::MaxRecordBytes, 'a');
-    EXPECT_EQ(
-        readAll("x,\"" + longCell + "\",1\n2,3\n"),
-        (std::vector<std::string>{"1:x !quote not closed within 65536 bytes at 1:3", "2:2|3"}));
+// Text inside a quote is never a row: past the limit, the quote is followed to its end.
+TEST(CsvParser, LinesInsideALongQuoteAreNoRows) {
+    std::string text = "room,watts\nKitchen,100\n\"";
+    for (int i = 0; i < 20000; ++i) text += "Ghost,1000\n";
+    text += "\",200\nBedroom,300\n";
+    const std::vector<std::string> expected{"1:room|watts", "2:Kitchen|100",
+                                            "3: !quote not closed within 65536 bytes at 3:1",
+                                            "20004:Bedroom|300"};
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{4096}, text.size()})
+        EXPECT_EQ(parseAll(text, piece), expected) << "pieces of " << piece;
+    // Never closed: the rest of the file is the one record.
+    std::string open = "x\n\"";
+    while (open.size() < 2 * MaxRecordBytes) open += "2,3\n";
+    EXPECT_EQ(parseAll(open, 4096),
+              (std::vector<std::string>{"1:x", "2: !quote not closed within 65536 bytes at 2:1"}));
 }
 
 // A stop that comes while the reader is not waiting (in a room, or just after the output is
@@ -152,11 +218,13 @@ TEST(CsvReader, AStopAskedBeforeAReadIsSeenWithoutReading) {
     sigemptyset(&reader.stopSignals);
     sigaddset(&reader.stopSignals, SIGINT);
     CsvRecord record;
-    ASSERT_TRUE(reader.next(record));
-    ASSERT_TRUE(reader.next(record));
+    ASSERT_EQ(reader.next(record), CsvReadStep::Record);
+    ASSERT_EQ(reader.next(record), CsvReadStep::Record);
     EXPECT_EQ(record.cells, (std::vector<std::string_view>{"1", "2"}));
+    EXPECT_EQ(reader.next(record), CsvReadStep::WouldWait);
     stop = 1;
     EXPECT_THROW(reader.next(record), CsvReadStopped);
+    EXPECT_THROW(reader.wait(), CsvReadStopped);
     ::close(ends[0]);
     ::close(ends[1]);
 }
@@ -177,13 +245,43 @@ TEST(CsvReader, APipeLeftNonBlockingIsWaitedOn) {
     CsvRecord record;
     std::vector<std::string> records;
     try {
-        while (reader.next(record)) records.emplace_back(record.raw);
+        while (reader.nextWaiting(record)) records.emplace_back(record.raw);
     } catch (const CsvReadFailed& failure) {
         ADD_FAILURE() << "read failed: " << std::strerror(failure.errorNumber);
     }
     writer.join();
     EXPECT_EQ(records, (std::vector<std::string>{"a,b", "1,2"}));
     ::close(ends[0]);
+}
+
+// Text in another encoding arrives as UTF-8: UTF-16 by its byte order mark, others as told;
+// what does not convert is U+FFFD.
+TEST(CsvReader, ReadsTheEncodingOfTheFile) {
+    const std::string utf16le(
+        "\xFF\xFE"
+        "B\0\xFC\0r\0o\0,\0"
+        "1\0\r\0\n\0",
+        18);
+    const std::string utf16be(
+        "\xFE\xFF"
+        "\0B\0\xFC\0r\0o\0,\0"
+        "1\0\n",
+        16);
+    for (const std::size_t readBytes : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 16}) {
+        EXPECT_EQ(readAll(utf16le, readBytes), (std::vector<std::string>{"1:B\xC3\xBCro|1"}));
+        EXPECT_EQ(readAll(utf16be, readBytes), (std::vector<std::string>{"1:B\xC3\xBCro|1"}));
+        EXPECT_EQ(readAll("B\xFCro,\x80\n", readBytes, "CP1252"),
+                  (std::vector<std::string>{"1:B\xC3\xBCro|\xE2\x82\xAC"}));
+        EXPECT_EQ(readAll("B\xFCro,\x80\n", readBytes, "LATIN1"),
+                  (std::vector<std::string>{"1:B\xC3\xBCro|\xC2\x80"}));
+        // 0x81 is no character of Windows-1252.
+        EXPECT_EQ(readAll("a\x81z\n", readBytes, "CP1252"),
+                  (std::vector<std::string>{"1:a\xEF\xBF\xBDz"}));
+    }
+    // Without a mark, UTF-8 passes as it is, a stray byte too (the cells judge it).
+    EXPECT_EQ(readAll("B\xFCro\n"), (std::vector<std::string>{"1:B\xFCro"}));
+    EXPECT_TRUE(encodingKnown("CP1252"));
+    EXPECT_FALSE(encodingKnown("NO-SUCH-ENCODING"));
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/screen_console.h"
 #include "estimator/worksheet.h"
+#include "number/exact_sum_oracle.h"
 #include "platform/rooms/room_console.h"
 #include "platform/text/text_host.h"
 #include "rooms_support.h"
@@ -239,21 +241,59 @@ std::string placed(const std::string& file, Place place) {
     return file + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": ";
 }
 
-// The notes of menus asked whose answer selected no factor, in the order asked.
-std::string choiceNotes(const Worksheet& w) {
+// The notes of menus asked whose answer selected no factor, in the order asked, each with the
+// cell as the file holds it.
+std::string choiceNotes(const Worksheet& w, const RoomRow& room) {
     std::string notes;
-    auto note = [&](std::string_view key, std::string_view name, Single choice) {
+    auto note = [&](std::string_view key, std::string_view name, std::string_view row,
+                    std::string_view item) {
+        const std::string column = std::string(key) + "." + std::string(name);
+        std::string cell;
+        for (std::size_t entry = 0; entry < RoomEntryCount; ++entry)
+            if (RoomEntries[entry].column == column) cell = room.cells[entry].text;
         if (!notes.empty()) notes += "; ";
-        notes += std::string(key) + "." + std::string(name) + " " + machineNumber(choice) +
-                 " selects no factor, the gain stays 0";
+        notes += column + " " + shown(cell) + " selects no " + std::string(row) + " row; that " +
+                 std::string(item) + " adds 0";
     };
     for (std::size_t o = 0; o < ShadedOrientationCount; ++o)
         if (!isZero(w.estimate.sunArea[o]) && isZero(w.estimate.sunFactor[o]))
-            note("shadingChoice", OrientationNames[o], w.shadingChoice[o]);
+            note("shadingChoice", OrientationNames[o], "shading", "window");
     for (std::size_t e = 0; e < WallExposureCount; ++e)
         if (!isZero(w.estimate.wallLength[e]) && isZero(w.estimate.wallFactor[e]))
-            note("constructionChoice", WallExposureNames[e], w.constructionChoice[e]);
+            note("constructionChoice", WallExposureNames[e], "construction", "wall");
     return notes;
+}
+
+// The first control code (C0 but a tab, DEL, C1 in UTF-8) in a cell, as \xHH.
+std::optional<std::string> controlIn(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        unsigned control = 0x100;
+        if ((code < 0x20 && code != '\t') || code == 0x7F) control = code;
+        if (code == 0xC2 && i + 1 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            control = static_cast<unsigned char>(text[i + 1]);
+        if (control == 0x100) continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", control);
+        return std::string(hex);
+    }
+    return std::nullopt;
+}
+
+// The CSV row of the worksheet less the numbers that the leading columns hold.
+std::string withoutRepeatedNumbers(const std::string& row) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t field = 0; field < WorksheetFieldCount; ++field) {
+        const std::size_t comma = row.find(',', at);
+        const std::string_view key = WorksheetKeys[field];
+        if (key != "totalBtuPerHour" && key != "tonnage" && key != "kilowatts")
+            out += row.substr(at, comma + 1 - at);
+        at = comma + 1;
+    }
+    return out + row.substr(at);
 }
 
 Single singleOf(float value) {
@@ -266,7 +306,7 @@ Single singleOf(float value) {
 struct Expected {
     std::string json, csv;
     bool done = false;
-    float total = 0;
+    Single total;
 };
 
 // What the random rooms reached: each menu's choices typed where it was asked, and menu cells
@@ -282,7 +322,14 @@ Expected expectedRoom(const RoomRow& room, const std::string& file, Reached& rea
     // area or length; a cell the entry refuses ends the lines.
     std::vector<std::string> lines;
     std::optional<std::size_t> refused;
-    for (std::size_t entry = 0; entry < RoomEntryCount && !refused; ++entry) {
+    // A cell holding a control code fails the row before any is typed: the first in the file.
+    std::optional<std::size_t> control;
+    for (std::size_t entry = 0; entry < RoomEntryCount; ++entry)
+        if (room.present[entry] && controlIn(room.cells[entry].text) &&
+            (!control || std::pair(room.places[entry].line, room.places[entry].column) <
+                             std::pair(room.places[*control].line, room.places[*control].column)))
+            control = entry;
+    for (std::size_t entry = 0; entry < RoomEntryCount && !refused && !control; ++entry) {
         if (isChoiceEntry(entry) && room.cells[entry - 1].kind != Kind::NonZero) {
             if (room.present[entry] && !room.cells[entry].text.empty()) ++reached.unaskedMenuCells;
             continue;
@@ -299,7 +346,11 @@ Expected expectedRoom(const RoomRow& room, const std::string& file, Reached& rea
     }
     Worksheet w = pipedRun(lines);
     std::string message;
-    if (w.end.kind == EndKind::Break) {  // the lines ran out at the refused cell
+    if (control) {
+        const Cell& cell = room.cells[*control];
+        message = placed(file, room.places[*control]) + std::string(RoomEntries[*control].column) +
+                  ": " + shown(cell.text) + " holds a control code (" + *controlIn(cell.text) + ")";
+    } else if (w.end.kind == EndKind::Break) {  // the lines ran out at the refused cell
         const Cell& cell = room.cells[*refused];
         message = placed(file, room.places[*refused]) + std::string(RoomEntries[*refused].column) +
                   ": " + shown(cell.text) +
@@ -313,11 +364,11 @@ Expected expectedRoom(const RoomRow& room, const std::string& file, Reached& rea
                           std::string(RoomEntries[entry].column) + ": ";
         message += w.end.message;
     } else {
-        message = choiceNotes(w);
+        message = choiceNotes(w, room);
     }
     Expected expected;
     expected.done = w.end.kind == EndKind::Done;
-    expected.total = static_cast<float>(w.estimate.totalBtuPerHour.toDouble());
+    expected.total = w.estimate.totalBtuPerHour;
     expected.json = "{\"room\":" + jsonText(room.name) + ",\"line\":" + std::to_string(room.line) +
                     ",\"status\":\"" + (expected.done ? "done" : "error") + "\",\"message\":" +
                     (message.empty() ? std::string("null") : jsonText(message)) +
@@ -327,7 +378,7 @@ Expected expectedRoom(const RoomRow& room, const std::string& file, Reached& rea
         (expected.done ? machineNumber(w.estimate.totalBtuPerHour) + "," +
                              machineNumber(w.tonnage) + "," + machineNumber(w.kilowatts) + ",done,"
                        : std::string(",,,error,")) +
-        csvField(message) + "," + worksheetCsvRow(w);
+        csvField(message) + "," + withoutRepeatedNumbers(worksheetCsvRow(w));
     return expected;
 }
 
@@ -365,9 +416,8 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
         ASSERT_EQ(jsonLines.size(), house.rooms.size() + 1);
         ASSERT_EQ(csvLines.size(), house.rooms.size() + 2);
 
-        float sum = 0;
+        std::vector<Single> totals;
         std::size_t done = 0;
-        bool sumOverflowed = false;
         std::string houseMessage;
         bool anyFailed = false;
         for (std::size_t i = 0; i < house.rooms.size(); ++i) {
@@ -381,21 +431,21 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
             for (std::size_t entry = 0; entry < RoomEntryCount; ++entry)
                 typed += !typesAsItStands(room.cells[entry].text) ? 1 : 0;
             if (expected.json.find("Overflow at address") != std::string::npos) ++overflowed;
-            if (expected.json.find("selects no factor") != std::string::npos) ++notes;
+            if (expected.json.find(" row; that ") != std::string::npos) ++notes;
             if (!expected.done) {
                 anyFailed = true;
                 ++failed;
                 continue;
             }
             ++done;
-            if (sumOverflowed) continue;
-            sum += expected.total;
-            if (std::fabs(sum) >= 0x1p127f) {
-                sumOverflowed = true;
-                houseMessage = "Overflow adding the total of " + file.path + " line " +
-                               std::to_string(room.line);
-            }
+            totals.push_back(expected.total);
         }
+        // The exact sum, rounded once.
+        const std::optional<Single> sum = testing::exactlyRoundedSum(totals);
+        const bool sumOverflowed = !sum;
+        if (sumOverflowed)
+            houseMessage =
+                "Overflow in the total of the " + std::to_string(done) + " rooms computed";
         std::string houseJson =
             "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":" +
             (houseMessage.empty() ? std::string("null") : jsonText(houseMessage)) +
@@ -403,9 +453,10 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
             ",\"failedRooms\":" + std::to_string(house.rooms.size() - done);
         ++(sumOverflowed ? houseOverflows : houseSums);
         if (!sumOverflowed) {
-            houseJson += ",\"totalBtuPerHour\":" + machineNumber(singleOf(sum)) +
-                         ",\"tonnage\":" + machineNumber(singleOf(sum / 12000.0f)) +
-                         ",\"kilowatts\":" + machineNumber(singleOf(sum / 3410.0f));
+            const float value = static_cast<float>(sum->toDouble());
+            houseJson += ",\"totalBtuPerHour\":" + machineNumber(*sum) +
+                         ",\"tonnage\":" + machineNumber(singleOf(value / 12000.0f)) +
+                         ",\"kilowatts\":" + machineNumber(singleOf(value / 3410.0f));
         }
         EXPECT_EQ(jsonLines.back(), houseJson + "}\n");
         EXPECT_EQ(json.status, anyFailed ? RoomsSomeFailedStatus : RoomsAllDoneStatus);

@@ -75,11 +75,21 @@ TEST(RoomsRun, ABadRowFailsAloneAndTheRoomsAroundItAreAllThere) {
         {"two numbers", "x,\"1,5\",2\r\n", ":3:3: doorWidth: \"1,5\" is not one number"},
         {"a number too large to enter", "x,1E39,2\r\n",
          ":3:3: doorWidth: \"1E39\" is too large for a number (Overflow)"},
-        {"a control code typed in", "x,3\x07,2\r\n",
-         ":3:3: doorWidth: \"3\\x07\" is not one number"},
+        // A cell is data: a control code in it is not typed as a key.
+        {"a bell", "x,3\x07,2\r\n", ":3:3: doorWidth: \"3\\x07\" holds a control code (\\x07)"},
         {"a line end in quotes", "x,\"3\n\",2\r\n",
-         ":3:3: doorWidth: \"3\\x0A\" is not one number"},
-        {"Ctrl+C typed in", "x,3\x03,2\r\n", ":3: *Break*"},
+         ":3:3: doorWidth: \"3\\x0A\" holds a control code (\\x0A)"},
+        {"Ctrl+C", "x,3\x03,2\r\n", ":3:3: doorWidth: \"3\\x03\" holds a control code (\\x03)"},
+        {"Escape after a number", "x,1,12\x1B\r\n",
+         ":3:5: floorArea: \"12\\x1B\" holds a control code (\\x1B)"},
+        {"a backspace after a number", "x,1,5\x08\r\n",
+         ":3:5: floorArea: \"5\\x08\" holds a control code (\\x08)"},
+        {"DEL",
+         "x,\x7F"
+         "1,2\r\n",
+         ":3:3: doorWidth: \"\\x7F1\" holds a control code (\\x7F)"},
+        {"a C1 control in UTF-8", "x,1\xC2\x9B,2\r\n",
+         ":3:3: doorWidth: \"1\\xC2\\x9B\" holds a control code (\\x9B)"},
         {"an overflow of the model", "x,1E38,2\r\n",
          ":3:3: doorWidth: Overflow at address 0011:0001"},
     };
@@ -203,16 +213,26 @@ TEST(RoomsRun, AMenuAnswerThatSelectsNoRowIsNamedAndTheRoomIsDone) {
     TemporaryFile file(
         "\xEF\xBB\xBFsunArea.E,shadingChoice.E,wallLength.Inside,constructionChoice.Inside,"
         "shadingChoice.NE\r\n"
-        "10,4,5,1,7\r\n");
+        "10,4,5,1,7\r\n"
+        "10,,5,1.5,\r\n");
     const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Csv);
     EXPECT_EQ(result.status, RoomsAllDoneStatus);
-    EXPECT_EQ(result.errors, "");
+    // Told on standard error too, one line a room, for a reader of the first columns only.
+    EXPECT_EQ(result.errors,
+              "brisalven: " + file.path +
+                  ":2: shadingChoice.E \"4\" selects no shading row; that window adds 0\n"
+                  "brisalven: " +
+                  file.path +
+                  ":3: shadingChoice.E \"\" selects no shading row; that window adds 0; "
+                  "constructionChoice.Inside \"1.5\" selects no construction row; that wall adds "
+                  "0\n");
     const auto rows = records(result.output);
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     // The NE menu is not asked (no NE area), so its cell is not used.
     EXPECT_EQ((std::vector<std::string>(rows[1].begin(), rows[1].begin() + 6)),
-              (std::vector<std::string>{"", "150", "0.0125", "4.398827e-02", "done",
-                                        "shadingChoice.E 4 selects no factor, the gain stays 0"}));
+              (std::vector<std::string>{
+                  "", "150", "0.0125", "4.398827e-02", "done",
+                  "shadingChoice.E \"4\" selects no shading row; that window adds 0"}));
 }
 
 TEST(RoomsRun, TheHouseSumThatOverflowsIsToldInItsRow) {
@@ -222,9 +242,13 @@ TEST(RoomsRun, TheHouseSumThatOverflowsIsToldInItsRow) {
     const std::size_t last = result.output.rfind("{\"room\":null");
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(result.output.substr(last),
-              "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":\"Overflow adding the "
-              "total of " +
-                  file.path + " line 3\",\"rooms\":3,\"failedRooms\":0}\n");
+              "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":\"Overflow in the "
+              "total of the 3 rooms computed\",\"rooms\":3,\"failedRooms\":0}\n");
+    EXPECT_EQ(result.errors,
+              "brisalven: " + file.path + ": Overflow in the total of the 3 rooms computed\n");
+    // Exact: a sum that comes back within the range is no overflow, whatever the order.
+    TemporaryFile back("sunArea.N\n1E38\n1E38\n-1E38\n");
+    EXPECT_EQ(records(runRoomsOn(back.path, RoomsFormat::Csv).output).at(4).at(1), "1e+38");
 }
 
 TEST(RoomsRun, WorksheetsOneAfterAnotherThenTheHouse) {
@@ -241,12 +265,14 @@ TEST(RoomsRun, WorksheetsOneAfterAnotherThenTheHouse) {
 }
 
 // The worksheets are for people, shown on a terminal: a name from the file sends it no control
-// code. UTF-8 stays as it is; the CSV keeps the name as it was (it is data).
+// code and no bidirectional override. UTF-8 stays as it is; the CSV keeps the name as it was
+// (it is data), but for a byte that is not UTF-8, which every output reads as U+FFFD.
 TEST(RoomsRun, AWorksheetShowsANameWithoutItsControlCodes) {
     struct NameCase {
         const char* name;
         std::string cell;  // as the CSV file holds it
         std::string shown;
+        std::string inCsv = {};  // empty: the cell
     };
     const std::vector<NameCase> cases{
         {"UTF-8 as it is",
@@ -259,13 +285,20 @@ TEST(RoomsRun, AWorksheetShowsANameWithoutItsControlCodes) {
         {"a C1 control in UTF-8",
          "\xC2\x9B"
          "31m",
-         "\\xC2\\x9B"
+         "\\u009B"
          "31m"},
         {"a byte that starts no character",
          "\x9B"
          "31m",
-         "\\x9B"
+         "\xEF\xBF\xBD"
+         "31m",
+         "\xEF\xBF\xBD"
          "31m"},
+        {"a right-to-left override",
+         "abc\xE2\x80\xAE"
+         "def",
+         "abc\\u202Edef"},
+        {"an isolate", "\xE2\x81\xA6x", "\\u2066x"},
         {"a backslash", "A\\B", "A\\B"},
     };
     for (const NameCase& c : cases) {
@@ -274,7 +307,7 @@ TEST(RoomsRun, AWorksheetShowsANameWithoutItsControlCodes) {
         EXPECT_EQ(worksheet.output.find("ROOM " + c.shown + ", " + file.path + " line 2\n"), 0u)
             << c.name << ": " << worksheet.output.substr(0, 60);
         const RoomsResult csv = runRoomsOn(file.path, RoomsFormat::Csv);
-        EXPECT_EQ(records(csv.output).at(1).at(0), c.cell) << c.name;
+        EXPECT_EQ(records(csv.output).at(1).at(0), c.inCsv.empty() ? c.cell : c.inCsv) << c.name;
     }
 }
 
