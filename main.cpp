@@ -52,7 +52,7 @@ constexpr const char* UsageText =
     "      --rooms=FILE     estimate every room of a CSV file (- for standard input)\n"
     "                       whose header names the answers; writes a record a room\n"
     "                       (--output=csv, the default, json or worksheet), then the\n"
-    "                       house's total\n"
+    "                       house's total; or --output=html, the house's report\n"
     "      --encoding=NAME  the encoding of the file of --rooms, as iconv names it\n"
     "                       (CP1252, LATIN1, UTF-16...); UTF-8 unless told\n"
     "\n"
@@ -210,13 +210,28 @@ CommandLine readCommandLine(int argc, char** argv) {
     return line;
 }
 
+// The day the report is made: SOURCE_DATE_EPOCH's when it holds a time, so that a build
+// that writes a report can be made again byte for byte; otherwise today's.
+std::string reportDate() {
+    if (const char* given = std::getenv("SOURCE_DATE_EPOCH"); given != nullptr && *given != 0) {
+        char* end = nullptr;
+        errno = 0;
+        const long long seconds = std::strtoll(given, &end, 10);
+        if (errno == 0 && *end == 0 && seconds >= 0) return isoDate(seconds);
+    }
+    return isoDate(static_cast<long long>(std::time(nullptr)));
+}
+
 // The batch of rooms, in the chosen format (CSV unless told).
 int runRoomsCommand(const CommandLine& command) {
     RoomsFormat format = RoomsFormat::Csv;
     if (command.output == OutputFormat::Json) format = RoomsFormat::Json;
     if (command.output == OutputFormat::Worksheet) format = RoomsFormat::Worksheet;
+    if (command.output == OutputFormat::Html) format = RoomsFormat::Html;
+    const std::string date = reportDate();
     try {
-        return runRooms(*command.rooms, format, stdout, command.encoding);
+        return runRooms(*command.rooms, format, stdout, command.encoding,
+                        {BRISALVEN_VERSION, date, command.linkBase});
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     } catch (const RoomsStopped& stopped) {
@@ -236,18 +251,6 @@ std::FILE* openDiscard() {
     return ::fopencookie(nullptr, "w", discard);
 }
 
-// The day the report is made: SOURCE_DATE_EPOCH's when it holds a time, so that a build
-// that writes a report can be made again byte for byte; otherwise today's.
-std::string reportDate() {
-    if (const char* given = std::getenv("SOURCE_DATE_EPOCH"); given != nullptr && *given != 0) {
-        char* end = nullptr;
-        errno = 0;
-        const long long seconds = std::strtoll(given, &end, 10);
-        if (errno == 0 && *end == 0 && seconds >= 0) return isoDate(seconds);
-    }
-    return isoDate(static_cast<long long>(std::time(nullptr)));
-}
-
 std::string rendering(const Worksheet& worksheet, const CommandLine& command) {
     const OutputFormat format = command.output;
     switch (format) {
@@ -261,7 +264,7 @@ std::string rendering(const Worksheet& worksheet, const CommandLine& command) {
             return worksheetCsvHeader() + worksheetCsvRow(worksheet);
         case OutputFormat::Html: {
             const std::string date = reportDate();
-            const ReportRoom room{{}, &worksheet, endKindName(worksheet.end.kind), {}};
+            const ReportRoom room{{}, {}, &worksheet, endKindName(worksheet.end.kind), {}};
             return reportHtml({BRISALVEN_VERSION, date, command.linkBase}, {&room, 1},
                               std::nullopt);
         }
@@ -359,10 +362,6 @@ int main(int argc, char** argv) {
             return UsageErrorStatus;
         case Request::Run:
             break;
-    }
-    if (command.rooms && command.output == OutputFormat::Html) {
-        std::fputs("brisalven: --rooms does not write html yet\n", stderr);
-        return UsageErrorStatus;
     }
     if (command.rooms) return runRoomsCommand(command);
 

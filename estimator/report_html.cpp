@@ -97,7 +97,9 @@ constexpr std::string_view Style =
     ".results{font-size:1.1rem;font-weight:bold}"
     "@media (max-width:40rem){table.worksheet{font-size:.85rem}}"
     "@media print{@page{size:auto;margin:12mm}"
-    "body{margin:0;max-width:none;padding:0;font-size:8.5pt;line-height:1.2}"
+    "body{margin:0;max-width:none;padding:0;font-size:8pt;line-height:1.15}"
+    "h1{font-size:13pt}h2{font-size:11pt;margin:0 0 2pt}p{margin:2pt 0}"
+    ".results{font-size:9pt}th,td{padding:0 3pt;border-bottom-width:.5pt}"
     "section.house~section.room{break-before:page}"
     "table{break-inside:auto}tr{break-inside:avoid}"
     "a{color:#000}a::after{content:none}}";
@@ -130,20 +132,24 @@ void appendRoomRow(std::string& out, const ReportRoom& room, std::size_t number)
 void appendHouse(std::string& out, std::span<const ReportRoom> rooms, const ReportHouse& house) {
     out += "<section class=\"house\"><table class=\"house\">\n<caption>The house: ";
     out += decimalText(static_cast<int>(rooms.size()));
-    out += rooms.size() == 1 ? " room" : " rooms";
+    out += rooms.size() == 1 ? " room (" : " rooms (";
+    out += decimalText(static_cast<int>(house.computed));
+    out += " computed, ";
+    out += decimalText(static_cast<int>(house.failed));
     out +=
-        "</caption>\n<thead><tr><th scope=\"col\">Room</th><th scope=\"col\" class=\"n\">B.T.U. "
+        " failed)</caption>\n<thead><tr><th scope=\"col\">Room</th><th scope=\"col\" "
+        "class=\"n\">B.T.U. "
         "per hour</th><th scope=\"col\" class=\"n\">Tons</th><th scope=\"col\" "
         "class=\"n\">Kilowatts</th><th scope=\"col\">Status</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < rooms.size(); ++i) appendRoomRow(out, rooms[i], i + 1);
-    out += "</tbody>\n<tfoot><tr><th scope=\"row\">House</th><td class=\"n\">";
-    out += printedNumber(house.totalBtuPerHour);
-    out += "</td><td class=\"n\">";
-    out += printedNumber(house.tonnage);
-    out += "</td><td class=\"n\">";
-    out += printedNumber(house.kilowatts);
-    out += "</td><td>";
-    out += html(house.status);
+    out += "</tbody>\n<tfoot><tr><th scope=\"row\">House</th>";
+    for (const Single value :
+         {house.totalBtuPerHour.value_or(Single{}), house.tonnage, house.kilowatts}) {
+        out += "<td class=\"n\">";
+        if (house.totalBtuPerHour) out += printedNumber(value);
+        out += "</td>";
+    }
+    out += "<td>total";
     if (!house.message.empty()) {
         out += ": ";
         out += html(house.message);
@@ -207,6 +213,16 @@ void appendRoom(std::string& out, const ReportContext& context, const ReportRoom
         out += inHouse ? "Room " + decimalText(static_cast<int>(number)) : "The room";
     }
     out += "</h2>\n";
+    if (!room.source.empty()) {
+        out += "<p>";
+        out += html(room.source);
+        out += "</p>\n";
+    }
+    if (room.worksheet != nullptr && !room.message.empty()) {
+        out += "<p>";
+        out += html(room.message);
+        out += "</p>\n";
+    }
     if (room.worksheet == nullptr) {
         out += "<p>Not estimated: ";
         out += html(room.message);

@@ -4,6 +4,7 @@
 // loaded from elsewhere) with the house table, when there is a house, and each room's
 // worksheet on a printed page of its own.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,19 +23,23 @@ struct ReportContext {
     std::string_view linkBase;
 };
 
-// A room of the report: its name ("" for none) and its worksheet, or, for a room that could
-// not be run (a cell its entry refuses), none and the reason.
+// A room of the report: its name ("" for none), where it came from ("house.csv line 3", or
+// ""), its status and message, and its worksheet, or none for a room that could not be run (a
+// cell its entry refuses).
 struct ReportRoom {
     std::string_view name;
+    std::string_view source;
     const Worksheet* worksheet = nullptr;
-    std::string_view status;  // "done", "break", "error", "failed"
+    std::string_view status;  // "done", "break", "error"
     std::string_view message;
 };
 
-// The house row below the rooms' table.
+// The house row below the rooms' table: the exact total of the rooms computed, none where it
+// overflowed (told in the message).
 struct ReportHouse {
-    Single totalBtuPerHour, tonnage, kilowatts;
-    std::string_view status;
+    std::optional<Single> totalBtuPerHour;
+    Single tonnage, kilowatts;
+    std::size_t computed = 0, failed = 0;
     std::string_view message;
 };
 

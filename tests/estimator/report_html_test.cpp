@@ -27,9 +27,9 @@ Worksheet worksheetFor(const std::vector<std::string>& answers, bool breakAtEnd 
 }
 
 std::string houseReport(std::string_view name, const Worksheet& worksheet) {
-    const ReportRoom room{name, &worksheet, "done", {}};
+    const ReportRoom room{name, {}, &worksheet, "done", {}};
     const ReportHouse house{
-        worksheet.estimate.totalBtuPerHour, worksheet.tonnage, worksheet.kilowatts, "total", {}};
+        worksheet.estimate.totalBtuPerHour, worksheet.tonnage, worksheet.kilowatts, 1, 0, {}};
     return reportHtml({"1.0", "2027-01-04", {}}, {&room, 1}, house);
 }
 
@@ -102,14 +102,15 @@ TEST(ReportHtml, HouseTableThenEachRoomOnAPageOfItsOwn) {
     const Worksheet overflow = worksheetFor({"1E37", "", "", "", "", "", "", "", "", "1E38"});
     ASSERT_EQ(overflow.end.kind, EndKind::Error);
     const std::vector<ReportRoom> rooms{
-        {"Kitchen", &worksheet, "done", {}},
-        {"", &overflow, "error", "Overflow"},
-        {"Bad", nullptr, "failed", "doorWidth \"x\" is not one number"}};
-    const std::string html =
-        reportHtml({"1.0", "2027-01-04", "https://example.test/"}, rooms,
-                   ReportHouse{worksheet.estimate.totalBtuPerHour, worksheet.tonnage,
-                               worksheet.kilowatts, "total", "1 room failed"});
-    EXPECT_NE(html.find("<caption>The house: 3 rooms</caption>"), std::string::npos);
+        {"Kitchen", "house.csv line 2", &worksheet, "done", {}},
+        {"", "house.csv line 3", &overflow, "error", "Overflow"},
+        {"Bad", "house.csv line 4", nullptr, "error", "doorWidth \"x\" is not one number"}};
+    const std::string html = reportHtml(
+        {"1.0", "2027-01-04", "https://example.test/"}, rooms,
+        ReportHouse{
+            worksheet.estimate.totalBtuPerHour, worksheet.tonnage, worksheet.kilowatts, 2, 1, {}});
+    EXPECT_NE(html.find("<caption>The house: 3 rooms (2 computed, 1 failed)</caption>"),
+              std::string::npos);
     EXPECT_NE(html.find("<h2>Room 2</h2>"), std::string::npos);
     EXPECT_NE(html.find("<p>Not estimated: doorWidth &quot;x&quot; is not one number</p>"),
               std::string::npos);
