@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "estimator/report_html.h"
+
 namespace brisalven {
 
-enum class RoomsFormat { Csv, Json, Worksheet };
+// Html: the report, which keeps every room until the house row, to show the house's table
+// before them.
+enum class RoomsFormat { Csv, Json, Worksheet, Html };
 
 inline constexpr int RoomsAllDoneStatus = 0;
 inline constexpr int RoomsSomeFailedStatus = 1;
@@ -28,8 +32,9 @@ struct RoomsStopped {
 // Returns RoomsAllDoneStatus, RoomsSomeFailedStatus, or RoomsFileErrorStatus for a file that
 // cannot be read or a header that does not name the answers (before any room). Throws
 // OutputFailed when the output cannot be written, RoomsStopped as above.
+// `report`: what an Html report says of itself.
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
-             std::string_view encoding = {});
+             std::string_view encoding = {}, const ReportContext& report = {});
 
 // Where a batch over text hands what it makes: each record whole as it is made (the CSV header
 // line, a room, the house row), in the bytes runRooms writes; and each problem as runRooms

@@ -27,13 +27,17 @@ $hint"
 $hint"
   "-- --help|2||brisalven: unexpected argument '--help'
 $hint"
-  "--output=xml|2||brisalven: unknown output format 'xml'; use transcript, worksheet, json or csv
+  "--output=xml|2||brisalven: unknown output format 'xml'; use transcript, worksheet, json, csv or html
 $hint"
-  "--output=|2||brisalven: option '--output' needs a format: transcript, worksheet, json or csv
+  "--output=|2||brisalven: option '--output' needs a format: transcript, worksheet, json, csv or html
 $hint"
-  "--output|2||brisalven: option '--output' needs a format: transcript, worksheet, json or csv
+  "--output|2||brisalven: option '--output' needs a format: transcript, worksheet, json, csv or html
 $hint"
-  "--output JSON|2||brisalven: unknown output format 'JSON'; use transcript, worksheet, json or csv
+  "--output JSON|2||brisalven: unknown output format 'JSON'; use transcript, worksheet, json, csv or html
+$hint"
+  "--link-base=javascript:alert(1)|2||brisalven: option '--link-base' needs the page's http or https address
+$hint"
+  "--link-base|2||brisalven: option '--link-base' needs the page's http or https address
 $hint"
   "--output=json --help|0|$usage_first_line|"
 )

@@ -6,7 +6,8 @@
 Each answer script is run with every --output: the transcript named is the plain transcript,
 byte for byte; the JSON document is valid by the schema, its numbers are the transcript's result
 lines and the CSV row's fields, and its answers are the lines typed; the worksheet keeps to 80
-columns and ends as the run did.
+columns and ends as the run did; the HTML report is well-formed (read by a strict XML parser),
+loads nothing, and holds the JSON's results and answers.
 """
 
 import argparse
@@ -16,6 +17,7 @@ import json
 import random
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 import jsonschema
 
@@ -158,7 +160,39 @@ def check_run(lines, validator):
     check(all(len(l) <= 80 for l in sheet_lines), "a worksheet line is wider than 80 columns", lines)
     check(sheet_lines[-1 if kind == "done" else -2].startswith(f"End: {kind}, status {status}"),
           "the worksheet's end line", lines)
+    check_report(lines, status, document)
     return kind
+
+
+LINK_BASE = "https://example.test/brisalven/"
+
+
+def check_report(lines, status, document):
+    html_status, html, _ = run(lines, "--output=html", "--link-base=" + LINK_BASE)
+    check(html_status == status, "--output=html: another status", lines)
+    check(html.startswith(b"<!DOCTYPE html>\n"), "the report is no HTML document", lines)
+    root = ElementTree.fromstring(html.decode().split("\n", 1)[1])
+    elements = list(root.iter())
+    check(not any(e.tag in ("script", "img", "iframe", "object", "embed", "link") for e in elements),
+          "the report has an element that runs or loads", lines)
+    check(not any("src" in e.attrib for e in elements), "the report loads a file", lines)
+    links = [e.attrib["href"] for e in elements if "href" in e.attrib]
+    check(all(l.startswith("#") or l.startswith(LINK_BASE + "#lines=") for l in links),
+          f"a link leaves the document: {links!r}", lines)
+    text = lambda e: "".join(e.itertext())
+    results = [e for e in elements if e.attrib.get("class") == "results"]
+    if document["end"]["kind"] == "done":
+        shown = [line.split(" ")[-1] for line in "\n".join(results[0].itertext()).split("\n")]
+        check([machine_form(n) for n in shown] ==
+              [document["totalBtuPerHour"], document["tonnage"], document["kilowatts"]],
+              f"the report's results are {shown!r}", lines)
+    else:
+        check(not results, "an unfinished run shows results", lines)
+    sheet = next(e for e in elements if e.tag == "table" and e.attrib.get("class") == "worksheet")
+    read = [text(row.findall("td")[2]) for row in sheet.iter("tr")
+            if len(row.findall("td")) == 5 and text(row.findall("td")[2])]
+    check([machine_form(n) for n in read] == [a["value"] for a in document["answers"]],
+          "the report's answers read differ from the JSON's", lines)
 
 
 def main():
