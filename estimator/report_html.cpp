@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/utf8.h"
 #include "estimator/text_formats.h"
+#include "estimator/visible_text.h"
 
 namespace brisalven {
 
@@ -17,59 +17,30 @@ void appendHex(std::string& out, char32_t code, int digits) {
         out += HexDigits[(code >> shift) & 0xF];
 }
 
-// Text of a file or a typed line as HTML text or an attribute's value: the markup characters
-// as references, and every control shown rather than kept (a control code as \xHH, a C1 code
-// or a bidirectional override or isolate as \uHHHH, bytes that are not UTF-8 as U+FFFD), so
-// that a name can neither break the document nor reorder what is printed beside it.
+// Text of a file or a typed line as HTML text or an attribute's value: shown as a terminal
+// shows it (visibleText: no control, no reordering of what is printed beside it), then the
+// markup characters as references, so that a name cannot break the document.
 void appendHtmlText(std::string& out, std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::uint8_t code = bytes[at];
-        if (code < 0x80) {
-            ++at;
-            switch (code) {
-                case '&':
-                    out += "&amp;";
-                    continue;
-                case '<':
-                    out += "&lt;";
-                    continue;
-                case '>':
-                    out += "&gt;";
-                    continue;
-                case '"':
-                    out += "&quot;";
-                    continue;
-                case '\'':
-                    out += "&#39;";
-                    continue;
-                default:
-                    break;
-            }
-            if (code < 0x20 || code == 0x7F) {
-                out += "\\x";
-                appendHex(out, code, 2);
-            } else {
-                out += static_cast<char>(code);
-            }
-            continue;
+    for (const char c : visibleText(text)) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
-        const Utf8Character character = decodeUtf8(bytes + at, text.size() - at);
-        if (character.kind != Utf8Character::Kind::Complete) {
-            out += "\xEF\xBF\xBD";
-            ++at;
-            continue;
-        }
-        const char32_t point = character.codePoint;
-        if (point < 0xA0 || (point >= 0x202A && point <= 0x202E) ||
-            (point >= 0x2066 && point <= 0x2069)) {
-            out += "\\u";
-            appendHex(out, point, 4);
-        } else {
-            out.append(text.substr(at, character.length));
-        }
-        at += character.length;
     }
 }
 

@@ -46,8 +46,8 @@ TEST(ReportHtml, NamesAreShownNotObeyed) {
         {"tab\there\x7F", "tab\\x09here\\x7F"},
         {"\xC2\x9B"
          "31m",
-         "\\u009B31m"},            // C1 as UTF-8
-        {"\x9B", "\xEF\xBF\xBD"},  // C1 as a byte: not UTF-8
+         "\\u009B31m"},     // C1 as UTF-8
+        {"\x9B", "\\x9B"},  // C1 as a byte: not UTF-8
         {"abc\xE2\x80\xAE"
          "fdp.exe",
          "abc\\u202Efdp.exe"},                             // right-to-left override
