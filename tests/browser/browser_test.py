@@ -666,24 +666,52 @@ def case_offline_site_updates():
         shutil.rmtree(folder, ignore_errors=True)
 
 
+# Runs driven inside the page, through its own key handler: each broken with Ctrl+C at its first
+# question and started again with Enter once the end shows, as a keyboard user would. The heap
+# is read there too, after a garbage collection: polling the page from here between runs would
+# measure what chromedriver keeps of each call, not the page.
+IN_PAGE_RUNS = """(async () => {
+  const field = document.getElementById('keys');
+  const press = (init) => field.dispatchEvent(new KeyboardEvent('keydown',
+      Object.assign({bubbles: true, cancelable: true}, init)));
+  const until = (test) => new Promise((done) => {
+    const look = () => (test() ? done() : setTimeout(look, 1));
+    look();
+  });
+  const waiting = () => {
+    const s = window.brisalven.screen();
+    return Module.page.waiters.length > 0 && s.cursor.visible && !s.end;
+  };
+  const runs = async (count) => {
+    for (let run = 0; run < count; ++run) {
+      await until(waiting);
+      press({key: 'c', code: 'KeyC', ctrlKey: true});
+      await until(() => window.brisalven.endShown());
+      press({key: 'Enter', code: 'Enter'});
+    }
+    await until(waiting);
+  };
+  const heap = () => { gc(); gc(); return performance.memory.usedJSHeapSize; };
+  await runs(20);
+  const after20 = heap();
+  await runs(180);
+  return [after20, heap()];
+})()"""
+
+
 def case_heap_stays_flat():
-    """The page's heap after 200 runs is that after 20: each run broken with Ctrl+C at its first
-    question and started again with Enter, as a keyboard user would."""
-    page = open_page()
-
-    def runs(count):
-        for _ in range(count):
-            page.settle("wait")
-            page.key_event("c", "KeyC", 67, ctrl=True)
-            page.settle("end")
-            page.key_event("Enter", "Enter", 13, text="\r")
-        page.settle("wait")
-
+    """The page's JavaScript heap after 200 runs is that after 20 (see IN_PAGE_RUNS)."""
+    server = SiteServer(ARGS.site)
+    page = Page(server.origin, path=None,
+                arguments=["--js-flags=--expose-gc", "--enable-precise-memory-info"])
+    page.server = server
     try:
-        runs(20)
-        after_20 = page.js_heap()
-        runs(180)
-        after_200 = page.js_heap()
+        page.open("/")
+        page.wait_for_key_wait()
+        result = page.cdp("Runtime.evaluate", expression=IN_PAGE_RUNS, awaitPromise=True,
+                          returnByValue=True, timeout=240000)
+        check("exceptionDetails" not in result, f"the runs failed: {result}")
+        after_20, after_200 = result["result"]["value"]
         print(f"heap after 20 runs {after_20 / 1024:.1f} KB, after 200 {after_200 / 1024:.1f} KB")
         check(after_200 - after_20 <= 50 * 1024,
               f"the heap grew from {after_20} to {after_200} bytes")

@@ -65,6 +65,15 @@ export function show(rows, entry) {
   scrollToEnd();
 }
 
+// The line being typed, and the last line with text, to keep in the window.
+export const currentLine = () => current;
+export function lastLine() {
+  for (let line = lines.lastElementChild; line; line = line.previousElementSibling) {
+    if (line.textContent) return line;
+  }
+  return null;
+}
+
 // Where the cursor of the text view stands, in the frame's coordinates.
 export function caretCell() {
   const caret = current.querySelector(".caret");
