@@ -65,7 +65,7 @@ page.read = (rows, announcement, question, prompt, line, caret, waiting) => {
     endText = announcement;  // told with the end
   }
   keys.placeField(textView.textShown() ? textView.caretCell() : screen.cursorCell());
-  if (waiting) keepInView(textView.textShown() ? textView.currentLine() : screen.cursorRow());
+  if (waiting) keepLineInView();
 };
 
 // The line being typed stays in the window, however small or zoomed; at the end, the last rows
@@ -73,6 +73,11 @@ page.read = (rows, announcement, question, prompt, line, caret, waiting) => {
 function keepInView(box) {
   if (box) box.scrollIntoView({ block: "nearest", inline: "nearest" });
 }
+// During a run, after a resize too; after the end the reader may be reading the worksheet.
+function keepLineInView() {
+  if (page.running) keepInView(textView.textShown() ? textView.currentLine() : screen.cursorRow());
+}
+textView.whenViewChanged(keepLineInView);
 function showEnd() {
   const last = textView.textShown() ? textView.lastLine() : screen.lastTextRow();
   keepInView(last);

@@ -16,6 +16,9 @@ try { chosen = localStorage.getItem(Remembered); } catch (e) { chosen = null; }
 
 export const textShown = () => root.classList.contains("view-text");
 
+let viewChanged = () => {};
+export const whenViewChanged = (action) => { viewChanged = action; };
+
 // The view the window can show: the screen where its glyphs are readable, else the text view.
 export function chooseView() {
   const readable = fit() >= ReadableFontPx;
@@ -24,6 +27,7 @@ export function chooseView() {
   root.classList.toggle("view-screen", !text);
   if (text) fit();  // the page around the screen changed
   scrollToEnd();
+  viewChanged();
 }
 
 switchButton.addEventListener("click", () => {

@@ -55,7 +55,7 @@ style.textContent =
   "#worksheet-items .numbers { display: grid; grid-template-columns: repeat(4, 1fr);" +
   " column-gap: 1ch; text-align: right; }" +
   "#worksheet-items .numbers span { overflow-wrap: anywhere; }" +
-  "#worksheet-items .indent-4 { padding-left: 2ch; }" +
+  "#worksheet-items .indent-4 > .line { padding-left: 2ch; }" +
   "@media screen and (max-width: 679px) {" +
   " #worksheet-text { display: none; }" +
   " #worksheet-items { display: block; }" +
