@@ -118,9 +118,9 @@ std::optional<OutputFormat> readOutputFormat(std::optional<std::string_view> val
     const std::optional<OutputFormat> format = outputFormatNamed(*value);
     if (!format) {
         std::fprintf(stderr,
-                     "brisalven: unknown output format '%.*s'; use transcript, worksheet, json, "
+                     "brisalven: unknown output format '%s'; use transcript, worksheet, json, "
                      "csv or html\n",
-                     static_cast<int>(value->size()), value->data());
+                     visibleText(*value).c_str());
     }
     return format;
 }
@@ -189,9 +189,11 @@ CommandLine readCommandLine(int argc, char** argv) {
             line.encoding = *name;
         } else {
             if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-                std::fprintf(stderr, "brisalven: unrecognized option '%s'\n", argv[i]);
+                std::fprintf(stderr, "brisalven: unrecognized option '%s'\n",
+                             visibleText(argument).c_str());
             } else {
-                std::fprintf(stderr, "brisalven: unexpected argument '%s'\n", argv[i]);
+                std::fprintf(stderr, "brisalven: unexpected argument '%s'\n",
+                             visibleText(argument).c_str());
             }
             std::fputs(HelpHint, stderr);
             return {Request::Wrong};
