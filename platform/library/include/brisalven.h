@@ -87,8 +87,8 @@ typedef int (*brisalven_record_callback)(void* context, const char* record, size
  * first character that is not blank is "{": the JSON Lines of `brisalven --rooms
  * --output=json`, or worksheets as `brisalven --output=json` writes them), as `brisalven
  * --rooms` runs a file named `name` (a NUL-terminated text, which the messages name; null for
- * "text"); `format` is a brisalven_format. The result's status is the batch's; its message tells the
- * problems as the command tells them on standard error, one a line: those of the header with
+ * "text"); `format` is a brisalven_format. The result's status is the batch's; its message tells
+ * the problems as the command tells them on standard error, one a line: those of the header with
  * BRISALVEN_BAD_ROOMS. */
 brisalven_code brisalven_rooms(const char* text, size_t length, const char* name, int format,
                                brisalven_record_callback callback, void* context,
