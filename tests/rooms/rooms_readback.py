@@ -25,9 +25,12 @@ import subprocess
 import sys
 import tempfile
 
+import jsonschema
+
 from room_entries import ENTRIES
 
 failures = 0
+DOCS = ""
 
 
 def check(condition, message):
@@ -241,6 +244,21 @@ def check_check(brisalven, out_csv, jsonl, directory, label):
           differs[0], f"{label}: --check of a changed JSON told {differs}")
     statuses = [json.loads(line)["status"] for line in result.stdout.decode().splitlines()]
     check(statuses.count("differs") == 1, f"{label}: {statuses.count('differs')} marked differs")
+    check_schema(result.stdout, f"{label}: --check's JSON Lines")
+
+
+def check_schema(output, label):
+    """Every line valid by docs/rooms.schema.json (the worksheets are rooms_outputs.py's)."""
+    with open(os.path.join(DOCS, "rooms.schema.json")) as f:
+        schema = json.load(f)
+    schema["oneOf"][0]["properties"]["worksheet"] = {"type": "object"}
+    validator = jsonschema.Draft202012Validator(schema)
+    for number, line in enumerate(output.decode().splitlines(), 1):
+        try:
+            validator.validate(json.loads(line))
+        except jsonschema.ValidationError as error:
+            check(False, f"{label}, line {number}: {error.message}")
+            return
 
 
 def check_printed_digits(brisalven, directory):
@@ -273,6 +291,8 @@ def check_command_line(brisalven, house, directory):
     check(result.returncode == 0, f"--carry: status {result.returncode} {result.stderr}")
     check(result.stdout.decode().splitlines()[1].startswith("Hall,\"north, cold\",300,"),
           f"--carry: {result.stdout.decode().splitlines()[1][:40]}")
+    check_schema(run(brisalven, f"--rooms={carried}", "--carry=notes", "--output=json").stdout,
+                 "--carry's JSON Lines")
     for arguments, message in (
             (["--check"], "brisalven: --carry and --check read the file of --rooms"),
             (["--carry=notes"], "brisalven: --carry and --check read the file of --rooms"),
@@ -293,6 +313,8 @@ def main():
     parser.add_argument("--brisalven", required=True)
     parser.add_argument("--docs", required=True)
     args = parser.parse_args()
+    global DOCS
+    DOCS = args.docs
     brisalven = os.path.abspath(args.brisalven)
     example = os.path.join(args.docs, "house.csv")
     with tempfile.TemporaryDirectory() as directory:
