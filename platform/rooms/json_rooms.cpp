@@ -228,7 +228,10 @@ bool JsonRoomsParser::takeLine(CsvRecord& record) {
     return true;
 }
 
-void JsonRoomsParser::readDocument(std::string_view text, std::size_t line, CsvRecord& record) {
+void JsonRoomsParser::readDocument(std::string_view document, std::size_t line, CsvRecord& record) {
+    // The record's bytes, which outlive the line or the document they were read into.
+    raw_.assign(document);
+    const std::string_view text = raw_;
     record = CsvRecord{};
     record.line = line;
     texts_.assign(ColumnCount + carried_.size(), {});

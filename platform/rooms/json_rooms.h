@@ -46,6 +46,7 @@ class JsonRoomsParser {
     std::size_t documentLine_ = 0;
     bool inDocument_ = false;
     std::vector<std::string> texts_;
+    std::string raw_;  // the last document's text, the record's `raw`
 };
 
 }  // namespace brisalven
