@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -10,11 +11,23 @@
 
 namespace brisalven {
 
-std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
-    JsonWriter json{{}, layout == JsonLayout::Indented};
+namespace {
+
+// The worksheet's numbers as JSON lays them out: the text before each number (its key, and the
+// objects of the keyed fields opened and closed), and the writer's state after the last one.
+// The same for every worksheet, so made once a layout.
+struct FieldLayout {
+    std::array<std::string, WorksheetFieldCount> before;
+    std::string after;  // the last keyed field's object closed
+    int depth = 0;
+};
+
+FieldLayout fieldLayout(bool indented) {
+    FieldLayout layout;
+    JsonWriter json{{}, indented};
     json.open('{');
-    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
     std::string_view group;  // the keyed field whose object is open
+    std::size_t from = 0;
     for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
         const std::string_view key = WorksheetKeys[i];
         const std::size_t dot = key.find('.');
@@ -33,23 +46,113 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
         } else {
             json.key(name);
         }
-        json.number(values[i]);
+        layout.before[i] = json.out.substr(from);
+        json.raw("0");  // a number's place
+        from = json.out.size();
     }
     if (!group.empty()) json.close('}');
+    layout.after = json.out.substr(from);
+    layout.depth = json.depth;
+    return layout;
+}
+
+// An answer's object opened, up to its typed text.
+void openAnswer(JsonWriter& json, std::string_view key, std::string_view prompt) {
+    json.open('{');
+    json.key("key");
+    json.text(key);
+    json.key("prompt");
+    json.text(prompt);
+    json.key("typed");
+}
+
+// The same for the answers the questionnaire asks: each entry's opening (openAnswer with its
+// key and prompt, in the answers' array), and the value's key.
+struct AnswerLayout {
+    std::array<std::string, EntryCount> lead;
+    std::string value;
+    // The worksheet's field of each entry's key (WorksheetFieldCount for none), whose number
+    // an answer often is.
+    std::array<std::size_t, EntryCount> field;
+};
+
+// Texts compared, at once where they are the same characters.
+bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.data() == b.data() || a == b);
+}
+
+AnswerLayout answerLayout(bool indented) {
+    constexpr int ArrayDepth = 2;  // the worksheet's object, then its answers
+    AnswerLayout layout;
+    for (std::size_t entry = 0; entry < EntryCount; ++entry) {
+        JsonWriter json{{}, indented, ArrayDepth, false};
+        openAnswer(json, Entries[entry].key, Entries[entry].prompt);
+        layout.lead[entry] = json.out;
+        layout.field[entry] = static_cast<std::size_t>(
+            std::find(WorksheetKeys.begin(), WorksheetKeys.end(), Entries[entry].key) -
+            WorksheetKeys.begin());
+        if (entry == 0) {
+            json.out.clear();
+            json.key("value");
+            layout.value = json.out;
+        }
+    }
+    return layout;
+}
+
+}  // namespace
+
+void appendWorksheetJson(std::string& out, const Worksheet& w, JsonLayout layout) {
+    static const FieldLayout indentedFields = fieldLayout(true);
+    static const FieldLayout oneLineFields = fieldLayout(false);
+    static const AnswerLayout indentedAnswers = answerLayout(true);
+    static const AnswerLayout oneLineAnswers = answerLayout(false);
+    const FieldLayout& fields = layout == JsonLayout::Indented ? indentedFields : oneLineFields;
+    JsonWriter json{{}, layout == JsonLayout::Indented};
+    // Written in place at the end of `out`.
+    json.out.swap(out);
+    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
+    // Where each number's text is, for an answer that holds the same number.
+    std::array<std::size_t, WorksheetFieldCount> numberAt;
+    std::array<std::size_t, WorksheetFieldCount> numberEnd;
+    for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
+        json.raw(fields.before[i]);
+        numberAt[i] = json.out.size();
+        json.number(values[i]);
+        numberEnd[i] = json.out.size();
+    }
+    json.raw(fields.after);
+    json.depth = fields.depth;
+    json.first = false;
 
     json.key("answers");
     json.open('[');
+    const AnswerLayout& answers = layout == JsonLayout::Indented ? indentedAnswers : oneLineAnswers;
     for (const WorksheetAnswer& answer : w.answers) {
         json.item();
-        json.open('{');
-        json.key("key");
-        json.text(answer.key);
-        json.key("prompt");
-        json.text(answer.prompt);
-        json.key("typed");
+        const std::size_t entry = entryIndex(answer.entry);
+        const bool asked = entry < EntryCount && sameText(answer.key, Entries[entry].key) &&
+                           sameText(answer.prompt, Entries[entry].prompt);
+        if (asked) {
+            json.raw(answers.lead[entry]);
+            ++json.depth;
+            json.first = false;
+        } else {
+            openAnswer(json, answer.key, answer.prompt);
+        }
         json.text(answer.typed);
-        json.key("value");
-        json.number(answer.value);
+        json.raw(answers.value);
+        const std::size_t field = asked ? answers.field[entry] : WorksheetFieldCount;
+        if (field < WorksheetFieldCount && values[field] == answer.value) {
+            const std::size_t at = numberAt[field];
+            // Through a copy: the text is the string's own.
+            std::array<char, NumberTextRoom> number;
+            const std::size_t size = numberEnd[field] - at;
+            json.out.copy(number.data(), size, at);
+            json.raw(std::string_view(number.data(), size));
+        } else {
+            json.number(answer.value);
+        }
         json.close('}');
     }
     json.close(']');
@@ -69,7 +172,13 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
     json.close('}');
     json.close('}');
     if (json.indented) json.out += '\n';
-    return json.out;
+    json.out.swap(out);
+}
+
+std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
+    std::string json;
+    appendWorksheetJson(json, w, layout);
+    return json;
 }
 
 std::string worksheetCsvHeader() {

@@ -196,6 +196,7 @@ std::string_view endKindName(EndKind kind);  // "done", "break", "error"
 // "end.message".
 std::string worksheetText(const Worksheet& worksheet);
 std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLayout::Indented);
+void appendWorksheetJson(std::string& out, const Worksheet& worksheet, JsonLayout layout);
 std::string worksheetCsvHeader();
 std::string worksheetCsvRow(const Worksheet& worksheet);
 void appendWorksheetCsvRow(std::string& out, const Worksheet& worksheet);

@@ -455,7 +455,9 @@ class Records {
                 } else {
                     appendJsonText(text, room.message);
                 }
-                text += ",\"worksheet\":" + worksheetJson(w, JsonLayout::OneLine) + "}\n";
+                text += ",\"worksheet\":";
+                appendWorksheetJson(text, w, JsonLayout::OneLine);
+                text += "}\n";
                 if (terminal_) escapeBidirectionalInJson(text, start);
                 break;
             }
