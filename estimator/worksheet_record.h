@@ -195,6 +195,7 @@ std::string_view endKindName(EndKind kind);  // "done", "break", "error"
 // ended by "\r\n"; the header is worksheetFields' keys then "end.status", "end.kind",
 // "end.message".
 std::string worksheetText(const Worksheet& worksheet);
+void appendWorksheetText(std::string& out, const Worksheet& worksheet);
 std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLayout::Indented);
 void appendWorksheetJson(std::string& out, const Worksheet& worksheet, JsonLayout layout);
 std::string worksheetCsvHeader();

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -28,24 +30,35 @@ constexpr std::string_view Heading =
 constexpr std::string_view Rule =
     "-------------------------------------------------------------------------------\n";
 
-// A printed number without the blank of its sign column.
-std::string printed(Single value) {
-    std::string text = formatNumber(value);
-    if (text[0] == ' ') text.erase(0, 1);
-    return text;
-}
+// A printed number without the blank of its sign column, in a buffer of its own.
+struct Printed {
+    std::array<char, NumberTextRoom> text;
+    char* end;
+
+    explicit Printed(Single value) : end(formatNumberInto(value, text.data())) {}
+    operator std::string_view() const {
+        const char* start = text[0] == ' ' ? text.data() + 1 : text.data();
+        return {start, static_cast<std::size_t>(end - start)};
+    }
+};
 
 // A row being filled: blanks, with each column's text put in its place.
 struct TextRow {
-    std::string cells = std::string(GainEnd, ' ');
+    std::array<char, GainEnd> cells = [] {
+        std::array<char, GainEnd> blanks;
+        blanks.fill(' ');
+        return blanks;
+    }();
 
-    void left(std::size_t start, std::string_view text) { cells.replace(start, text.size(), text); }
+    void left(std::size_t start, std::string_view text) {
+        text.copy(cells.data() + start, std::min(text.size(), GainEnd - start));
+    }
     void right(std::size_t end, std::string_view text) {
-        cells.replace(end - text.size(), text.size(), text);
+        text.copy(cells.data() + end - text.size(), text.size());
     }
     void appendTo(std::string& text) {
-        cells.erase(cells.find_last_not_of(' ') + 1);
-        text += cells;
+        const std::string_view row(cells.data(), cells.size());
+        text += row.substr(0, row.find_last_not_of(' ') + 1);
         text += '\n';
     }
 };
@@ -87,7 +100,13 @@ void appendEnd(std::string& text, const WorksheetEnd& end) {
 }  // namespace
 
 std::string worksheetText(const Worksheet& w) {
-    std::string text(Heading);
+    std::string text;
+    appendWorksheetText(text, w);
+    return text;
+}
+
+void appendWorksheetText(std::string& text, const Worksheet& w) {
+    text += Heading;
     text += Rule;
     for (const WorksheetRow& row : w.rows) {
         if (row.kind == RowKind::Heading) {
@@ -98,7 +117,7 @@ std::string worksheetText(const Worksheet& w) {
         TextRow line;
         if (row.kind == RowKind::Sum) {
             line.left(0, row.words);
-            line.right(GainEnd, printed(*row.value));
+            line.right(GainEnd, Printed(*row.value));
             line.appendTo(text);
             continue;
         }
@@ -110,20 +129,19 @@ std::string worksheetText(const Worksheet& w) {
             typed = typedShown(answer.typed);
             typedBelow = typed.size() > TypedEnd - WordsEnd - 1;
             line.right(TypedEnd, typedBelow ? "(below)" : typed);
-            line.right(ReadEnd, printed(answer.value));
+            line.right(ReadEnd, Printed(answer.value));
         }
         if (row.factorShown == FactorShown::None) {
             line.right(FactorEnd, "none");
         } else if (row.factorShown != FactorShown::Absent) {
-            line.right(FactorEnd, printed(row.factor));
+            line.right(FactorEnd, Printed(row.factor));
         }
-        if (row.value) line.right(GainEnd, printed(*row.value));
+        if (row.value) line.right(GainEnd, Printed(*row.value));
         line.appendTo(text);
         if (typedBelow) appendTypedBelow(text, w.answers[*row.answer].typed);
     }
     text += Rule;
     appendEnd(text, w.end);
-    return text;
 }
 
 }  // namespace brisalven

@@ -466,7 +466,7 @@ class Records {
                 text += room.name.empty() ? std::string("(no name)") : visibleText(room.name);
                 text += ", " + std::string(file) + " line " + std::to_string(line) + "\n";
                 if (!room.message.empty()) text += room.message + "\n";
-                text += worksheetText(w);
+                appendWorksheetText(text, w);
                 text += "\n";
                 break;
         }
