@@ -50,6 +50,10 @@ constexpr const char* UsageText =
     "                       house's total\n"
     "      --encoding=NAME  the encoding of the file of --rooms, as iconv names it\n"
     "                       (CP1252, LATIN1, UTF-16...); UTF-8 unless told\n"
+    "      --columns=LIST   the columns of the csv or json records of --rooms: names\n"
+    "                       as the csv header has them, separated by commas, or the\n"
+    "                       groups summary (room, its results, status, message),\n"
+    "                       answers and all (the default)\n"
     "\n"
     "Exit status: 0 after the result lines, 2 for a wrong command line, 3 after an error\n"
     "such as Overflow or a break, 4 when the output could not be written, 128 plus the\n"
@@ -67,10 +71,12 @@ struct CommandLine {
     bool outputGiven = false;
     std::optional<std::string_view> rooms{};  // the file of --rooms
     std::string_view encoding{};              // of the file of --rooms; empty for UTF-8
+    std::optional<RoomsColumns> columns{};    // of --columns; all where not given
 };
 
 constexpr std::string_view OutputOption = "--output";
 constexpr std::string_view RoomsOption = "--rooms";
+constexpr std::string_view ColumnsOption = "--columns";
 constexpr std::string_view EncodingOption = "--encoding";
 
 // Whether `argument` is `option` alone or `option=VALUE`.
@@ -154,6 +160,15 @@ CommandLine readCommandLine(int argc, char** argv) {
                 std::fputs(HelpHint, stderr);
                 return {Request::Wrong};
             }
+        } else if (!optionsEnded && isOption(argument, ColumnsOption)) {
+            const std::optional<std::string_view> list = optionValue(ColumnsOption, argc, argv, i);
+            std::string problem;
+            line.columns = roomsColumnsNamed(list.value_or(""), problem);
+            if (!line.columns) {
+                std::fprintf(stderr, "brisalven: %s\n", problem.c_str());
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
         } else if (!optionsEnded && isOption(argument, EncodingOption)) {
             const std::optional<std::string_view> name = optionValue(EncodingOption, argc, argv, i);
             if (!name || name->empty() || !encodingKnown(*name)) {
@@ -184,6 +199,13 @@ CommandLine readCommandLine(int argc, char** argv) {
         std::fputs(HelpHint, stderr);
         return {Request::Wrong};
     }
+    if (line.columns && (!line.rooms || line.output == OutputFormat::Worksheet)) {
+        std::fputs(
+            "brisalven: --columns chooses the columns of the csv or json output of --rooms\n",
+            stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
+    }
     if (line.rooms && line.outputGiven && line.output == OutputFormat::Transcript) {
         std::fputs("brisalven: --rooms writes csv, json or worksheet, not a transcript\n", stderr);
         std::fputs(HelpHint, stderr);
@@ -198,7 +220,8 @@ int runRoomsCommand(const CommandLine& command) {
     if (command.output == OutputFormat::Json) format = RoomsFormat::Json;
     if (command.output == OutputFormat::Worksheet) format = RoomsFormat::Worksheet;
     try {
-        return runRooms(*command.rooms, format, stdout, command.encoding);
+        return runRooms(*command.rooms, format, stdout, command.encoding,
+                        command.columns ? &*command.columns : nullptr);
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     } catch (const RoomsStopped& stopped) {
