@@ -50,14 +50,19 @@ struct TextRow {
         return blanks;
     }();
 
+    std::size_t used = 0;  // blanks behind it, every one
+
     void left(std::size_t start, std::string_view text) {
-        text.copy(cells.data() + start, std::min(text.size(), GainEnd - start));
+        const std::size_t size = std::min(text.size(), GainEnd - start);
+        text.copy(cells.data() + start, size);
+        used = std::max(used, start + size);
     }
     void right(std::size_t end, std::string_view text) {
         text.copy(cells.data() + end - text.size(), text.size());
+        used = std::max(used, end);
     }
     void appendTo(std::string& text) {
-        const std::string_view row(cells.data(), cells.size());
+        const std::string_view row(cells.data(), used);
         text += row.substr(0, row.find_last_not_of(' ') + 1);
         text += '\n';
     }
