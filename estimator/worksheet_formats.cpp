@@ -20,6 +20,7 @@ struct FieldLayout {
     std::array<std::string, WorksheetFieldCount> before;
     std::string after;  // the last keyed field's object closed
     int depth = 0;
+    std::size_t room = 0;  // the longest the numbers' part can be
 };
 
 FieldLayout fieldLayout(bool indented) {
@@ -53,6 +54,8 @@ FieldLayout fieldLayout(bool indented) {
     if (!group.empty()) json.close('}');
     layout.after = json.out.substr(from);
     layout.depth = json.depth;
+    // formatNumberInto may write its whole room behind the last number.
+    layout.room = json.out.size() + WorksheetFieldCount * NumberTextRoom;
     return layout;
 }
 
@@ -115,13 +118,20 @@ void appendWorksheetJson(std::string& out, const Worksheet& w, JsonLayout layout
     // Where each number's text is, for an answer that holds the same number.
     std::array<std::size_t, WorksheetFieldCount> numberAt;
     std::array<std::size_t, WorksheetFieldCount> numberEnd;
+    // The numbers' part written by pointer into room made for its longest: one string
+    // operation instead of two a number.
+    std::string& text = json.out;
+    const std::size_t start = text.size();
+    text.resize(start + fields.room);
+    char* at = text.data() + start;
     for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
-        json.raw(fields.before[i]);
-        numberAt[i] = json.out.size();
-        json.number(values[i]);
-        numberEnd[i] = json.out.size();
+        at = std::copy(fields.before[i].begin(), fields.before[i].end(), at);
+        numberAt[i] = static_cast<std::size_t>(at - text.data());
+        at = formatNumberInto(values[i], at, NumberSpelling::Machine);
+        numberEnd[i] = static_cast<std::size_t>(at - text.data());
     }
-    json.raw(fields.after);
+    at = std::copy(fields.after.begin(), fields.after.end(), at);
+    text.resize(static_cast<std::size_t>(at - text.data()));
     json.depth = fields.depth;
     json.first = false;
 
