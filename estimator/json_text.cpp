@@ -19,6 +19,12 @@ constexpr std::array<bool, 256> PassesAsItIs = [] {
 
 }  // namespace
 
+bool isPlainJsonText(std::string_view text) {
+    for (const char c : text)
+        if (!PassesAsItIs[static_cast<std::uint8_t>(c)]) return false;
+    return true;
+}
+
 void appendJsonText(std::string& out, std::string_view text) {
     constexpr char Digits[] = "0123456789abcdef";
     out += '"';

@@ -140,9 +140,35 @@ void appendWorksheetJson(std::string& out, const Worksheet& w, JsonLayout layout
     const AnswerLayout& answers = layout == JsonLayout::Indented ? indentedAnswers : oneLineAnswers;
     for (const WorksheetAnswer& answer : w.answers) {
         json.item();
-        const std::size_t entry = entryIndex(answer.entry);
+        const std::size_t entry =
+            answer.entry.question < QuestionCount ? entryIndex(answer.entry) : EntryCount;
         const bool asked = entry < EntryCount && sameText(answer.key, Entries[entry].key) &&
                            sameText(answer.prompt, Entries[entry].prompt);
+        const std::size_t field = asked ? answers.field[entry] : WorksheetFieldCount;
+        const bool repeated = field < WorksheetFieldCount && values[field] == answer.value;
+        if (asked && isPlainJsonText(answer.typed)) {
+            // The common answer, from its opening to its value, by pointer as the numbers are.
+            const std::string& lead = answers.lead[entry];
+            const std::size_t from = text.size();
+            text.resize(from + lead.size() + answer.typed.size() + 2 + answers.value.size() +
+                        NumberTextRoom);
+            char* at = std::copy(lead.begin(), lead.end(), text.data() + from);
+            *at++ = '"';
+            at = std::copy(answer.typed.begin(), answer.typed.end(), at);
+            *at++ = '"';
+            at = std::copy(answers.value.begin(), answers.value.end(), at);
+            if (repeated) {
+                // Within the string's own room: the text copied lies before it.
+                at = std::copy(text.data() + numberAt[field], text.data() + numberEnd[field], at);
+            } else {
+                at = formatNumberInto(answer.value, at, NumberSpelling::Machine);
+            }
+            text.resize(static_cast<std::size_t>(at - text.data()));
+            ++json.depth;
+            json.first = false;
+            json.close('}');
+            continue;
+        }
         if (asked) {
             json.raw(answers.lead[entry]);
             ++json.depth;
@@ -152,14 +178,10 @@ void appendWorksheetJson(std::string& out, const Worksheet& w, JsonLayout layout
         }
         json.text(answer.typed);
         json.raw(answers.value);
-        const std::size_t field = asked ? answers.field[entry] : WorksheetFieldCount;
-        if (field < WorksheetFieldCount && values[field] == answer.value) {
-            const std::size_t at = numberAt[field];
-            // Through a copy: the text is the string's own.
-            std::array<char, NumberTextRoom> number;
-            const std::size_t size = numberEnd[field] - at;
-            json.out.copy(number.data(), size, at);
-            json.raw(std::string_view(number.data(), size));
+        if (repeated) {
+            const std::string number =
+                text.substr(numberAt[field], numberEnd[field] - numberAt[field]);
+            json.raw(number);
         } else {
             json.number(answer.value);
         }
