@@ -13,22 +13,11 @@ namespace brisalven {
 
 namespace {
 
-// The worksheet's numbers as JSON lays them out: the text before each number (its key, and the
-// objects of the keyed fields opened and closed), and the writer's state after the last one.
-// The same for every worksheet, so made once a layout.
-struct FieldLayout {
-    std::array<std::string, WorksheetFieldCount> before;
-    std::string after;  // the last keyed field's object closed
-    int depth = 0;
-    std::size_t room = 0;  // the longest the numbers' part can be
-};
-
-FieldLayout fieldLayout(bool indented) {
-    FieldLayout layout;
-    JsonWriter json{{}, indented};
-    json.open('{');
+// The worksheet's numbers as JSON lays them out, each written by `number(i)`: the keyed fields
+// (sunArea.NE ...) in an object of their name.
+template <typename Number>
+void writeFields(JsonWriter& json, Number number) {
     std::string_view group;  // the keyed field whose object is open
-    std::size_t from = 0;
     for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
         const std::string_view key = WorksheetKeys[i];
         const std::size_t dot = key.find('.');
@@ -47,16 +36,9 @@ FieldLayout fieldLayout(bool indented) {
         } else {
             json.key(name);
         }
-        layout.before[i] = json.out.substr(from);
-        json.raw("0");  // a number's place
-        from = json.out.size();
+        number(i);
     }
     if (!group.empty()) json.close('}');
-    layout.after = json.out.substr(from);
-    layout.depth = json.depth;
-    // formatNumberInto may write its whole room behind the last number.
-    layout.room = json.out.size() + WorksheetFieldCount * NumberTextRoom;
-    return layout;
 }
 
 // An answer's object opened, up to its typed text.
@@ -69,148 +51,155 @@ void openAnswer(JsonWriter& json, std::string_view key, std::string_view prompt)
     json.key("typed");
 }
 
-// The same for the answers the questionnaire asks: each entry's opening (openAnswer with its
-// key and prompt, in the answers' array), and the value's key.
-struct AnswerLayout {
-    std::array<std::string, EntryCount> lead;
-    std::string value;
-    // The worksheet's field of each entry's key (WorksheetFieldCount for none), whose number
-    // an answer often is.
+void writeAnswer(JsonWriter& json, const WorksheetAnswer& answer) {
+    json.item();
+    openAnswer(json, answer.key, answer.prompt);
+    json.text(answer.typed);
+    json.key("value");
+    json.number(answer.value);
+    json.close('}');
+}
+
+// The end's object and the document's close.
+void writeEnd(JsonWriter& json, const WorksheetEnd& end) {
+    json.key("end");
+    json.open('{');
+    json.key("status");
+    json.raw(decimalText(end.status));
+    json.key("kind");
+    json.text(endKindName(end.kind));
+    json.key("message");
+    if (end.kind == EndKind::Done) {
+        json.raw("null");
+    } else {
+        json.text(end.message);
+    }
+    json.close('}');
+    json.close('}');
+}
+
+// For the one-line JSON of a batch, what is the same in every worksheet, made once: the text
+// before each number and after the last; each entry's answer opened (openAnswer with its key
+// and prompt), and the value's key; and the worksheet's field of each entry's key
+// (WorksheetFieldCount for none), whose number an answer often is.
+struct LineLayout {
+    std::array<std::string, WorksheetFieldCount> beforeNumber;
+    std::string afterNumbers;     // the last keyed field's object closed, the answers' opened
+    std::size_t numbersRoom = 0;  // the longest the numbers' part can be
+    std::array<std::string, EntryCount> answerLead;
+    std::string valueKey;
     std::array<std::size_t, EntryCount> field;
 };
+
+LineLayout lineLayout() {
+    LineLayout layout;
+    JsonWriter json{{}, false};
+    json.open('{');
+    std::size_t from = 0;
+    writeFields(json, [&](std::size_t i) {
+        layout.beforeNumber[i] = json.out.substr(from);
+        json.raw("0");  // a number's place
+        from = json.out.size();
+    });
+    json.key("answers");
+    json.open('[');
+    layout.afterNumbers = json.out.substr(from);
+    // formatNumberInto may write its whole room behind the last number.
+    layout.numbersRoom = json.out.size() + WorksheetFieldCount * NumberTextRoom;
+    for (std::size_t entry = 0; entry < EntryCount; ++entry) {
+        JsonWriter answer{{}, false, json.depth, false};
+        openAnswer(answer, Entries[entry].key, Entries[entry].prompt);
+        layout.answerLead[entry] = answer.out;
+        answer.out.clear();
+        answer.key("value");
+        layout.valueKey = answer.out;
+        layout.field[entry] = static_cast<std::size_t>(
+            std::find(WorksheetKeys.begin(), WorksheetKeys.end(), Entries[entry].key) -
+            WorksheetKeys.begin());
+    }
+    return layout;
+}
 
 // Texts compared, at once where they are the same characters.
 bool sameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.data() == b.data() || a == b);
 }
 
-AnswerLayout answerLayout(bool indented) {
-    constexpr int ArrayDepth = 2;  // the worksheet's object, then its answers
-    AnswerLayout layout;
-    for (std::size_t entry = 0; entry < EntryCount; ++entry) {
-        JsonWriter json{{}, indented, ArrayDepth, false};
-        openAnswer(json, Entries[entry].key, Entries[entry].prompt);
-        layout.lead[entry] = json.out;
-        layout.field[entry] = static_cast<std::size_t>(
-            std::find(WorksheetKeys.begin(), WorksheetKeys.end(), Entries[entry].key) -
-            WorksheetKeys.begin());
-        if (entry == 0) {
-            json.out.clear();
-            json.key("value");
-            layout.value = json.out;
-        }
-    }
-    return layout;
-}
-
 }  // namespace
 
-void appendWorksheetJson(std::string& out, const Worksheet& w, JsonLayout layout) {
-    static const FieldLayout indentedFields = fieldLayout(true);
-    static const FieldLayout oneLineFields = fieldLayout(false);
-    static const AnswerLayout indentedAnswers = answerLayout(true);
-    static const AnswerLayout oneLineAnswers = answerLayout(false);
-    const FieldLayout& fields = layout == JsonLayout::Indented ? indentedFields : oneLineFields;
+std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
     JsonWriter json{{}, layout == JsonLayout::Indented};
+    json.open('{');
+    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
+    writeFields(json, [&](std::size_t i) { json.number(values[i]); });
+    json.key("answers");
+    json.open('[');
+    for (const WorksheetAnswer& answer : w.answers) writeAnswer(json, answer);
+    json.close(']');
+    writeEnd(json, w.end);
+    if (json.indented) json.out += '\n';
+    return json.out;
+}
+
+void appendWorksheetJsonLine(std::string& out, const Worksheet& w) {
+    static const LineLayout layout = lineLayout();
+    JsonWriter json{{}, false};
     // Written in place at the end of `out`.
     json.out.swap(out);
+    std::string& text = json.out;
     const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
-    // Where each number's text is, for an answer that holds the same number.
+    // The numbers' part by pointer, into room made for its longest: one string operation
+    // instead of two a number. Where each number's text is, for an answer of the same number.
     std::array<std::size_t, WorksheetFieldCount> numberAt;
     std::array<std::size_t, WorksheetFieldCount> numberEnd;
-    // The numbers' part written by pointer into room made for its longest: one string
-    // operation instead of two a number.
-    std::string& text = json.out;
     const std::size_t start = text.size();
-    text.resize(start + fields.room);
+    text.resize(start + layout.numbersRoom);
     char* at = text.data() + start;
     for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
-        at = std::copy(fields.before[i].begin(), fields.before[i].end(), at);
+        at = std::copy(layout.beforeNumber[i].begin(), layout.beforeNumber[i].end(), at);
         numberAt[i] = static_cast<std::size_t>(at - text.data());
         at = formatNumberInto(values[i], at, NumberSpelling::Machine);
         numberEnd[i] = static_cast<std::size_t>(at - text.data());
     }
-    at = std::copy(fields.after.begin(), fields.after.end(), at);
+    at = std::copy(layout.afterNumbers.begin(), layout.afterNumbers.end(), at);
     text.resize(static_cast<std::size_t>(at - text.data()));
-    json.depth = fields.depth;
-    json.first = false;
+    json.depth = 2;  // in the answers' array
+    json.first = true;
 
-    json.key("answers");
-    json.open('[');
-    const AnswerLayout& answers = layout == JsonLayout::Indented ? indentedAnswers : oneLineAnswers;
     for (const WorksheetAnswer& answer : w.answers) {
-        json.item();
         const std::size_t entry =
             answer.entry.question < QuestionCount ? entryIndex(answer.entry) : EntryCount;
-        const bool asked = entry < EntryCount && sameText(answer.key, Entries[entry].key) &&
-                           sameText(answer.prompt, Entries[entry].prompt);
-        const std::size_t field = asked ? answers.field[entry] : WorksheetFieldCount;
-        const bool repeated = field < WorksheetFieldCount && values[field] == answer.value;
-        if (asked && isPlainJsonText(answer.typed)) {
-            // The common answer, from its opening to its value, by pointer as the numbers are.
-            const std::string& lead = answers.lead[entry];
-            const std::size_t from = text.size();
-            text.resize(from + lead.size() + answer.typed.size() + 2 + answers.value.size() +
-                        NumberTextRoom);
-            char* at = std::copy(lead.begin(), lead.end(), text.data() + from);
-            *at++ = '"';
-            at = std::copy(answer.typed.begin(), answer.typed.end(), at);
-            *at++ = '"';
-            at = std::copy(answers.value.begin(), answers.value.end(), at);
-            if (repeated) {
-                // Within the string's own room: the text copied lies before it.
-                at = std::copy(text.data() + numberAt[field], text.data() + numberEnd[field], at);
-            } else {
-                at = formatNumberInto(answer.value, at, NumberSpelling::Machine);
-            }
-            text.resize(static_cast<std::size_t>(at - text.data()));
-            ++json.depth;
-            json.first = false;
-            json.close('}');
+        if (entry == EntryCount || !sameText(answer.key, Entries[entry].key) ||
+            !sameText(answer.prompt, Entries[entry].prompt) || !isPlainJsonText(answer.typed)) {
+            writeAnswer(json, answer);
             continue;
         }
-        if (asked) {
-            json.raw(answers.lead[entry]);
-            ++json.depth;
-            json.first = false;
+        // An answer the questionnaire asked, of plain typed text: by pointer too.
+        json.item();
+        const std::string& lead = layout.answerLead[entry];
+        const std::size_t from = text.size();
+        text.resize(from + lead.size() + answer.typed.size() + 2 + layout.valueKey.size() +
+                    NumberTextRoom);
+        at = std::copy(lead.begin(), lead.end(), text.data() + from);
+        *at++ = '"';
+        at = std::copy(answer.typed.begin(), answer.typed.end(), at);
+        *at++ = '"';
+        at = std::copy(layout.valueKey.begin(), layout.valueKey.end(), at);
+        const std::size_t field = layout.field[entry];
+        if (field < WorksheetFieldCount && values[field] == answer.value) {
+            // The text copied lies before `from`, within the string's own room.
+            at = std::copy(text.data() + numberAt[field], text.data() + numberEnd[field], at);
         } else {
-            openAnswer(json, answer.key, answer.prompt);
+            at = formatNumberInto(answer.value, at, NumberSpelling::Machine);
         }
-        json.text(answer.typed);
-        json.raw(answers.value);
-        if (repeated) {
-            const std::string number =
-                text.substr(numberAt[field], numberEnd[field] - numberAt[field]);
-            json.raw(number);
-        } else {
-            json.number(answer.value);
-        }
+        text.resize(static_cast<std::size_t>(at - text.data()));
+        ++json.depth;  // as openAnswer leaves it
+        json.first = false;
         json.close('}');
     }
     json.close(']');
-
-    json.key("end");
-    json.open('{');
-    json.key("status");
-    json.raw(decimalText(w.end.status));
-    json.key("kind");
-    json.text(endKindName(w.end.kind));
-    json.key("message");
-    if (w.end.kind == EndKind::Done) {
-        json.raw("null");
-    } else {
-        json.text(w.end.message);
-    }
-    json.close('}');
-    json.close('}');
-    if (json.indented) json.out += '\n';
+    writeEnd(json, w.end);
     json.out.swap(out);
-}
-
-std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
-    std::string json;
-    appendWorksheetJson(json, w, layout);
-    return json;
 }
 
 std::string worksheetCsvHeader() {

@@ -197,7 +197,9 @@ std::string_view endKindName(EndKind kind);  // "done", "break", "error"
 std::string worksheetText(const Worksheet& worksheet);
 void appendWorksheetText(std::string& out, const Worksheet& worksheet);
 std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLayout::Indented);
-void appendWorksheetJson(std::string& out, const Worksheet& worksheet, JsonLayout layout);
+// worksheetJson(worksheet, JsonLayout::OneLine), appended to `out` in place: the batch's fast
+// way, its parts that every worksheet has made once.
+void appendWorksheetJsonLine(std::string& out, const Worksheet& worksheet);
 std::string worksheetCsvHeader();
 std::string worksheetCsvRow(const Worksheet& worksheet);
 void appendWorksheetCsvRow(std::string& out, const Worksheet& worksheet);

@@ -445,7 +445,7 @@ class Records {
                     appendJsonText(text, room.message);
                 }
                 text += ",\"worksheet\":";
-                appendWorksheetJson(text, w, JsonLayout::OneLine);
+                appendWorksheetJsonLine(text, w);
                 text += "}\n";
                 if (terminal_) escapeBidirectionalInJson(text, start);
                 break;
