@@ -61,6 +61,10 @@ constexpr const char* UsageText =
     "                       written unchanged in every record after the room's name\n"
     "      --check          with --rooms: compare every value the file holds that\n"
     "                       Brisalven computed with the value computed again\n"
+    "      --columns=LIST   the columns of the csv or json records of --rooms: names\n"
+    "                       as the csv header has them, separated by commas, or the\n"
+    "                       groups summary (room, its results, status, message),\n"
+    "                       answers and all (the default)\n"
     "\n"
     "Exit status: 0 after the result lines, 2 for a wrong command line, 3 after an error\n"
     "such as Overflow or a break, 4 when the output could not be written, 128 plus the\n"
@@ -82,11 +86,13 @@ struct CommandLine {
     std::string_view encoding{};              // of the file of --rooms; empty for UTF-8
     RoomsReading reading{};                   // --carry and --check
     bool readingGiven = false;
+    std::optional<RoomsColumns> columns{};  // of --columns; all where not given
 };
 
 constexpr std::string_view OutputOption = "--output";
 constexpr std::string_view RoomsOption = "--rooms";
 constexpr std::string_view LinkBaseOption = "--link-base";
+constexpr std::string_view ColumnsOption = "--columns";
 constexpr std::string_view EncodingOption = "--encoding";
 constexpr std::string_view CarryOption = "--carry";
 
@@ -222,6 +228,15 @@ CommandLine readCommandLine(int argc, char** argv) {
         } else if (!optionsEnded && argument == "--check") {
             line.reading.check = true;
             line.readingGiven = true;
+        } else if (!optionsEnded && isOption(argument, ColumnsOption)) {
+            const std::optional<std::string_view> list = optionValue(ColumnsOption, argc, argv, i);
+            std::string problem;
+            line.columns = roomsColumnsNamed(list.value_or(""), problem);
+            if (!line.columns) {
+                std::fprintf(stderr, "brisalven: %s\n", problem.c_str());
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
         } else if (!optionsEnded && isOption(argument, EncodingOption)) {
             const std::optional<std::string_view> name = optionValue(EncodingOption, argc, argv, i);
             if (!name || name->empty() || !encodingKnown(*name)) {
@@ -259,6 +274,21 @@ CommandLine readCommandLine(int argc, char** argv) {
         std::fputs(HelpHint, stderr);
         return {Request::Wrong};
     }
+    if (line.columns && (!line.rooms || line.output == OutputFormat::Worksheet ||
+                         line.output == OutputFormat::Html)) {
+        std::fputs(
+            "brisalven: --columns chooses the columns of the csv or json output of --rooms\n",
+            stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
+    }
+    if (line.columns && !line.reading.carried.empty()) {
+        // The carried columns have no place among the chosen ones, which name only what
+        // Brisalven writes.
+        std::fputs("brisalven: --columns and --carry go one without the other\n", stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
+    }
     if (line.rooms && line.outputGiven && line.output == OutputFormat::Transcript) {
         std::fputs("brisalven: --rooms writes csv, json or worksheet, not a transcript\n", stderr);
         std::fputs(HelpHint, stderr);
@@ -288,7 +318,8 @@ int runRoomsCommand(const CommandLine& command) {
     const std::string date = reportDate();
     try {
         return runRooms(*command.rooms, format, stdout, command.encoding, command.reading,
-                        {BRISALVEN_VERSION, date, command.linkBase});
+                        {BRISALVEN_VERSION, date, command.linkBase},
+                        command.columns ? &*command.columns : nullptr);
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     } catch (const RoomsStopped& stopped) {

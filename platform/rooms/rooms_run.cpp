@@ -28,6 +28,7 @@
 #include "platform/rooms/room_console.h"
 #include "platform/rooms/room_layout.h"
 #include "platform/rooms/rooms_check.h"
+#include "platform/rooms/rooms_columns.h"
 
 namespace brisalven {
 
@@ -280,28 +281,6 @@ void appendNumber(std::string& text, Single value) {
     text.append(number, end + 1);
 }
 
-// The CSV's columns before the worksheet's: the room's totals, which the worksheet's columns
-// hold too, are not repeated there, so that every column has a name of its own.
-constexpr std::array<std::string_view, 6> LeadingColumns{"room",      "totalBtuPerHour", "tonnage",
-                                                         "kilowatts", "status",          "message"};
-constexpr bool isLeadingColumn(std::string_view key) {
-    return std::find(LeadingColumns.begin(), LeadingColumns.end(), key) != LeadingColumns.end();
-}
-// The worksheet's numbers that the leading columns repeat: the last ones, so that a row drops
-// them in one piece.
-constexpr std::size_t RepeatedFirst = [] {
-    std::size_t first = WorksheetFieldCount;
-    while (first > 0 && isLeadingColumn(WorksheetKeys[first - 1])) --first;
-    return first;
-}();
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < RepeatedFirst; ++i)
-            if (isLeadingColumn(WorksheetKeys[i])) return false;
-        return true;
-    }(),
-    "the worksheet's keys that the leading columns name are its last ones");
-
 // The worksheet's columns as its CSV row has them (appendWorksheetCsvRow), less the numbers
 // that the leading columns hold.
 void appendWorksheetColumns(std::string& text, const Worksheet& w) {
@@ -344,14 +323,21 @@ class Records {
   public:
     // `terminal`: the output is shown on a terminal, where no control read from the file may
     // reach it as one.
-    Records(RoomsFormat format, Output& output, bool terminal, const ReportContext& report)
-        : format_(format), output_(output), terminal_(terminal), report_(report) {}
+    // `chosen`: the columns written, all where there is none.
+    Records(RoomsFormat format, Output& output, bool terminal, const ReportContext& report,
+            const RoomsColumns* chosen)
+        : format_(format), output_(output), terminal_(terminal), report_(report), chosen_(chosen) {
+        // Every column chosen is the whole record, as without a choice.
+        if (chosen != nullptr && std::find(chosen->begin(), chosen->end(), false) == chosen->end())
+            chosen_ = nullptr;
+    }
 
     // The columns of --carry, after the room's name in every record.
     std::vector<std::string> carried;
 
     void header() {
         if (format_ != RoomsFormat::Csv) return;
+        if (chosen_ != nullptr) return chosenHeader();
         std::string line;
         for (const std::string_view name : LeadingColumns) {
             line += name;
@@ -375,6 +361,10 @@ class Records {
     void room(const Room& room, std::size_t line, std::string_view file) {
         const Worksheet& w = room.worksheet;
         std::string& text = output_.pending();
+        if (chosen_ != nullptr && format_ != RoomsFormat::Worksheet) {
+            chosenRoom(text, room, line);
+            return output_.added();
+        }
         switch (format_) {
             case RoomsFormat::Csv: {
                 appendCsvField(text, terminal_ ? visibleText(room.name) : std::string(room.name));
@@ -416,7 +406,9 @@ class Records {
                 } else {
                     appendJsonText(text, room.message);
                 }
-                text += ",\"worksheet\":" + worksheetJson(w, JsonLayout::OneLine) + "}\n";
+                text += ",\"worksheet\":";
+                appendWorksheetJsonLine(text, w);
+                text += "}\n";
                 if (terminal_) escapeBidirectionalInJson(text, start);
                 break;
             }
@@ -427,7 +419,7 @@ class Records {
                 for (std::size_t i = 0; i < carried.size(); ++i)
                     text += carried[i] + ": " + visibleText(room.carried[i]) + "\n";
                 if (!room.message.empty()) text += room.message + "\n";
-                text += worksheetText(w);
+                appendWorksheetText(text, w);
                 text += "\n";
                 break;
             case RoomsFormat::Html:
@@ -445,6 +437,8 @@ class Records {
         if (total) record.estimate.totalBtuPerHour = *total;
         const Worksheet w = makeWorksheet(std::move(record));  // its tonnage and kilowatts
         std::string text;
+        if (chosen_ != nullptr && format_ == RoomsFormat::Csv)
+            return output_.add(chosenHouse(total, w, message));
         switch (format_) {
             case RoomsFormat::Csv:
                 text = ",";
@@ -521,11 +515,123 @@ class Records {
             ReportHouse{total, house.tonnage, house.kilowatts, computed, failed, message});
     }
 
+    void chosenHeader() {
+        std::string line;
+        for (std::size_t column = 0; column < RoomsColumnCount; ++column) {
+            if (!(*chosen_)[column]) continue;
+            if (!line.empty()) line += ',';
+            line += RoomsColumnNames[column];
+        }
+        output_.add(line + "\r\n");
+    }
+
+    // The chosen columns of a room, and only their numbers formatted. In JSON, members named
+    // as the columns, after the room's line.
+    void chosenRoom(std::string& text, const Room& room, std::size_t line) {
+        const Worksheet& w = room.worksheet;
+        const bool json = format_ == RoomsFormat::Json;
+        const std::size_t start = text.size();
+        if (json) {
+            text += '{';
+            if ((*chosen_)[0]) {
+                text += "\"room\":";
+                appendJsonText(text, room.name);
+                text += ',';
+            }
+            text += "\"line\":";
+            text += std::to_string(line);
+        }
+        std::optional<std::array<Single, WorksheetFieldCount>> values;
+        bool first = true;
+        for (std::size_t column = json ? 1 : 0; column < RoomsColumnCount; ++column) {
+            if (!(*chosen_)[column]) continue;
+            if (json || !first) text += ',';
+            first = false;
+            if (json) {
+                appendJsonText(text, RoomsColumnNames[column]);
+                text += ':';
+            }
+            const auto number = [&](Single value) {
+                char digits[NumberTextRoom];
+                text.append(digits, formatNumberInto(value, digits, NumberSpelling::Machine));
+            };
+            const auto words = [&](std::string_view value) {
+                if (json) {
+                    appendJsonText(text, value);
+                } else {
+                    appendCsvField(text, value);
+                }
+            };
+            const auto orNull = [&](bool shown, std::string_view value) {
+                if (shown) return words(value);
+                if (json) text += "null";
+            };
+            switch (column) {
+                case 0:
+                    words(terminal_ ? visibleText(room.name) : std::string(room.name));
+                    break;
+                case 1:
+                case 2:
+                case 3: {
+                    const Single results[] = {w.estimate.totalBtuPerHour, w.tonnage, w.kilowatts};
+                    if (room.done) {
+                        number(results[column - 1]);
+                    } else if (json) {
+                        text += "null";
+                    }
+                    break;
+                }
+                case 4:
+                    words(room.differs ? "differs" : room.done ? "done" : "error");
+                    break;
+                case 5:
+                    orNull(!room.message.empty(), room.message);
+                    break;
+                case EndStatusColumn:
+                    text += std::to_string(w.end.status);
+                    break;
+                case EndStatusColumn + 1:
+                    words(endKindName(w.end.kind));
+                    break;
+                case EndStatusColumn + 2:
+                    // As the worksheet's own: none when the run was done.
+                    orNull(w.end.kind != EndKind::Done || !json, w.end.message);
+                    break;
+                default:
+                    if (!values) values = worksheetValues(w);
+                    number((*values)[column - FirstWorksheetColumn]);
+            }
+        }
+        if (json) {
+            text += "}\n";
+            if (terminal_) escapeBidirectionalInJson(text, start);
+        } else {
+            text += "\r\n";
+        }
+    }
+
+    std::string chosenHouse(std::optional<Single> total, const Worksheet& w,
+                            const std::string& message) {
+        std::string text;
+        bool first = true;
+        for (std::size_t column = 0; column < RoomsColumnCount; ++column) {
+            if (!(*chosen_)[column]) continue;
+            if (!first) text += ',';
+            first = false;
+            const Single results[] = {total.value_or(Single{}), w.tonnage, w.kilowatts};
+            if (column >= 1 && column <= 3 && total) text += machineNumber(results[column - 1]);
+            if (column == 4) text += "total";
+            if (column == 5) appendCsvField(text, message);
+        }
+        return text + "\r\n";
+    }
+
     RoomsFormat format_;
     Output& output_;
     bool terminal_;
     const ReportContext& report_;
     std::vector<KeptRoom> kept_;
+    const RoomsColumns* chosen_;
     std::size_t columns_ = 0;
 };
 
@@ -699,8 +805,8 @@ struct BatchEnd {
 BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format, Output& out,
                   bool onTerminal, const Complaints& complain, Progress* progress,
                   const volatile std::sig_atomic_t* stopRequested, const RoomsReading& reading,
-                  const ReportContext& report) {
-    Records records(format, out, onTerminal, report);
+                  const ReportContext& report, const RoomsColumns* chosen) {
+    Records records(format, out, onTerminal, report, chosen);
     records.carried = reading.carried;
     reader.jsonCarried = reading.carried;
     std::size_t differing = 0;                          // --check: the records that differ
@@ -831,7 +937,8 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format
 }  // namespace
 
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
-             std::string_view encoding, const RoomsReading& reading, const ReportContext& report) {
+             std::string_view encoding, const RoomsReading& reading, const ReportContext& report,
+             const RoomsColumns* chosen) {
     const Complaints complain;
     const bool standardInput = path == "-";
     // The file's name as every message shows it: a name may hold controls too.
@@ -851,7 +958,7 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
     Progress progress;
     const BatchEnd end =
         runBatch(file, reader, format, out, outputFd >= 0 && ::isatty(outputFd) != 0, complain,
-                 &progress, &stopSignal, reading, report);
+                 &progress, &stopSignal, reading, report, chosen);
     if (end.stopped) {
         const int signalNumber = stopSignal;
         progress.end(end.rooms);
@@ -869,7 +976,7 @@ int runRoomsText(std::string_view file, std::string_view text, RoomsFormat forma
     Output out(sink);
     CsvReader reader(text);
     const BatchEnd end = runBatch(visibleText(file), reader, format, out, false, complain, nullptr,
-                                  nullptr, reading, {});
+                                  nullptr, reading, {}, nullptr);
     return end.stopped ? RoomsSinkStoppedStatus : end.status;
 }
 

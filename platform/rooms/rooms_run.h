@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "estimator/report_html.h"
+#include "platform/rooms/rooms_columns.h"
 
 namespace brisalven {
 
@@ -52,10 +53,11 @@ struct RoomsStopped {
 // Returns RoomsAllDoneStatus, RoomsSomeFailedStatus, or RoomsFileErrorStatus for a file that
 // cannot be read or a header that does not name the answers (before any room). Throws
 // OutputFailed when the output cannot be written, RoomsStopped as above.
-// `report`: what an Html report says of itself.
+// `report`: what an Html report says of itself. `chosen`: the columns of the CSV or JSON
+// records (--columns), all where there is none.
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
              std::string_view encoding = {}, const RoomsReading& reading = {},
-             const ReportContext& report = {});
+             const ReportContext& report = {}, const RoomsColumns* chosen = nullptr);
 
 // Where a batch over text hands what it makes: each record whole as it is made (the CSV header
 // line, a room, the house row), in the bytes runRooms writes; and each problem as runRooms
