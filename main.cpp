@@ -317,9 +317,11 @@ int runRoomsCommand(const CommandLine& command) {
     if (command.output == OutputFormat::Html) format = RoomsFormat::Html;
     const std::string date = reportDate();
     try {
-        return runRooms(*command.rooms, format, stdout, command.encoding, command.reading,
-                        {BRISALVEN_VERSION, date, command.linkBase},
-                        command.columns ? &*command.columns : nullptr);
+        return runRooms(*command.rooms, format, stdout,
+                        {command.encoding,
+                         command.reading,
+                         {BRISALVEN_VERSION, date, command.linkBase},
+                         command.columns ? &*command.columns : nullptr});
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     } catch (const RoomsStopped& stopped) {

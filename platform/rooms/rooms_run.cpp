@@ -937,8 +937,7 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format
 }  // namespace
 
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
-             std::string_view encoding, const RoomsReading& reading, const ReportContext& report,
-             const RoomsColumns* chosen) {
+             const RoomsOptions& options) {
     const Complaints complain;
     const bool standardInput = path == "-";
     // The file's name as every message shows it: a name may hold controls too.
@@ -950,7 +949,7 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
     }
     FileCloser closer{fd};
     Output out(output);
-    CsvReader reader(fd, encoding);
+    CsvReader reader(fd, options.encoding);
     const StopSignals stopSignals;
     reader.stopRequested = &stopSignal;
     reader.stopSignals = StopSignals::signals();
@@ -958,7 +957,7 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
     Progress progress;
     const BatchEnd end =
         runBatch(file, reader, format, out, outputFd >= 0 && ::isatty(outputFd) != 0, complain,
-                 &progress, &stopSignal, reading, report, chosen);
+                 &progress, &stopSignal, options.reading, options.report, options.chosen);
     if (end.stopped) {
         const int signalNumber = stopSignal;
         progress.end(end.rooms);

@@ -32,6 +32,14 @@ struct RoomsReading {
     bool check = false;
 };
 
+// What a batch is told beside its file and its format.
+struct RoomsOptions {
+    std::string_view encoding;             // of the file; empty for UTF-8
+    RoomsReading reading;                  // --carry, --check
+    ReportContext report;                  // what an Html report says of itself
+    const RoomsColumns* chosen = nullptr;  // the columns of the CSV or JSON records; all if none
+};
+
 // The batch stopped by a signal (SIGINT, SIGTERM or SIGHUP) at a record's edge: the records
 // before it are written whole, the house row is not, and standard error says where it stopped.
 // The process is then to end as the signal ends it.
@@ -47,17 +55,14 @@ struct RoomsStopped {
 // "break") fails; a file whose first character that is not blank is "{" is JSON
 // (JsonRoomsParser), each document a room.
 // The file is UTF-8 (or UTF-16 with its byte order mark), or in `encoding` where one is given
-// (encodingKnown). Problems go to standard error as "brisalven: FILE:LINE:COLUMN: ..." and
-// into the failing row's message. Where `output` is a terminal, the rooms' names show their
-// controls visibly (visibleText); in a file or a pipe they stay as they are.
-// Returns RoomsAllDoneStatus, RoomsSomeFailedStatus, or RoomsFileErrorStatus for a file that
-// cannot be read or a header that does not name the answers (before any room). Throws
-// OutputFailed when the output cannot be written, RoomsStopped as above.
-// `report`: what an Html report says of itself. `chosen`: the columns of the CSV or JSON
-// records (--columns), all where there is none.
+// (options.encoding, encodingKnown). Problems go to standard error as "brisalven: FILE:LINE:COLUMN:
+// ..." and into the failing row's message. Where `output` is a terminal, the rooms' names show
+// their controls visibly (visibleText); in a file or a pipe they stay as they are. Returns
+// RoomsAllDoneStatus, RoomsSomeFailedStatus, or RoomsFileErrorStatus for a file that cannot be read
+// or a header that does not name the answers (before any room). Throws OutputFailed when the output
+// cannot be written, RoomsStopped as above.
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
-             std::string_view encoding = {}, const RoomsReading& reading = {},
-             const ReportContext& report = {}, const RoomsColumns* chosen = nullptr);
+             const RoomsOptions& options = {});
 
 // Where a batch over text hands what it makes: each record whole as it is made (the CSV header
 // line, a room, the house row), in the bytes runRooms writes; and each problem as runRooms

@@ -73,7 +73,7 @@ std::string batch(const std::string& path, RoomsFormat format, const RoomsColumn
     std::size_t size = 0;
     std::FILE* output = ::open_memstream(&buffer, &size);
     ::testing::internal::CaptureStderr();
-    runRooms(path, format, output, {}, {}, {}, chosen);
+    runRooms(path, format, output, {{}, {}, {}, chosen});
     ::testing::internal::GetCapturedStderr();
     std::fclose(output);
     std::string text(buffer, size);
