@@ -13,6 +13,7 @@
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
 #include "estimator/worksheet.h"
+#include "platform/common/cp437.h"
 #include "platform/common/visible_text.h"
 #include "platform/common/write_all.h"
 #include "platform/rooms/csv_reader.h"
@@ -50,11 +51,14 @@ constexpr const char* UsageText =
     "                       house's total\n"
     "      --encoding=NAME  the encoding of the file of --rooms, as iconv names it\n"
     "                       (CP1252, LATIN1, UTF-16...); UTF-8 unless told\n"
+    "      --strict         end the run at the first line that number entry refuses\n"
+    "                       (?Redo from start) instead of asking again\n"
     "\n"
     "Exit status: 0 after the result lines, 2 for a wrong command line, 3 after an error\n"
-    "such as Overflow or a break, 4 when the output could not be written, 128 plus the\n"
-    "signal's number after a signal that ended the run. With --rooms: 0 when every room\n"
-    "was computed, 1 when some failed, 2 for a wrong command line or file, 4 as above.\n"
+    "such as Overflow or a break, 4 when the output could not be written, 5 when --strict\n"
+    "ended the run at a refused line, 128 plus the signal's number after a signal that\n"
+    "ended the run. With --rooms: 0 when every room was computed, 1 when some failed, 2\n"
+    "for a wrong command line or file, 4 as above.\n"
     "The manual page brisalven(1) tells the questions, the keys and the number entry.\n";
 
 enum class Request { Run, Help, Version, Wrong };
@@ -67,6 +71,7 @@ struct CommandLine {
     bool outputGiven = false;
     std::optional<std::string_view> rooms{};  // the file of --rooms
     std::string_view encoding{};              // of the file of --rooms; empty for UTF-8
+    bool strict = false;                      // a refused line ends the run
 };
 
 constexpr std::string_view OutputOption = "--output";
@@ -154,6 +159,8 @@ CommandLine readCommandLine(int argc, char** argv) {
                 std::fputs(HelpHint, stderr);
                 return {Request::Wrong};
             }
+        } else if (!optionsEnded && argument == "--strict") {
+            line.strict = true;
         } else if (!optionsEnded && isOption(argument, EncodingOption)) {
             const std::optional<std::string_view> name = optionValue(EncodingOption, argc, argv, i);
             if (!name || name->empty() || !encodingKnown(*name)) {
@@ -181,6 +188,12 @@ CommandLine readCommandLine(int argc, char** argv) {
     }
     if (!line.encoding.empty() && !line.rooms) {
         std::fputs("brisalven: --encoding tells the encoding of the file of --rooms\n", stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
+    }
+    if (line.strict && line.rooms) {
+        // A cell is read once: one that is not a number fails its room already.
+        std::fputs("brisalven: --strict is for answers typed or piped, not --rooms\n", stderr);
         std::fputs(HelpHint, stderr);
         return {Request::Wrong};
     }
@@ -227,7 +240,7 @@ std::string rendering(const Worksheet& worksheet, OutputFormat format) {
         case OutputFormat::Json:
             return worksheetJson(worksheet);
         case OutputFormat::Csv:
-            return worksheetCsvHeader() + worksheetCsvRow(worksheet);
+            return worksheetCsv(worksheet);
     }
     return {};
 }
@@ -308,6 +321,17 @@ RunHost chooseHost(OutputFormat output, PendingBreak& pendingBreak) {
     return chosen;
 }
 
+// `brisalven: input line 1: "3 ft" is not one number; ` and `tail`, on standard error: the line
+// in UTF-8, as it showed on the screen, anything that would act on a terminal made visible.
+void tellRefused(const RefusedLine& refused, std::string_view tail) {
+    RefusedLine shown = refused;
+    std::string utf8;
+    for (const char code : refused.typed) utf8 += cp437Utf8(static_cast<std::uint8_t>(code));
+    shown.typed = visibleText(utf8);
+    const std::string text = "brisalven: " + refusedLineText(shown) + "; " + std::string(tail);
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,12 +354,24 @@ int main(int argc, char** argv) {
     if (chosen.openError != 0) return writeErrorEnd(chosen.openError);
     TranscriptKeeper* const keeper = chosen.keeper;
     ScreenConsole console(*chosen.host, pendingBreak);
+    EntryWatch watch;
+    watch.strict = command.strict;
+    // A pipe's answers stand where the script put them only while none is refused; at a
+    // terminal the person sees "?Redo from start" and answers again.
+    if (!::isatty(STDIN_FILENO)) {
+        watch.tell = [](const RefusedLine& refused) {
+            tellRefused(refused, "the question is asked again");
+        };
+    }
     Worksheet worksheet;
     try {
-        worksheet = runWithWorksheet(console);
+        worksheet = runWithWorksheet(console, &watch);
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     }
+    // Told once the run has ended, when no screen is drawn over it any more.
+    if (worksheet.end.kind == EndKind::Refused)
+        tellRefused(worksheet.refused.back(), "--strict ends the run");
     std::string output = rendering(worksheet, command.output);
     if (keeper != nullptr && command.output == OutputFormat::Transcript) {
         try {

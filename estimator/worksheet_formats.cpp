@@ -39,7 +39,27 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
 
     json.key("answers");
     json.open('[');
-    for (const WorksheetAnswer& answer : w.answers) {
+    // The refused lines where they came, each before the answer its entry took at last.
+    std::size_t refused = 0;
+    auto refusedBefore = [&](std::size_t answer) {
+        for (; refused < w.refused.size() && w.refused[refused].before <= answer; ++refused) {
+            const RefusedLine& line = w.refused[refused];
+            json.item();
+            json.open('{');
+            json.key("key");
+            json.text(line.key);
+            json.key("prompt");
+            json.text(line.prompt);
+            json.key("typed");
+            json.text(line.typed);
+            json.key("refused");
+            json.text(refusalWords(line.why));
+            json.close('}');
+        }
+    };
+    for (std::size_t i = 0; i < w.answers.size(); ++i) {
+        refusedBefore(i);
+        const WorksheetAnswer& answer = w.answers[i];
         json.item();
         json.open('{');
         json.key("key");
@@ -52,6 +72,7 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
         json.number(answer.value);
         json.close('}');
     }
+    refusedBefore(w.answers.size());
     json.close(']');
 
     json.key("end");
@@ -104,6 +125,17 @@ std::string worksheetCsvRow(const Worksheet& w) {
     std::string line;
     appendWorksheetCsvRow(line, w);
     return line;
+}
+
+std::string worksheetCsv(const Worksheet& w) {
+    std::string header = worksheetCsvHeader();
+    std::string row = worksheetCsvRow(w);
+    if (!w.refused.empty()) {
+        // A column only where a line was refused: the files of other runs stay as they were.
+        header.insert(header.size() - 2, ",end.refused");
+        row.insert(row.size() - 2, "," + std::to_string(w.refused.size()));
+    }
+    return header + row;
 }
 
 }  // namespace brisalven

@@ -208,7 +208,9 @@ def case_piped_break_while_output_blocked():
     os.close(input_write)
     stderr = run.stderr.read()
     check(run.returncode == 3, f"exit status {run.returncode}, standard error {stderr!r}")
-    check(stderr == b"", f"standard error {stderr!r}")
+    # Only the refused lines are told.
+    check(all(l.endswith(b'"x" is not one number; the question is asked again')
+              for l in stderr.splitlines()), f"standard error {stderr[-200:]!r}")
     check(output.startswith(filler), "the pipe's first bytes")
     lines = output[len(filler):].decode().split("\n")
     reference = piped_reference(PIPED_ANSWERS)[1].decode().split("\n")
@@ -240,8 +242,10 @@ def case_piped_output_non_blocking():
     read_end, write_end = os.pipe()
     fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
     fcntl.fcntl(write_end, fcntl.F_SETFL, fcntl.fcntl(write_end, fcntl.F_GETFL) | os.O_NONBLOCK)
+    # Standard error, which tells each refused line, in a file: a pipe of it would fill unread.
+    errors = tempfile.TemporaryFile()
     run = subprocess.Popen([ARGS.brisalven], stdin=subprocess.PIPE, stdout=write_end,
-                           stderr=subprocess.PIPE)
+                           stderr=errors)
     os.close(write_end)
     run.stdin.write(PIPED_ANSWERS)
     run.stdin.close()
@@ -249,7 +253,8 @@ def case_piped_output_non_blocking():
     output = read_all(read_end)
     run.wait(timeout=30)
     os.close(read_end)
-    check(run.returncode == status, f"exit status {run.returncode}: {run.stderr.read()!r}")
+    errors.seek(0)
+    check(run.returncode == status, f"exit status {run.returncode}: {errors.read()[-200:]!r}")
     check(output == expected, f"the transcript differs: {len(output)} bytes of {len(expected)}")
 
 
