@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/common/visible_text.h"
 #include "platform/common/write_all.h"
 #include "platform/rooms/csv_reader.h"
+#include "platform/rooms/rooms_compare.h"
 #include "platform/rooms/rooms_run.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/break_signal.h"
@@ -33,7 +35,8 @@ constexpr int UsageErrorStatus = 2;
 constexpr int WriteErrorStatus = 4;
 
 constexpr const char* UsageText =
-    "Usage: brisalven [OPTION]\n"
+    "Usage: brisalven [OPTION]...\n"
+    "  or:  brisalven --compare A B [--output=csv|json]\n"
     "Estimate the cooling load of a room and the size of the room air conditioner it needs.\n"
     "\n"
     "Asks its questions full-screen when standard input is a terminal (on the terminal itself\n"
@@ -51,6 +54,10 @@ constexpr const char* UsageText =
     "                       house's total\n"
     "      --encoding=NAME  the encoding of the file of --rooms, as iconv names it\n"
     "                       (CP1252, LATIN1, UTF-16...); UTF-8 unless told\n"
+    "      --compare A B    compare two files of rooms, each as --rooms reads it: the\n"
+    "                       answers that differ, the gains and totals they move, B - A,\n"
+    "                       rooms added and removed, the house (a table, or --output=\n"
+    "                       csv or json)\n"
     "      --strict         end the run at the first line that number entry refuses\n"
     "                       (?Redo from start) instead of asking again\n"
     "\n"
@@ -58,7 +65,8 @@ constexpr const char* UsageText =
     "such as Overflow or a break, 4 when the output could not be written, 5 when --strict\n"
     "ended the run at a refused line, 128 plus the signal's number after a signal that\n"
     "ended the run. With --rooms: 0 when every room was computed, 1 when some failed, 2\n"
-    "for a wrong command line or file, 4 as above.\n"
+    "for a wrong command line or file, 4 as above. With --compare: 0 when nothing\n"
+    "differs, 1 when something does, 2 for trouble (as cmp and diff).\n"
     "The manual page brisalven(1) tells the questions, the keys and the number entry.\n";
 
 enum class Request { Run, Help, Version, Wrong };
@@ -72,6 +80,7 @@ struct CommandLine {
     std::optional<std::string_view> rooms{};  // the file of --rooms
     std::string_view encoding{};              // of the file of --rooms; empty for UTF-8
     bool strict = false;                      // a refused line ends the run
+    std::optional<std::array<std::string_view, 2>> compare{};  // the files of --compare
 };
 
 constexpr std::string_view OutputOption = "--output";
@@ -159,6 +168,15 @@ CommandLine readCommandLine(int argc, char** argv) {
                 std::fputs(HelpHint, stderr);
                 return {Request::Wrong};
             }
+        } else if (!optionsEnded && argument == "--compare") {
+            if (i + 2 >= argc) {
+                std::fputs("brisalven: option '--compare' needs two files (- for standard input)\n",
+                           stderr);
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
+            line.compare = {argv[i + 1], argv[i + 2]};
+            i += 2;
         } else if (!optionsEnded && argument == "--strict") {
             line.strict = true;
         } else if (!optionsEnded && isOption(argument, EncodingOption)) {
@@ -186,7 +204,23 @@ CommandLine readCommandLine(int argc, char** argv) {
             return {Request::Wrong};
         }
     }
-    if (!line.encoding.empty() && !line.rooms) {
+    if (line.compare) {
+        const char* wrong = nullptr;
+        if (line.rooms) wrong = "brisalven: --compare reads its two files, not --rooms\n";
+        if (line.strict)
+            wrong = "brisalven: --strict is for answers typed or piped, not --compare\n";
+        if (line.outputGiven && line.output != OutputFormat::Csv &&
+            line.output != OutputFormat::Json)
+            wrong = "brisalven: --compare writes a table (the default), csv or json\n";
+        if ((*line.compare)[0] == "-" && (*line.compare)[1] == "-")
+            wrong = "brisalven: --compare reads standard input for one of its files only\n";
+        if (wrong != nullptr) {
+            std::fputs(wrong, stderr);
+            std::fputs(HelpHint, stderr);
+            return {Request::Wrong};
+        }
+    }
+    if (!line.encoding.empty() && !line.rooms && !line.compare) {
         std::fputs("brisalven: --encoding tells the encoding of the file of --rooms\n", stderr);
         std::fputs(HelpHint, stderr);
         return {Request::Wrong};
@@ -219,6 +253,19 @@ int runRoomsCommand(const CommandLine& command) {
         std::signal(stopped.signalNumber, SIG_DFL);
         std::raise(stopped.signalNumber);
         return 128 + stopped.signalNumber;
+    }
+}
+
+// Two files of rooms compared, as a table unless told.
+int runCompareCommand(const CommandLine& command) {
+    CompareFormat format = CompareFormat::Table;
+    if (command.outputGiven && command.output == OutputFormat::Csv) format = CompareFormat::Csv;
+    if (command.outputGiven && command.output == OutputFormat::Json) format = CompareFormat::Json;
+    try {
+        return compareRooms((*command.compare)[0], (*command.compare)[1], format, stdout,
+                            command.encoding);
+    } catch (const OutputFailed& failure) {
+        return writeErrorEnd(failure.errorNumber);
     }
 }
 
@@ -347,6 +394,7 @@ int main(int argc, char** argv) {
         case Request::Run:
             break;
     }
+    if (command.compare) return runCompareCommand(command);
     if (command.rooms) return runRoomsCommand(command);
 
     PendingBreak pendingBreak;

@@ -289,7 +289,7 @@ std::string_view refusalWords(Refusal why) {
 
 std::string refusedLineText(const RefusedLine& refused) {
     std::string text = "input line ";
-    text += std::to_string(refused.line);
+    text += decimalText(static_cast<int>(refused.line));
     text += ": \"";
     text += refused.typed;
     text += refused.why == Refusal::Overflow ? "\" overflows" : "\" is not one number";

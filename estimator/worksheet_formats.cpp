@@ -133,7 +133,7 @@ std::string worksheetCsv(const Worksheet& w) {
     if (!w.refused.empty()) {
         // A column only where a line was refused: the files of other runs stay as they were.
         header.insert(header.size() - 2, ",end.refused");
-        row.insert(row.size() - 2, "," + std::to_string(w.refused.size()));
+        row.insert(row.size() - 2, "," + decimalText(static_cast<int>(w.refused.size())));
     }
     return header + row;
 }
