@@ -35,7 +35,7 @@ constexpr int UsageErrorStatus = 2;
 constexpr int WriteErrorStatus = 4;
 
 constexpr const char* UsageText =
-    "Usage: brisalven [OPTION]...\n"
+    "Usage: brisalven [OPTION]\n"
     "  or:  brisalven --compare A B [--output=csv|json]\n"
     "Estimate the cooling load of a room and the size of the room air conditioner it needs.\n"
     "\n"
