@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,9 +15,10 @@
 
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
+#include "estimator/report_html.h"
+#include "estimator/visible_text.h"
 #include "estimator/worksheet.h"
 #include "platform/common/cp437.h"
-#include "platform/common/visible_text.h"
 #include "platform/common/write_all.h"
 #include "platform/rooms/csv_reader.h"
 #include "platform/rooms/rooms_compare.h"
@@ -47,11 +50,13 @@ constexpr const char* UsageText =
     "      --version        show the version and exit\n"
     "      --output=FORMAT  what the run writes on standard output: transcript (the\n"
     "                       screen's text, the default), worksheet (how the estimate\n"
-    "                       was made, as a table), json or csv (the same, for programs)\n"
+    "                       was made, as a table), json or csv (the same, for programs),\n"
+    "                       html (a report to keep: one self-contained document)\n"
+    "      --link-base=URL  in the html report, a result link to the web page at URL\n"
     "      --rooms=FILE     estimate every room of a CSV file (- for standard input)\n"
     "                       whose header names the answers; writes a record a room\n"
     "                       (--output=csv, the default, json or worksheet), then the\n"
-    "                       house's total\n"
+    "                       house's total; or --output=html, the house's report\n"
     "      --encoding=NAME  the encoding of the file of --rooms, as iconv names it\n"
     "                       (CP1252, LATIN1, UTF-16...); UTF-8 unless told\n"
     "      --compare A B    compare two files of rooms, each as --rooms reads it: the\n"
@@ -71,13 +76,14 @@ constexpr const char* UsageText =
 
 enum class Request { Run, Help, Version, Wrong };
 
-enum class OutputFormat { Transcript, Worksheet, Json, Csv };
+enum class OutputFormat { Transcript, Worksheet, Json, Csv, Html };
 
 struct CommandLine {
     Request request = Request::Run;
     OutputFormat output = OutputFormat::Transcript;
     bool outputGiven = false;
     std::optional<std::string_view> rooms{};  // the file of --rooms
+    std::string_view linkBase{};              // the page's address, for the report's links
     std::string_view encoding{};              // of the file of --rooms; empty for UTF-8
     bool strict = false;                      // a refused line ends the run
     std::optional<std::array<std::string_view, 2>> compare{};  // the files of --compare
@@ -85,6 +91,7 @@ struct CommandLine {
 
 constexpr std::string_view OutputOption = "--output";
 constexpr std::string_view RoomsOption = "--rooms";
+constexpr std::string_view LinkBaseOption = "--link-base";
 constexpr std::string_view EncodingOption = "--encoding";
 
 // Whether `argument` is `option` alone or `option=VALUE`.
@@ -108,6 +115,7 @@ std::optional<OutputFormat> outputFormatNamed(std::string_view name) {
     if (name == "worksheet") return OutputFormat::Worksheet;
     if (name == "json") return OutputFormat::Json;
     if (name == "csv") return OutputFormat::Csv;
+    if (name == "html") return OutputFormat::Html;
     return std::nullopt;
 }
 
@@ -116,17 +124,17 @@ std::optional<OutputFormat> outputFormatNamed(std::string_view name) {
 std::optional<OutputFormat> readOutputFormat(std::optional<std::string_view> value) {
     if (!value || value->empty()) {
         std::fputs(
-            "brisalven: option '--output' needs a format: transcript, worksheet, json or "
-            "csv\n",
+            "brisalven: option '--output' needs a format: transcript, worksheet, json, "
+            "csv or html\n",
             stderr);
         return std::nullopt;
     }
     const std::optional<OutputFormat> format = outputFormatNamed(*value);
     if (!format) {
         std::fprintf(stderr,
-                     "brisalven: unknown output format '%.*s'; use transcript, worksheet, json "
-                     "or csv\n",
-                     static_cast<int>(value->size()), value->data());
+                     "brisalven: unknown output format '%s'; use transcript, worksheet, json, "
+                     "csv or html\n",
+                     visibleText(*value).c_str());
     }
     return format;
 }
@@ -160,6 +168,16 @@ CommandLine readCommandLine(int argc, char** argv) {
             }
             line.output = *format;
             line.outputGiven = true;
+        } else if (!optionsEnded && isOption(argument, LinkBaseOption)) {
+            const std::optional<std::string_view> base = optionValue(LinkBaseOption, argc, argv, i);
+            if (!base || !isLinkBase(*base)) {
+                std::fputs(
+                    "brisalven: option '--link-base' needs the page's http or https address\n",
+                    stderr);
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
+            line.linkBase = *base;
         } else if (!optionsEnded && isOption(argument, RoomsOption)) {
             line.rooms = optionValue(RoomsOption, argc, argv, i);
             if (!line.rooms || line.rooms->empty()) {
@@ -196,9 +214,11 @@ CommandLine readCommandLine(int argc, char** argv) {
             line.encoding = *name;
         } else {
             if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-                std::fprintf(stderr, "brisalven: unrecognized option '%s'\n", argv[i]);
+                std::fprintf(stderr, "brisalven: unrecognized option '%s'\n",
+                             visibleText(argument).c_str());
             } else {
-                std::fprintf(stderr, "brisalven: unexpected argument '%s'\n", argv[i]);
+                std::fprintf(stderr, "brisalven: unexpected argument '%s'\n",
+                             visibleText(argument).c_str());
             }
             std::fputs(HelpHint, stderr);
             return {Request::Wrong};
@@ -239,13 +259,28 @@ CommandLine readCommandLine(int argc, char** argv) {
     return line;
 }
 
+// The day the report is made: SOURCE_DATE_EPOCH's when it holds a time, so that a build
+// that writes a report can be made again byte for byte; otherwise today's.
+std::string reportDate() {
+    if (const char* given = std::getenv("SOURCE_DATE_EPOCH"); given != nullptr && *given != 0) {
+        char* end = nullptr;
+        errno = 0;
+        const long long seconds = std::strtoll(given, &end, 10);
+        if (errno == 0 && *end == 0 && seconds >= 0) return isoDate(seconds);
+    }
+    return isoDate(static_cast<long long>(std::time(nullptr)));
+}
+
 // The batch of rooms, in the chosen format (CSV unless told).
 int runRoomsCommand(const CommandLine& command) {
     RoomsFormat format = RoomsFormat::Csv;
     if (command.output == OutputFormat::Json) format = RoomsFormat::Json;
     if (command.output == OutputFormat::Worksheet) format = RoomsFormat::Worksheet;
+    if (command.output == OutputFormat::Html) format = RoomsFormat::Html;
+    const std::string date = reportDate();
     try {
-        return runRooms(*command.rooms, format, stdout, command.encoding);
+        return runRooms(*command.rooms, format, stdout, command.encoding,
+                        {BRISALVEN_VERSION, date, command.linkBase});
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     } catch (const RoomsStopped& stopped) {
@@ -278,7 +313,8 @@ std::FILE* openDiscard() {
     return ::fopencookie(nullptr, "w", discard);
 }
 
-std::string rendering(const Worksheet& worksheet, OutputFormat format) {
+std::string rendering(const Worksheet& worksheet, const CommandLine& command) {
+    const OutputFormat format = command.output;
     switch (format) {
         case OutputFormat::Transcript:
             break;
@@ -288,6 +324,12 @@ std::string rendering(const Worksheet& worksheet, OutputFormat format) {
             return worksheetJson(worksheet);
         case OutputFormat::Csv:
             return worksheetCsv(worksheet);
+        case OutputFormat::Html: {
+            const std::string date = reportDate();
+            const ReportRoom room{{}, {}, &worksheet, endKindName(worksheet.end.kind), {}};
+            return reportHtml({BRISALVEN_VERSION, date, command.linkBase}, {&room, 1},
+                              std::nullopt);
+        }
     }
     return {};
 }
@@ -420,7 +462,7 @@ int main(int argc, char** argv) {
     // Told once the run has ended, when no screen is drawn over it any more.
     if (worksheet.end.kind == EndKind::Refused)
         tellRefused(worksheet.refused.back(), "--strict ends the run");
-    std::string output = rendering(worksheet, command.output);
+    std::string output = rendering(worksheet, command);
     if (keeper != nullptr && command.output == OutputFormat::Transcript) {
         try {
             output = keeper->transcript();

@@ -20,6 +20,8 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp
                             ${PROJECT_SOURCE_DIR}/estimator/worksheet_text.cpp
                             ${PROJECT_SOURCE_DIR}/estimator/worksheet_formats.cpp
                             ${PROJECT_SOURCE_DIR}/estimator/text_formats.cpp
+                            ${PROJECT_SOURCE_DIR}/estimator/visible_text.cpp
+                            ${PROJECT_SOURCE_DIR}/estimator/report_html.cpp
                             PROPERTIES COMPILE_OPTIONS -fno-exceptions)
 
 # The libraries' own source lists (CMakeLists.txt), compiled into the one program.

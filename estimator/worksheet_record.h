@@ -220,6 +220,15 @@ std::string_view endKindName(EndKind kind);  // "done", "break", "error", "refus
 // then "end.status", "end.kind", "end.message"; worksheetCsv adds "end.refused", the count of
 // refused lines, to a run that refused one.
 std::string worksheetText(const Worksheet& worksheet);
+
+// The spellings of the worksheets for people (text and report): a number as the program prints
+// it without the blank of its sign; a typed line without the blanks around it, Enter alone and
+// blanks alone named; "End: KIND, status N" with the message of a break or an error, and what
+// that end means for the worksheet ("" after the last step).
+std::string printedNumber(Single value);
+std::string_view typedShown(std::string_view typed);
+std::string endLine(const WorksheetEnd& end);
+std::string_view endNote(EndKind kind);
 std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLayout::Indented);
 std::string worksheetCsvHeader();
 std::string worksheetCsvRow(const Worksheet& worksheet);

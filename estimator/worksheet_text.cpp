@@ -28,13 +28,6 @@ constexpr std::string_view Heading =
 constexpr std::string_view Rule =
     "-------------------------------------------------------------------------------\n";
 
-// A printed number without the blank of its sign column.
-std::string printed(Single value) {
-    std::string text = formatNumber(value);
-    if (text[0] == ' ') text.erase(0, 1);
-    return text;
-}
-
 // A row being filled: blanks, with each column's text put in its place.
 struct TextRow {
     std::string cells = std::string(GainEnd, ' ');
@@ -50,13 +43,6 @@ struct TextRow {
     }
 };
 
-// What the user typed, without the blanks around it; Enter alone shows as such.
-std::string_view typedShown(std::string_view typed) {
-    const std::size_t first = typed.find_first_not_of(' ');
-    if (first == std::string_view::npos) return typed.empty() ? "(Enter)" : "(blanks)";
-    return typed.substr(first, typed.find_last_not_of(' ') + 1 - first);
-}
-
 // A line on lines of its own below the row, behind `lead` and cut at 80 columns.
 void appendLineBelow(std::string& text, std::string_view lead, std::string_view typed) {
     const std::size_t room = TextWidth - lead.size();
@@ -71,6 +57,7 @@ void appendLineBelow(std::string& text, std::string_view lead, std::string_view 
     }
 }
 
+// A line too long for its column, on lines of its own below the row.
 void appendTypedBelow(std::string& text, std::string_view typed) {
     appendLineBelow(text, "      typed: ", typed);
 }
@@ -88,23 +75,44 @@ std::size_t appendRefused(std::string& text, const Worksheet& w, std::size_t ref
     return refused;
 }
 
-void appendEnd(std::string& text, const WorksheetEnd& end) {
-    text += "End: ";
+}  // namespace
+
+std::string printedNumber(Single value) {
+    std::string text = formatNumber(value);
+    if (text[0] == ' ') text.erase(0, 1);
+    return text;
+}
+
+std::string_view typedShown(std::string_view typed) {
+    const std::size_t first = typed.find_first_not_of(' ');
+    if (first == std::string_view::npos) return typed.empty() ? "(Enter)" : "(blanks)";
+    return typed.substr(first, typed.find_last_not_of(' ') + 1 - first);
+}
+
+std::string endLine(const WorksheetEnd& end) {
+    std::string text = "End: ";
     text += endKindName(end.kind);
     text += ", status ";
     text += decimalText(end.status);
     if (end.kind != EndKind::Done) {
         text += ": ";
         text += end.message;
-        text += end.kind != EndKind::Error
-                    ? "\nThe worksheet stops where the run did.\n"
-                    : "\nNothing the failing step computed is shown; the run stopped there.\n";
-    } else {
-        text += '\n';
     }
+    return text;
 }
 
-}  // namespace
+std::string_view endNote(EndKind kind) {
+    switch (kind) {
+        case EndKind::Done:
+            break;
+        case EndKind::Break:
+        case EndKind::Refused:
+            return "The worksheet stops where the run did.";
+        case EndKind::Error:
+            return "Nothing the failing step computed is shown; the run stopped there.";
+    }
+    return {};
+}
 
 std::string worksheetText(const Worksheet& w) {
     std::string text(Heading);
@@ -119,7 +127,7 @@ std::string worksheetText(const Worksheet& w) {
         TextRow line;
         if (row.kind == RowKind::Sum) {
             line.left(0, row.words);
-            line.right(GainEnd, printed(*row.value));
+            line.right(GainEnd, printedNumber(*row.value));
             line.appendTo(text);
             continue;
         }
@@ -131,14 +139,14 @@ std::string worksheetText(const Worksheet& w) {
             typed = typedShown(answer.typed);
             typedBelow = typed.size() > TypedEnd - WordsEnd - 1;
             line.right(TypedEnd, typedBelow ? "(below)" : typed);
-            line.right(ReadEnd, printed(answer.value));
+            line.right(ReadEnd, printedNumber(answer.value));
         }
         if (row.factorShown == FactorShown::None) {
             line.right(FactorEnd, "none");
         } else if (row.factorShown != FactorShown::Absent) {
-            line.right(FactorEnd, printed(row.factor));
+            line.right(FactorEnd, printedNumber(row.factor));
         }
-        if (row.value) line.right(GainEnd, printed(*row.value));
+        if (row.value) line.right(GainEnd, printedNumber(*row.value));
         line.appendTo(text);
         if (typedBelow) appendTypedBelow(text, w.answers[*row.answer].typed);
         if (row.answer) refused = appendRefused(text, w, refused, *row.answer);
@@ -152,7 +160,12 @@ std::string worksheetText(const Worksheet& w) {
         appendRefused(text, w, refused, w.answers.size());
     }
     text += Rule;
-    appendEnd(text, w.end);
+    text += endLine(w.end);
+    text += '\n';
+    if (w.end.kind != EndKind::Done) {
+        text += endNote(w.end.kind);
+        text += '\n';
+    }
     return text;
 }
 

@@ -1,3 +1,12 @@
+# The page's modules that hold no page (the result link's coding, the worksheet item by item),
+# under node's own test runner: no browser needed, only Debian's nodejs.
+find_program(NODE_PROGRAM node)
+if(NODE_PROGRAM)
+  add_test(NAME page.modules
+           COMMAND ${NODE_PROGRAM} --test ${CMAKE_CURRENT_SOURCE_DIR}/browser/page_modules_test.mjs)
+  set_tests_properties(page.modules PROPERTIES LABELS page TIMEOUT 60)
+endif()
+
 # Tests of the web page: the site of the web build (scripts/build-web into the build's web/), in
 # headless Debian chromium driven by python3-selenium. Left out where any of them is missing.
 find_program(EMCMAKE_PROGRAM emcmake)
@@ -33,7 +42,9 @@ set(browser_cases
   heap_stays_flat small_things
   site_described_and_installable
   worksheet_panel worksheet_printed_on_one_page result_link result_link_in_the_same_tab
-  result_link_of_old_and_malformed_fragments)
+  result_link_of_old_and_malformed_fragments
+  typeahead_dropped_at_the_end screen_keeps_its_size_after_a_run line_in_view_at_400_percent
+  key_field_named_by_the_question worksheet_on_a_phone site_update_told)
 foreach(case ${browser_cases})
   add_test(NAME browser.${case}
            COMMAND ${BROWSER_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/browser/browser_test.py

@@ -108,8 +108,8 @@ void BrowserHost::draw(Screen& screen, bool waiting) {
         rows += '\n';
     }
     const EntryView entry = waiting ? entryOf(screen) : EntryView{};
-    page_read(rows.c_str(), reading.announcement.c_str(), entry.prompt.c_str(), entry.line.c_str(),
-              entry.caret, waiting);
+    page_read(rows.c_str(), reading.announcement.c_str(), reading.question.c_str(),
+              entry.prompt.c_str(), entry.line.c_str(), entry.caret, waiting);
 }
 
 void BrowserHost::present(Screen& screen) {

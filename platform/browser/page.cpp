@@ -20,11 +20,11 @@ EM_JS(void, page_present,
       });
 
 EM_JS(void, page_read,
-      (const char* rows, const char* announcement, const char* prompt, const char* line, int caret,
-       bool waiting),
+      (const char* rows, const char* announcement, const char* question, const char* prompt,
+       const char* line, int caret, bool waiting),
       {
-          Module.page.read(UTF8ToString(rows), UTF8ToString(announcement), UTF8ToString(prompt),
-                           UTF8ToString(line), caret, !!waiting);
+          Module.page.read(UTF8ToString(rows), UTF8ToString(announcement), UTF8ToString(question),
+                           UTF8ToString(prompt), UTF8ToString(line), caret, !!waiting);
       });
 EM_JS(void, page_refused, (), { Module.page.refused(); });
 

@@ -12,10 +12,10 @@ void page_set_palette(const std::uint32_t* rgb, int count);
 void page_present(const char* glyphs, const char* colors, int width, int cursorRow,
                   int cursorColumn, bool cursorVisible, bool insertCursor, int border);
 // The reading of this showing (see readScreen): the rows completed since the last, each ended
-// by a line feed, what the screen reader is told, and while an entry waits (`waiting`) its
-// prompt, its line and the cursor's place in it.
-void page_read(const char* rows, const char* announcement, const char* prompt, const char* line,
-               int caret, bool waiting);
+// by a line feed, what the screen reader is told, and while an entry waits (`waiting`) the
+// question it answers, its prompt, its line and the cursor's place in it.
+void page_read(const char* rows, const char* announcement, const char* question, const char* prompt,
+               const char* line, int caret, bool waiting);
 // A key refused with the beep.
 void page_refused();
 

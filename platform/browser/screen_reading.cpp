@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "console/numeric_entry.h"
 #include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
 
@@ -23,14 +24,31 @@ void addLine(std::string& text, const std::string& line) {
     text += line;
 }
 
+// The question of a prompt row: the rows read out before it (`told`, oldest first) back to two
+// empty rows together, which part the sections, and the prompt row.
+std::string questionOf(const std::vector<std::string>& told, const std::string& prompt) {
+    std::size_t first = told.size();
+    while (first > 0 && !(told[first - 1].empty() && first >= 2 && told[first - 2].empty())) {
+        --first;
+    }
+    std::string question;
+    for (std::size_t row = first; row < told.size(); ++row) addLine(question, told[row]);
+    addLine(question, prompt);
+    return question;
+}
+
 }  // namespace
 
 Reading readScreen(ScreenReading& reading, Screen& screen, bool waiting) {
     Reading out;
     bool skip = reading.answered;
+    std::vector<std::string> told;  // the rows read out now, the empty ones too
     const auto readRow = [&](const ScreenRow& row) {
         std::string line = lineOf(row, screen.width);
-        if (!skip) addLine(out.announcement, line);
+        if (!skip) {
+            addLine(out.announcement, line);
+            told.push_back(line);
+        }
         skip = false;
         out.rows.push_back(std::move(line));
     };
@@ -51,11 +69,15 @@ Reading readScreen(ScreenReading& reading, Screen& screen, bool waiting) {
         const int end = std::min(screen.cursor.column, screen.width + 1);
         std::string question = rowText(screen.cells[screen.cursor.row - 1], 1, end);
         question.erase(0, question.find_first_not_of(' '));
-        addLine(out.announcement, question);
+        // Asked again: the question as it was asked, whose menu is not printed again.
+        const bool redo = !told.empty() && told.back() == RedoText;
+        if (!redo || reading.question.empty()) reading.question = questionOf(told, question);
+        addLine(out.announcement, redo ? reading.question : question);
     }
     if (newQuestion || completed > 0 || scrolled > 0) reading.answered = newQuestion;
     reading.nextRow = screen.cursor.row;
     reading.started = true;
+    if (waiting) out.question = reading.question;
     return out;
 }
 

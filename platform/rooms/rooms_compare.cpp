@@ -12,9 +12,8 @@
 #include "console/host.h"
 #include "estimator/questions.h"
 #include "estimator/text_formats.h"
+#include "estimator/visible_text.h"
 #include "number/exact_sum.h"
-#include "number/format_number.h"
-#include "platform/common/visible_text.h"
 #include "platform/common/write_all.h"
 #include "platform/rooms/rooms_run.h"
 
@@ -135,13 +134,6 @@ std::vector<RoomKey> keysOf(const std::vector<ComparedRoom>& rooms) {
     return keys;
 }
 
-// What is shown of a number for people: as printed, without the blank of its sign.
-std::string printed(Single value) {
-    std::string text = formatNumber(value);
-    if (text[0] == ' ') text.erase(0, 1);
-    return text;
-}
-
 std::string_view changeName(RoomChange change) {
     switch (change) {
         case RoomChange::Changed:
@@ -183,13 +175,13 @@ void appendTableRow(std::string& out, const Difference& d) {
     line.resize(ItemEnd, ' ');
     switch (d.kind) {
         case DifferenceKind::Answer:
-            appendRight(line, printed(d.a));
-            appendRight(line, printed(d.b));
+            appendRight(line, printedNumber(d.a));
+            appendRight(line, printedNumber(d.b));
             break;
         case DifferenceKind::Value:
-            appendRight(line, printed(d.a));
-            appendRight(line, printed(d.b));
-            appendRight(line, d.change ? printed(*d.change) : std::string(overflowText()));
+            appendRight(line, printedNumber(d.a));
+            appendRight(line, printedNumber(d.b));
+            appendRight(line, d.change ? printedNumber(*d.change) : std::string(overflowText()));
             break;
         case DifferenceKind::Text:
             appendRight(line, d.aText);

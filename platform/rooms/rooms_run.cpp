@@ -18,10 +18,10 @@
 #include "console/host.h"
 #include "console/utf8.h"
 #include "estimator/json_text.h"
+#include "estimator/visible_text.h"
 #include "estimator/worksheet.h"
 #include "number/exact_sum.h"
 #include "number/format_number.h"
-#include "platform/common/visible_text.h"
 #include "platform/common/write_all.h"
 #include "platform/rooms/csv_reader.h"
 #include "platform/rooms/room_cells.h"
@@ -403,8 +403,8 @@ class Records {
   public:
     // `terminal`: the output is shown on a terminal, where no control read from the file may
     // reach it as one.
-    Records(RoomsFormat format, Output& output, bool terminal)
-        : format_(format), output_(output), terminal_(terminal) {}
+    Records(RoomsFormat format, Output& output, bool terminal, const ReportContext& report)
+        : format_(format), output_(output), terminal_(terminal), report_(report) {}
 
     void header() {
         if (format_ != RoomsFormat::Csv) return;
@@ -467,6 +467,11 @@ class Records {
                 text += worksheetText(w);
                 text += "\n";
                 break;
+            case RoomsFormat::Html:
+                kept_.push_back({std::string(room.name),
+                                 std::string(file) + " line " + std::to_string(line), room.message,
+                                 w, room.done});
+                return;
         }
         output_.added();
     }
@@ -515,14 +520,41 @@ class Records {
                     text += "Kilowatts: total / 3410: " + machineNumber(w.kilowatts) + "\n";
                 }
                 break;
+            case RoomsFormat::Html:
+                text = report(computed, failed, total, w, message);
+                break;
         }
         output_.add(text);
     }
 
   private:
+    // A room as the report shows it: a failed cell's room was not run, an Overflow's was, up
+    // to the failing step.
+    struct KeptRoom {
+        std::string name, source, message;
+        Worksheet worksheet;
+        bool done = false;
+    };
+
+    std::string report(std::size_t computed, std::size_t failed, std::optional<Single> total,
+                       const Worksheet& house, const std::string& message) const {
+        std::vector<ReportRoom> rooms;
+        rooms.reserve(kept_.size());
+        for (const KeptRoom& kept : kept_) {
+            const bool ran = kept.done || kept.worksheet.end.kind == EndKind::Error;
+            rooms.push_back({kept.name, kept.source, ran ? &kept.worksheet : nullptr,
+                             kept.done ? "done" : "error", kept.message});
+        }
+        return reportHtml(
+            report_, rooms,
+            ReportHouse{total, house.tonnage, house.kilowatts, computed, failed, message});
+    }
+
     RoomsFormat format_;
     Output& output_;
     bool terminal_;
+    const ReportContext& report_;
+    std::vector<KeptRoom> kept_;
     std::size_t columns_ = 0;
 };
 
@@ -695,9 +727,9 @@ struct BatchEnd {
 // `onTerminal`: the names show their controls visibly.
 BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format, Output& out,
                   bool onTerminal, const Complaints& complain, Progress* progress,
-                  const volatile std::sig_atomic_t* stopRequested,
+                  const volatile std::sig_atomic_t* stopRequested, const ReportContext& report,
                   const std::function<void(const RoomRead&)>* onRoom = nullptr) {
-    Records records(format, out, onTerminal);
+    Records records(format, out, onTerminal, report);
     Utf8Cells utf8(file, complain);
     std::size_t computed = 0;
     std::size_t failed = 0;
@@ -785,7 +817,7 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format
 }  // namespace
 
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
-             std::string_view encoding) {
+             std::string_view encoding, const ReportContext& report) {
     const Complaints complain;
     const bool standardInput = path == "-";
     // The file's name as every message shows it: a name may hold controls too.
@@ -805,7 +837,7 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
     Progress progress;
     const BatchEnd end =
         runBatch(file, reader, format, out, outputFd >= 0 && ::isatty(outputFd) != 0, complain,
-                 &progress, &stopSignal);
+                 &progress, &stopSignal, report);
     if (end.stopped) {
         const int signalNumber = stopSignal;
         progress.end(end.rooms);
@@ -831,7 +863,8 @@ int readRooms(std::string_view path, const std::function<void(const RoomRead&)>&
     const RoomsSink discard{[](void*, std::string_view) { return true; }, nullptr, nullptr};
     Output out(discard);
     CsvReader reader(fd, encoding);
-    return runBatch(file, reader, RoomsFormat::Csv, out, false, complain, nullptr, nullptr, &room)
+    return runBatch(file, reader, RoomsFormat::Csv, out, false, complain, nullptr, nullptr, {},
+                    &room)
         .status;
 }
 
@@ -841,7 +874,7 @@ int runRoomsText(std::string_view file, std::string_view text, RoomsFormat forma
     Output out(sink);
     CsvReader reader(text);
     const BatchEnd end =
-        runBatch(visibleText(file), reader, format, out, false, complain, nullptr, nullptr);
+        runBatch(visibleText(file), reader, format, out, false, complain, nullptr, nullptr, {});
     return end.stopped ? RoomsSinkStoppedStatus : end.status;
 }
 

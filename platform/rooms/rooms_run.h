@@ -5,11 +5,15 @@
 #include <functional>
 #include <string_view>
 
+#include "estimator/report_html.h"
+
 namespace brisalven {
 
 struct Worksheet;
 
-enum class RoomsFormat { Csv, Json, Worksheet };
+// Html: the report, which keeps every room until the house row, to show the house's table
+// before them.
+enum class RoomsFormat { Csv, Json, Worksheet, Html };
 
 inline constexpr int RoomsAllDoneStatus = 0;
 inline constexpr int RoomsSomeFailedStatus = 1;
@@ -32,8 +36,9 @@ struct RoomsStopped {
 // Returns RoomsAllDoneStatus, RoomsSomeFailedStatus, or RoomsFileErrorStatus for a file that
 // cannot be read or a header that does not name the answers (before any room). Throws
 // OutputFailed when the output cannot be written, RoomsStopped as above.
+// `report`: what an Html report says of itself.
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
-             std::string_view encoding = {});
+             std::string_view encoding = {}, const ReportContext& report = {});
 
 // One room as the batch reads and computes it: its name, its line in the file, whether it was
 // computed (or the message why not, and of a menu that selects nothing) and its worksheet.

@@ -569,6 +569,9 @@ def case_typeahead_while_loading():
             time.sleep(0.02)
         check(page.screen() is None or not page.screen()["rows"], "the program was there")
         page.type("3\n7")
+        status = page.driver.find_element(By.ID, "status").text
+        check(status.endswith("3 ⏎ 7") or page.screen()["rows"],
+              f"the keys typed ahead are not shown: {status!r}")
         screen = page.wait_for(lambda s: len(s["rows"]) > 12 and
                                s["rows"][12].rstrip().endswith("? 7"), "the keys typed ahead answered")
         check(screen["rows"][7].rstrip().endswith("? 3"), "the first answer", screen)
@@ -666,24 +669,124 @@ def case_offline_site_updates():
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def case_heap_stays_flat():
-    """The page's heap after 200 runs is that after 20: each run broken with Ctrl+C at its first
-    question and started again with Enter, as a keyboard user would."""
-    page = open_page()
+def changed_site():
+    """A copy of the site, without the compressed files (the server would send the old ones),
+    and a function that changes its page's title and its worker's cache name."""
+    folder = tempfile.mkdtemp(prefix="brisalven-site-")
+    site = os.path.join(folder, "site")
+    shutil.copytree(ARGS.site, site)
+    for name in os.listdir(site):
+        if name.endswith((".gz", ".br")):
+            os.remove(os.path.join(site, name))
 
-    def runs(count):
-        for _ in range(count):
-            page.settle("wait")
-            page.key_event("c", "KeyC", 67, ctrl=True)
-            page.settle("end")
-            page.key_event("Enter", "Enter", 13, text="\r")
-        page.settle("wait")
+    def change():
+        for name, old, new in (("index.html", "<title>Brisalven", "<title>Brisalven anew"),
+                               ("sw.js", 'const Cache = "brisalven-', 'const Cache = "brisalven-new-')):
+            path = os.path.join(site, name)
+            with open(path) as f:
+                text = f.read()
+            check(old in text, f"{name} has no {old!r}")
+            with open(path, "w") as f:
+                f.write(text.replace(old, new))
+    return folder, site, change
 
+
+def case_site_update_told():
+    """A new version installed while the page is open is told, with a reload offered at once
+    when no answer is half typed, else once the run has ended; the reload shows it."""
+    folder, site, change = changed_site()
+    server = SiteServer(site)
+    page = Page(server.origin, path=None)
+    notice = lambda: page.driver.execute_script(
+        "const u = document.getElementById('update'), r = document.getElementById('reload');"
+        "return [!u.hidden && u.offsetHeight > 0, u.textContent.trim(), !r.hidden && r.offsetHeight > 0]")
     try:
-        runs(20)
-        after_20 = page.js_heap()
-        runs(180)
-        after_200 = page.js_heap()
+        page.open("/")
+        page.wait_for_key_wait()
+        page.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "const look = () => navigator.serviceWorker.controller ? done() : setTimeout(look, 20);"
+            "look();")
+        check(not notice()[0], f"a notice before any update: {notice()}")
+        change()
+        page.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "navigator.serviceWorker.getRegistration().then((r) => r.update()).then(done, done);")
+        deadline = time.monotonic() + 20
+        while not notice()[0] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        told = notice()
+        check(told[0] and "new version" in told[1] and told[2], f"the update told: {told}")
+        page.type("3\n")
+        page.wait_for_key_wait()
+        told = notice()
+        check(told[0] and "when this run ends" in told[1] and not told[2],
+              f"with an answer typed: {told}")
+        page.ctrl("c")
+        page.wait_for_end()
+        told = notice()
+        check(told[0] and told[2], f"after the end: {told}")
+        page.driver.find_element(By.ID, "reload").click()
+        deadline = time.monotonic() + 20
+        while (not page.driver.execute_script("return document.title").startswith("Brisalven anew")
+               and time.monotonic() < deadline):
+            time.sleep(0.1)
+        check(page.driver.execute_script("return document.title").startswith("Brisalven anew"),
+              "the reload did not show the new version")
+        page.wait_for_key_wait()
+        check(not notice()[0], f"the new version tells of an update: {notice()}")
+    finally:
+        page.close()
+        server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+# Runs driven inside the page, through its own key handler: each broken with Ctrl+C at its first
+# question and started again with Enter once the end shows, as a keyboard user would. The heap
+# is read there too, after a garbage collection: polling the page from here between runs would
+# measure what chromedriver keeps of each call, not the page.
+IN_PAGE_RUNS = """(async () => {
+  const field = document.getElementById('keys');
+  const press = (init) => field.dispatchEvent(new KeyboardEvent('keydown',
+      Object.assign({bubbles: true, cancelable: true}, init)));
+  const until = (test) => new Promise((done) => {
+    const look = () => (test() ? done() : setTimeout(look, 1));
+    look();
+  });
+  const waiting = () => {
+    const s = window.brisalven.screen();
+    return Module.page.waiters.length > 0 && s.cursor.visible && !s.end;
+  };
+  const runs = async (count) => {
+    for (let run = 0; run < count; ++run) {
+      await until(waiting);
+      press({key: 'c', code: 'KeyC', ctrlKey: true});
+      await until(() => window.brisalven.endShown());
+      press({key: 'Enter', code: 'Enter'});
+    }
+    await until(waiting);
+  };
+  const heap = () => { gc(); gc(); return performance.memory.usedJSHeapSize; };
+  await runs(20);
+  const after20 = heap();
+  await runs(180);
+  return [after20, heap()];
+})()"""
+
+
+def case_heap_stays_flat():
+    """The page's JavaScript heap after 200 runs is that after 20 (see IN_PAGE_RUNS)."""
+    server = SiteServer(ARGS.site)
+    page = Page(server.origin, path=None,
+                arguments=["--js-flags=--expose-gc", "--enable-precise-memory-info"])
+    page.server = server
+    try:
+        page.open("/")
+        page.wait_for_key_wait()
+        result = page.cdp("Runtime.evaluate", expression=IN_PAGE_RUNS, awaitPromise=True,
+                          returnByValue=True, timeout=240000)
+        check("exceptionDetails" not in result, f"the runs failed: {result}")
+        after_20, after_200 = result["result"]["value"]
         print(f"heap after 20 runs {after_20 / 1024:.1f} KB, after 200 {after_200 / 1024:.1f} KB")
         check(after_200 - after_20 <= 50 * 1024,
               f"the heap grew from {after_20} to {after_200} bytes")
@@ -729,6 +832,23 @@ def case_small_things():
             " document.getElementById('status').textContent]")
         check(state[0], "the cursor still shows after the end")
         check("Enter or Run again" in state[1], f"the status says {state[1]!r}")
+        # The result link is as tall as the buttons; it, the room's name and the sheet take the
+        # page's own focus outline; the page and the browser's parts of it are dark.
+        targets = page.driver.execute_script("""
+            const outline = (id) => { const e = document.getElementById(id); e.focus();
+              const style = getComputedStyle(e);
+              return [style.outlineStyle, style.outlineWidth, style.outlineColor]; };
+            const found = {link: document.getElementById('result-link').getBoundingClientRect().height,
+                           room: document.getElementById('room-name').getBoundingClientRect().height,
+                           outlines: ['result-link', 'room-name', 'worksheet-text'].map(outline),
+                           scheme: getComputedStyle(document.documentElement).colorScheme,
+                           meta: document.querySelector('meta[name=color-scheme]').content};
+            document.getElementById('keys').focus();
+            return found;""")
+        check(targets["link"] >= 44 and targets["room"] >= 44, f"targets {targets}")
+        check(targets["outlines"] == [["solid", "2px", "rgb(255, 255, 85)"]] * 3,
+              f"focus outlines {targets['outlines']}")
+        check(targets["scheme"] == "dark" and targets["meta"] == "dark", f"scheme {targets}")
         page.type("5")
         time.sleep(0.2)
         check(page.screen()["rows"] == screen["rows"], "a key typed after the end changed the screen")
@@ -869,6 +989,24 @@ def case_worksheet_printed_on_one_page():
             "return ['bar', 'worksheet-bar', 'frame', 'worksheet-text'].map((id) =>"
             " getComputedStyle(document.getElementById(id)).display !== 'none')")
         check(shown == [False, False, True, True], f"printed: bar, buttons, screen, sheet {shown}")
+        # The room's name, if given, and the day, on the printed sheet only.
+        printed = lambda: page.driver.execute_script(
+            "const e = document.getElementById('printed-for');"
+            "return [getComputedStyle(e).display !== 'none', e.textContent]")
+        today = page.driver.execute_script(
+            "const d = new Date(); return d.getFullYear() + '-' +"
+            " String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0')")
+        check(printed() == [True, f"Printed {today}."], f"printed for {printed()}")
+        room = page.driver.find_element(By.ID, "room-name")
+        page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        room.send_keys("Office 2")
+        page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        check(printed() == [True, f"Room: Office 2. Printed {today}."], f"printed for {printed()}")
+        page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        check(not printed()[0], "the printed heading shows on the screen")
+        pdf = base64.b64decode(page.driver.print_page())
+        pages = len(re.findall(rb"/Type\s*/Page[^s]", pdf))
+        check(pages == 1, f"with the room's name printed on {pages} pages")
     finally:
         close(page)
 
@@ -988,6 +1126,211 @@ def case_result_link_of_old_and_malformed_fragments():
                   f"{fragment} typed something", screen)
         finally:
             close(page)
+
+
+# The page after the run, and the run on small, zoomed and read-out pages.
+
+def view_of(page):
+    return page.driver.execute_script(
+        "return document.documentElement.classList.contains('view-text') ? 'text' : 'screen'")
+
+
+def glyph_px(page):
+    return page.driver.execute_script(
+        "return parseFloat(getComputedStyle(document.getElementById('screen')).fontSize)")
+
+
+def end_shown(page):
+    """The result screen, the status and the worksheet after the end, as a reader sees them."""
+    return page.driver.execute_script("""
+        const shown = (id) => { const e = document.getElementById(id);
+                                return !!e && e.offsetHeight > 0 && !e.closest('[hidden]'); };
+        return {status: document.getElementById('status').textContent, worksheet: shown('worksheet'),
+                again: shown('again'), end: window.brisalven.screen().end}""")
+
+
+def case_typeahead_dropped_at_the_end():
+    """Keys typed in the same burst as the last answer, or behind an answer that ends the run
+    early, are the run's typeahead: the end drops them and stays, in both views. A key pressed
+    once the end shows starts a new run."""
+    runs = ((answers([""] * QUESTIONS) + "\n\n", 0, "TONNAGE SIZE = 0"),
+            ("\n" * 9 + "1E38\n" + "\n" * 3, 3, "Overflow at address "))
+    for view in ("screen", "text"):
+        for keys, status, shown in runs:
+            page = open_page()
+            try:
+                if view != view_of(page):
+                    page.driver.find_element(By.ID, "view").click()
+                    page.driver.find_element(By.ID, "keys").click()
+                check(view_of(page) == view, f"not the {view} view")
+                page.type(keys)
+                screen = page.wait_for_end()
+                page.wait_for(lambda s: page.driver.execute_script(
+                    "return window.brisalven.endShown()"), "the end shown")
+                time.sleep(0.5)  # time for a new run to start, were one started
+                screen = page.screen()
+                state = end_shown(page)
+                check(screen["end"] == {"status": status} and
+                      any(row.startswith(shown) for row in screen["rows"]),
+                      f"{view} view, {keys!r}: not the end", screen)
+                check(state["worksheet"] and state["again"] and
+                      state["status"].startswith("The run ended"),
+                      f"{view} view, {keys!r}: after the end {state}", screen)
+                check_final_rows(screen, keys)
+                page.type("\n")
+                screen = page.wait_for_key_wait()
+                check(screen["rows"][7].startswith("WIDTH IN FT."), "Enter did not run again",
+                      screen)
+            finally:
+                close(page)
+
+
+def case_screen_keeps_its_size_after_a_run():
+    """After a run at 1280x800, a resize by 10 px, a larger window and a zoom to 110% keep the
+    80x25 screen, its glyphs as large as the window allows, before and after Run again."""
+    sizes = ((1270, 800, 1), (1920, 1080, 1), (1164, 727, 1.1), (1280, 800, 1))
+    page = open_page(lambda page: page.emulate_screen(1280, 800, 1))
+    try:
+        fitted = {}
+        for width, height, scale in sizes:
+            page.emulate_screen(width, height, scale)
+            time.sleep(0.3)
+            fitted[width] = glyph_px(page)
+        check(fitted[1280] >= 12 and view_of(page) == "screen",
+              f"at 1280x800: the {view_of(page)} view, {fitted[1280]} px glyphs")
+        page.type(answers(EVERY_MENU_ANSWERS))
+        page.wait_for_end()
+        for again in (False, True):
+            if again:
+                page.click_run_again()
+                page.wait_for_key_wait()
+            for width, height, scale in sizes:
+                page.emulate_screen(width, height, scale)
+                time.sleep(0.3)
+                check(view_of(page) == "screen" and glyph_px(page) == fitted[width],
+                      f"{'run again, ' if again else ''}{width}x{height} at {scale}: the "
+                      f"{view_of(page)} view, {glyph_px(page)} px glyphs, {fitted[width]} before")
+    finally:
+        close(page)
+
+
+def in_window(page, script):
+    """Whether the element that `script` returns is inside the window, and its box; given a
+    moment to get there after what the window did last (a resize comes late)."""
+    deadline = time.monotonic() + 1
+    while True:
+        inside, box = in_window_now(page, script)
+        if inside or time.monotonic() > deadline:
+            return inside, box
+        time.sleep(0.05)
+
+
+def in_window_now(page, script):
+    return page.driver.execute_script(
+        "const e = (() => {" + script + "})(); if (!e) return [false, null];"
+        "const b = e.getBoundingClientRect();"
+        "return [b.height > 0 && b.top >= 0 && b.bottom <= innerHeight + 0.5 && b.left >= 0 &&"
+        " b.left < innerWidth, [b.top, b.bottom, innerHeight]]")
+
+
+def case_line_in_view_at_400_percent():
+    """A 1280x800 window at 400% (320x200 CSS px): the line being typed is in the window at
+    every question, and at the end the TONNAGE line is; in the 80x25 screen too."""
+    page = open_page(lambda page: page.emulate_screen(320, 200, 4))
+    current = "return document.getElementById('current')"
+    try:
+        check(view_of(page) == "text", "not the text view")
+        for count, answer in enumerate(EVERY_MENU_ANSWERS):
+            inside, box = in_window(page, current)
+            check(inside, f"at answer {count + 1} the line being typed is outside the window: "
+                  f"{box}", page.screen())
+            page.type(answer + "\n")
+            page.wait_for(lambda s: s["end"] is not None or page.driver.execute_script(
+                "return Module.page.waiters.length") > 0, "the next question")
+        page.wait_for_end()
+        tonnage = ("return Array.from(document.querySelectorAll('#lines div'))"
+                   ".find((d) => d.textContent.startsWith('TONNAGE SIZE'))")
+        inside, box = in_window(page, tonnage)
+        check(inside, f"the TONNAGE line is outside the window: {box}")
+        page.driver.find_element(By.ID, "view").click()
+        page.driver.execute_script("document.getElementById('keys').focus()")
+        page.type("\n")
+        page.wait_for_key_wait()
+        page.type("3\n")
+        page.wait_for_key_wait()
+        inside, box = in_window(page, "return document.querySelectorAll('#screen .row')"
+                                      "[window.brisalven.screen().cursor.row - 1]")
+        check(inside, f"in the 80x25 screen the cursor's row is outside the window: {box}")
+    finally:
+        close(page)
+
+
+def case_key_field_named_by_the_question():
+    """The key field's accessible name is the question waiting: a plain question, the same
+    after a redo (which the log tells again), a menu with its question; its description is
+    short, the help being on the page."""
+    page = open_page()
+    try:
+        name, description = page.accessible("#keys")
+        check(name == WIDTH_QUESTION, f"at the first question the field is named {name!r}")
+        check(0 < len(description) <= 80, f"the field is described as {description!r}")
+        page.type("1E39\n")
+        page.wait_for(lambda s: final_rows(s)[-1] == "?" and s["cursor"]["visible"], "the redo")
+        page.wait_for_key_wait()
+        name, _ = page.accessible("#keys")
+        check(name == WIDTH_QUESTION, f"after the redo the field is named {name!r}")
+        told = page.told()[-1]
+        check(told == "Overflow\n?Redo from start\n" + WIDTH_QUESTION,
+              f"after the redo the log says {told!r}")
+        page.type("3\n10\n")
+        page.wait_for(lambda s: s["rows"][-1] or "ENTER (1-2-3)?" in "".join(s["rows"]),
+                      "the shading menu")
+        page.wait_for_key_wait()
+        name, _ = page.accessible("#keys")
+        menu = "1......NO SHADES 2......INSIDE SHADES 3......OUTSIDE AWNINGS ENTER (1-2-3)?"
+        check(" ".join(name.split()) == menu, f"at the menu the field is named {name!r}")
+    finally:
+        close(page)
+
+
+def case_worksheet_on_a_phone():
+    """At 390x844 the worksheet lays each item out on two lines, with the same texts as the
+    table, FACTOR and GAIN in the box and no sideways scroll; on a desktop it is the table."""
+    keys = answers(FORMS_ANSWERS)
+    page = open_page(lambda page: page.emulate_screen(390, 844, 3, mobile=True))
+    try:
+        page.type(keys)
+        page.wait_for_end()
+        laid = page.driver.execute_script("""
+            const items = document.getElementById('worksheet-items');
+            const table = document.getElementById('worksheet-text');
+            const box = items.getBoundingClientRect();
+            const heads = Array.from(items.querySelectorAll('.numbers span'))
+              .filter((s) => s.textContent === 'FACTOR' || s.textContent === 'GAIN')
+              .map((s) => { const b = s.getBoundingClientRect();
+                            return [s.textContent, b.left >= box.left && b.right <= box.right &&
+                                    b.right <= innerWidth && b.width > 0]; });
+            return {items: getComputedStyle(items).display, table: getComputedStyle(table).display,
+                    overflow: [items.scrollWidth - items.clientWidth,
+                               document.documentElement.scrollWidth - innerWidth],
+                    heads,
+                    texts: Array.from(items.querySelectorAll('.line, .numbers span'))
+                      .map((e) => e.textContent).join(' ').split(/\\s+/).filter((t) => t)}""")
+        check(laid["items"] != "none" and laid["table"] == "none", f"laid out {laid}")
+        check(laid["overflow"][0] <= 0 and laid["overflow"][1] <= 0,
+              f"scrolls sideways by {laid['overflow']}")
+        check(laid["heads"] == [["FACTOR", True], ["GAIN", True]], f"the headings {laid['heads']}")
+        table = [t for t in native_output(keys, "worksheet").split() if not re.fullmatch("-+", t)]
+        check(laid["texts"] == table, "the items do not hold the table's texts:\n" +
+              " ".join(laid["texts"]) + "\n" + " ".join(table))
+        page.emulate_screen(1024, 768, 1)
+        time.sleep(0.3)
+        shown = page.driver.execute_script(
+            "return ['worksheet-items', 'worksheet-text'].map((id) =>"
+            " getComputedStyle(document.getElementById(id)).display)")
+        check(shown[0] == "none" and shown[1] != "none", f"on a desktop: {shown}")
+    finally:
+        close(page)
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

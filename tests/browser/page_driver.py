@@ -68,8 +68,8 @@ class SiteServer(site_server.SiteServer):
         return [status for served, status in self.served if served.split("?")[0] == path]
 
 
-def chromium_arguments(profile):
-    arguments = ["--headless=new", "--disable-gpu", "--disable-background-networking",
+def chromium_arguments(profile, extra=()):
+    arguments = [*extra, "--headless=new", "--disable-gpu", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--no-first-run",
                  "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={profile}",
                  "--window-size=1024,768"]
@@ -79,11 +79,13 @@ def chromium_arguments(profile):
 
 
 class Page:
-    def __init__(self, origin, path="/"):
+    """A browser of its own on the page; `arguments` go to chromium besides the usual ones."""
+
+    def __init__(self, origin, path="/", arguments=()):
         self.profile = tempfile.mkdtemp(prefix="brisalven-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
-        for argument in chromium_arguments(self.profile):
+        for argument in chromium_arguments(self.profile, arguments):
             options.add_argument(argument)
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.driver.set_script_timeout(60)
@@ -200,6 +202,17 @@ class Page:
 
     def told(self):
         return self.driver.execute_script("return window.brisalven.told()")
+
+    def accessible(self, selector):
+        """The accessible name and description of the element that `selector` finds, as the
+        browser computes them for assistive technology."""
+        self.cdp("Accessibility.enable")
+        root = self.cdp("DOM.getDocument", depth=0)["root"]["nodeId"]
+        node = self.cdp("DOM.querySelector", nodeId=root, selector=selector)["nodeId"]
+        found = self.cdp("Accessibility.getPartialAXTree", nodeId=node,
+                         fetchRelatives=False)["nodes"][0]
+        value = lambda field: (found.get(field) or {}).get("value", "")
+        return value("name"), value("description")
 
     def cdp(self, command, **params):
         return self.driver.execute_cdp_cmd(command, params)

@@ -27,13 +27,17 @@ $hint"
 $hint"
   "-- --help|2||brisalven: unexpected argument '--help'
 $hint"
-  "--output=xml|2||brisalven: unknown output format 'xml'; use transcript, worksheet, json or csv
+  "--output=xml|2||brisalven: unknown output format 'xml'; use transcript, worksheet, json, csv or html
 $hint"
-  "--output=|2||brisalven: option '--output' needs a format: transcript, worksheet, json or csv
+  "--output=|2||brisalven: option '--output' needs a format: transcript, worksheet, json, csv or html
 $hint"
-  "--output|2||brisalven: option '--output' needs a format: transcript, worksheet, json or csv
+  "--output|2||brisalven: option '--output' needs a format: transcript, worksheet, json, csv or html
 $hint"
-  "--output JSON|2||brisalven: unknown output format 'JSON'; use transcript, worksheet, json or csv
+  "--output JSON|2||brisalven: unknown output format 'JSON'; use transcript, worksheet, json, csv or html
+$hint"
+  "--link-base=javascript:alert(1)|2||brisalven: option '--link-base' needs the page's http or https address
+$hint"
+  "--link-base|2||brisalven: option '--link-base' needs the page's http or https address
 $hint"
   "--output=json --help|0|$usage_first_line|"
 )
@@ -54,6 +58,14 @@ for row in "${cases[@]}"; do
 $stderr
 expected
 $expected_stderr"
+done
+
+# An argument is shown as text, never sent to the terminal as the controls it may hold.
+for argument in $'--\e]2;PWNED\a' $'\e[2J' $'--output=\e[41m'; do
+  "$prefix/bin/brisalven" "$argument" </dev/null >/dev/null 2>"$prefix/stderr" || true
+  ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$prefix/stderr" ||
+    fail "brisalven $(printf %q "$argument"): a control code on standard error: $(cat -v "$prefix/stderr")"
+  grep -qF '\x1B' "$prefix/stderr" || fail "brisalven $(printf %q "$argument"): ESC not shown as \\x1B"
 done
 
 # The usage names both options and the exit statuses the manual page gives.

@@ -6,8 +6,9 @@
 Each answer script is run with every --output: the transcript named is the plain transcript,
 byte for byte; the JSON document is valid by the schema, its numbers are the transcript's result
 lines and the CSV row's fields, and its answers are the lines typed, each refused one marked and
-told on standard error; the worksheet keeps to 80 columns and ends as the run did. A fixture
-with a refused line checks --strict.
+told on standard error; the worksheet keeps to 80 columns and ends as the run did; the HTML
+report is well-formed (read by a strict XML parser), loads nothing, and holds the JSON's results
+and answers. A fixture with a refused line checks --strict.
 """
 
 import argparse
@@ -17,6 +18,7 @@ import json
 import random
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 import jsonschema
 
@@ -170,6 +172,7 @@ def check_run(lines, validator):
           "the worksheet's refused lines", lines)
     check(sheet_lines[-1 if kind == "done" else -2].startswith(f"End: {kind}, status {status}"),
           "the worksheet's end line", lines)
+    check_report(lines, status, document)
     return kind
 
 
@@ -208,6 +211,37 @@ def check_refused_lines(validator):
     # Answers that stand as they were typed run as without it.
     check(run(ROOM, "--strict") == run(ROOM), "--strict changes a run without a refused line", ROOM)
     check(run([], "--strict", "--rooms=-")[0] == 2, "--strict with --rooms", [])
+
+
+LINK_BASE = "https://example.test/brisalven/"
+
+
+def check_report(lines, status, document):
+    html_status, html, _ = run(lines, "--output=html", "--link-base=" + LINK_BASE)
+    check(html_status == status, "--output=html: another status", lines)
+    check(html.startswith(b"<!DOCTYPE html>\n"), "the report is no HTML document", lines)
+    root = ElementTree.fromstring(html.decode().split("\n", 1)[1])
+    elements = list(root.iter())
+    check(not any(e.tag in ("script", "img", "iframe", "object", "embed", "link") for e in elements),
+          "the report has an element that runs or loads", lines)
+    check(not any("src" in e.attrib for e in elements), "the report loads a file", lines)
+    links = [e.attrib["href"] for e in elements if "href" in e.attrib]
+    check(all(l.startswith("#") or l.startswith(LINK_BASE + "#lines=") for l in links),
+          f"a link leaves the document: {links!r}", lines)
+    text = lambda e: "".join(e.itertext())
+    results = [e for e in elements if e.attrib.get("class") == "results"]
+    if document["end"]["kind"] == "done":
+        shown = [line.split(" ")[-1] for line in "\n".join(results[0].itertext()).split("\n")]
+        check([machine_form(n) for n in shown] ==
+              [document["totalBtuPerHour"], document["tonnage"], document["kilowatts"]],
+              f"the report's results are {shown!r}", lines)
+    else:
+        check(not results, "an unfinished run shows results", lines)
+    sheet = next(e for e in elements if e.tag == "table" and e.attrib.get("class") == "worksheet")
+    read = [text(row.findall("td")[2]) for row in sheet.iter("tr")
+            if len(row.findall("td")) == 5 and text(row.findall("td")[2])]
+    check([machine_form(n) for n in read] == [a["value"] for a in document["answers"] if "refused" not in a],
+          "the report's answers read differ from the JSON's", lines)
 
 
 def main():

@@ -14,8 +14,21 @@ const Modifier = { shift: 1, ctrl: 2, alt: 4, meta: 8, altGraph: 16 };
 
 // "loading" until the program is there, then "running" or "ended".
 let phase = "loading";
+// When the end of the last run was on the screen, on the events' clock; none until then.
+let endShownAt = Infinity;
+let ends = 0;
 let wake = () => {};
 let keyNames = 0;
+// Whether the run took a key, and who is told of its first.
+let typed = false;
+let onFirstTyped = () => {};
+export const typedInRun = () => typed;
+export const whenFirstTyped = (action) => { onFirstTyped = action; };
+function took() {
+  if (typed) return;
+  typed = true;
+  onFirstTyped();
+}
 
 // The run's own calls, once the program is there.
 export function pressKey(name, place, character, modifiers) {
@@ -23,7 +36,10 @@ export function pressKey(name, place, character, modifiers) {
   Module.stringToUTF8(name, keyNames, 64);
   Module.stringToUTF8(place, keyNames + 64, 64);
   const ours = Module._brisalven_key(character, modifiers);
-  if (ours) wake();
+  if (ours) {
+    took();
+    wake();
+  }
   return ours;
 }
 
@@ -34,6 +50,7 @@ export function typeText(text) {
     else if (character === "\t") pressKey("Tab", "Tab", 0, 0);
     else Module._brisalven_text(character.codePointAt(0));
   }
+  if (text) took();
   wake();
 }
 
@@ -48,13 +65,26 @@ export function typedAhead() {
 export function startRun(onInput, ahead) {
   wake = onInput;
   phase = "running";
+  typed = false;
   if (ahead) typeText(ahead);
 }
 
+// The run ended: its end is on the screen once the next frame has been painted.
 export function endRun() {
   phase = "ended";
   keys.value = "";
+  endShownAt = Infinity;
+  const end = ++ends;
+  requestAnimationFrame(() => setTimeout(() => {
+    if (end === ends && phase === "ended") endShownAt = performance.now();
+  }, 0));
 }
+
+// Whether a key pressed now would start a new run.
+export const endShown = () => phase === "ended" && endShownAt !== Infinity;
+
+let onLoadingTyped = () => {};
+export const whenTypedWhileLoading = (action) => { onLoadingTyped = action; };
 
 let onEndKey = () => {};
 export const whenEndedEnter = (action) => { onEndKey = action; };
@@ -67,7 +97,8 @@ keys.addEventListener("keydown", (event) => {
     if (event.key === "Enter" && !event.shiftKey && !event.ctrlKey && !event.altKey &&
         !event.metaKey) {
       event.preventDefault();
-      onEndKey();
+      // Typed ahead (before the end showed, or the repeat of a key held down since): dropped.
+      if (!event.repeat && event.timeStamp >= endShownAt) onEndKey();
     }
     return;
   }
@@ -105,7 +136,8 @@ keys.addEventListener("paste", (event) => {
   if (text) typeText(text);
 });
 keys.addEventListener("input", (event) => {
-  if (phase !== "loading" && !event.isComposing) reader.showEntryAgain();
+  if (phase === "loading") onLoadingTyped(keys.value);
+  else if (!event.isComposing) reader.showEntryAgain();
 });
 
 // What an input method composes shows at the cursor until it is committed.

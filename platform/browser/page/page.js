@@ -53,15 +53,39 @@ page.present = (rows, colors, width, cursor, border) => {
 };
 
 let endText = "";
-page.read = (rows, announcement, prompt, line, caret, waiting) => {
+page.read = (rows, announcement, question, prompt, line, caret, waiting) => {
   const completed = rows ? rows.slice(0, -1).split("\n") : [];
   const entry = waiting ? { prompt, line, caret, insert: screen.shown.cursor.insert } : null;
   textView.show(completed, entry);
   reader.showEntry(waiting ? line : "", waiting ? caret : 0);
-  if (waiting) reader.say(announcement);
-  else endText = announcement;  // told with the end
+  if (waiting) {
+    reader.nameField(question);
+    reader.say(announcement);
+  } else {
+    endText = announcement;  // told with the end
+  }
   keys.placeField(textView.textShown() ? textView.caretCell() : screen.cursorCell());
+  if (waiting) keepLineInView();
 };
+
+// The line being typed stays in the window, however small or zoomed; at the end, the last rows
+// and, as far as the window holds them too, the status below.
+function keepInView(box) {
+  if (box) box.scrollIntoView({ block: "nearest", inline: "nearest" });
+}
+// During a run, after a resize too; after the end the reader may be reading the worksheet.
+function keepLineInView() {
+  if (page.running) keepInView(textView.textShown() ? textView.currentLine() : screen.cursorRow());
+}
+textView.whenViewChanged(keepLineInView);
+function showEnd() {
+  const last = textView.textShown() ? textView.lastLine() : screen.lastTextRow();
+  keepInView(last);
+  if (!last) return;
+  const top = last.getBoundingClientRect().top;
+  const below = statusLine.getBoundingClientRect().bottom - window.innerHeight;
+  if (below > 0 && top > 0) window.scrollBy(0, Math.min(below, top));
+}
 page.refused = () => reader.say("Refused");
 
 // The run.
@@ -83,6 +107,7 @@ function start() {
   // The run waits for its first key by now: what was typed ahead goes to it.
   keys.startRun(page.wake, ahead);
   worksheet.runStarted();
+  offerUpdate();
   run.then((status) => {
     page.running = false;
     page.end = { status };
@@ -93,9 +118,12 @@ function start() {
     const next = " Enter or Run again starts a new run.";
     statusLine.textContent = how + next;
     reader.say((endText ? endText + "\n" : "") + how + next);
+    reader.nameField("Run ended. Enter starts a new run");
     breakButton.disabled = true;
     againButton.hidden = false;
     worksheet.runEnded();
+    showEnd();
+    offerUpdate();
   });
 }
 againButton.addEventListener("click", start);
@@ -117,6 +145,39 @@ loading.whenFailed(() => {
   breakButton.disabled = true;
 });
 
+// Keys typed while the program loads show, until the run takes them.
+keys.whenTypedWhileLoading((typed) => {
+  statusLine.textContent = typed ? "Loading… Typed so far: " + typed.replace(/\n/g, " ⏎ ") :
+    "Loading…";
+});
+
+// A new version of the page, which the service worker installs while this one is open, runs
+// from the next load on: the page says so, and offers the reload while no run is half answered.
+const update = $("update"), reloadButton = $("reload");
+let updated = false;
+function offerUpdate() {
+  if (!updated) return;
+  const halfAnswered = page.running && keys.typedInRun();
+  update.hidden = false;
+  reloadButton.hidden = halfAnswered;
+  $("update-text").textContent = halfAnswered
+    ? "A new version of this page is ready; the reload is offered when this run ends."
+    : "A new version of this page is ready.";
+}
+reloadButton.addEventListener("click", () => location.reload());
+keys.whenFirstTyped(() => offerUpdate());
+if ("serviceWorker" in navigator) {
+  let controlled = !!navigator.serviceWorker.controller;
+  navigator.serviceWorker.addEventListener("controllerchange", () => {
+    // The first worker takes over the page it was installed from, the version it keeps.
+    if (controlled) {
+      updated = true;
+      offerUpdate();
+    }
+    controlled = true;
+  });
+}
+
 // The interface for tests and for anyone who automates the page.
 window.brisalven = {
   screen: () => ({
@@ -125,6 +186,8 @@ window.brisalven = {
     cursor: Object.assign({}, screen.shown.cursor),
     end: page.end && { status: page.end.status },
   }),
+  // Whether the end is on the screen, so that a key pressed now starts a new run.
+  endShown: keys.endShown,
   tones: () => audio.started.map((tone) => ({ hz: tone.hz, ticks: tone.ticks })),
   told: () => reader.told.slice(),
   worksheet: worksheet.worksheetDocument,

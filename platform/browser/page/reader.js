@@ -31,5 +31,11 @@ export function showEntry(line, caret) {
   }
 }
 
+// The key field is named by the question waiting, which coming back to it tells.
+export function nameField(question) {
+  const name = question || "Answer";
+  if (keys.getAttribute("aria-label") !== name) keys.setAttribute("aria-label", name);
+}
+
 // After the field was changed by what it let through (a paste), or after the end (nothing).
 export const showEntryAgain = () => showEntry(shown.line, shown.caret);

@@ -74,6 +74,15 @@ export function cursorCell() {
            width: cell.width * scale, height: cell.height };
 }
 
+// The cursor's row, and the last row with text, to keep in the window.
+export const cursorRow = () => rowBoxes[shown.cursor.row - 1] || null;
+export function lastTextRow() {
+  for (let row = Math.min(shown.cursor.row, Rows); row >= 1; --row) {
+    if ((shown.rows[row - 1] || "").trim()) return rowBoxes[row - 1];
+  }
+  return null;
+}
+
 export function setEnded(isEnded) {
   ended = isEnded;
   placeCursor();
@@ -110,14 +119,16 @@ export function fit() {
   const toPixels = (length) => Math.floor(length / pixel) * pixel;
   const rootPx = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
   framePadding = Math.max(4, Math.min(16, Math.floor(window.innerWidth / 80)));
-  // Everything on the page but the screen stays in view; the help below the buttons gives way
-  // (below the fold) in a window too low for it and a comfortable screen.
+  // The heading and the buttons stay in view with the screen; the help below them gives way
+  // (below the fold) in a window too low for it and a comfortable screen. The worksheet of a
+  // run that ended, and the notice of a new version, come and go: the screen keeps its size.
   const main = document.querySelector("main"), mainStyle = getComputedStyle(main);
   const gap = parseFloat(mainStyle.rowGap) || 0;
   let others = parseFloat(mainStyle.paddingTop) + parseFloat(mainStyle.paddingBottom);
   let help = 0;
   for (const part of main.children) {
-    if (part === frame || getComputedStyle(part).position === "absolute" || !part.offsetHeight) continue;
+    if (part === frame || part.id === "worksheet" || part.id === "update" ||
+        getComputedStyle(part).position === "absolute" || !part.offsetHeight) continue;
     if (part.id === "about") help = part.offsetHeight + gap;
     else others += part.offsetHeight + gap;
   }

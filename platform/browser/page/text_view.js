@@ -16,6 +16,9 @@ try { chosen = localStorage.getItem(Remembered); } catch (e) { chosen = null; }
 
 export const textShown = () => root.classList.contains("view-text");
 
+let viewChanged = () => {};
+export const whenViewChanged = (action) => { viewChanged = action; };
+
 // The view the window can show: the screen where its glyphs are readable, else the text view.
 export function chooseView() {
   const readable = fit() >= ReadableFontPx;
@@ -24,6 +27,7 @@ export function chooseView() {
   root.classList.toggle("view-screen", !text);
   if (text) fit();  // the page around the screen changed
   scrollToEnd();
+  viewChanged();
 }
 
 switchButton.addEventListener("click", () => {
@@ -63,6 +67,15 @@ export function show(rows, entry) {
     current.replaceChildren(entry.prompt + " " + line.slice(0, caret), atCursor, line.slice(caret + 1));
   }
   scrollToEnd();
+}
+
+// The line being typed, and the last line with text, to keep in the window.
+export const currentLine = () => current;
+export function lastLine() {
+  for (let line = lines.lastElementChild; line; line = line.previousElementSibling) {
+    if (line.textContent) return line;
+  }
+  return null;
 }
 
 // Where the cursor of the text view stands, in the frame's coordinates.

@@ -4,6 +4,8 @@
 // types those lines ahead into its first run, which lands on the same final screen.
 
 import * as keys from "./keys.js";
+import { fragmentOf, replayOf } from "./link.js";
+import { sheetItems } from "./sheet_items.js";
 
 const Text = 0, Json = 1, Csv = 2;
 
@@ -19,33 +21,61 @@ panel.innerHTML =
   '<button id="save-csv" type="button">Save CSV</button>' +
   '<button id="print-worksheet" type="button">Print</button>' +
   '<a id="result-link" href="" target="_blank" rel="noopener">Result link</a>' +
+  '<label id="room-name-label">Room <input id="room-name" type="text" autocomplete="off"' +
+  ' spellcheck="false" placeholder="printed with the date"></label>' +
   '<span id="worksheet-status" role="status"></span></div>' +
-  '<pre id="worksheet-text" tabindex="0"></pre>';
+  '<p id="printed-for"></p>' +
+  '<pre id="worksheet-text" tabindex="0"></pre>' +
+  '<div id="worksheet-items" role="group" aria-label="Worksheet, item by item"></div>';
 const style = document.createElement("style");
 style.textContent =
   // Below the run's buttons, above the help.
   "#worksheet { order: 2; max-width: 100%; }" +
   "#worksheet-bar { display: flex; gap: 12px; align-items: center; flex-wrap: wrap;" +
   " justify-content: center; margin-bottom: 8px; }" +
-  "#worksheet-bar a { color: #9cf; }" +
-  "#worksheet-text { margin: 0 auto; padding: 8px 12px; background: #000; color: #ddd;" +
-  " font-family: 'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace;" +
-  " font-size: 13px; line-height: 1.3; overflow-x: auto; width: max-content; max-width: 100%;" +
-  " box-sizing: border-box; }" +
+  // The link as tall as the buttons; it, the room's name and the sheet with the page's outline.
+  "#worksheet-bar a { color: #9cf; display: inline-flex; align-items: center; min-height: 44px;" +
+  " padding: 0 4px; }" +
+  "#room-name-label { display: inline-flex; align-items: center; gap: 6px; }" +
+  "#room-name { font: inherit; min-height: 44px; box-sizing: border-box; padding: 4px 8px;" +
+  " border-radius: 4px; border: 1px solid #888; background: #111; color: #eee; width: 12em; }" +
+  "#worksheet-bar a:focus-visible, #room-name:focus-visible, #worksheet-text:focus-visible" +
+  " { outline: 2px solid #ffff55; outline-offset: 2px; }" +
+  "#printed-for { display: none; margin: 0 0 2mm; }" +
+  "#worksheet-text, #worksheet-items { margin: 0 auto; padding: 8px 12px; background: #000;" +
+  " color: #ddd; font-family: 'DejaVu Sans Mono', 'Liberation Mono', Menlo, Consolas, monospace;" +
+  " font-size: 13px; line-height: 1.3; box-sizing: border-box; }" +
+  "#worksheet-text { overflow-x: auto; width: max-content; max-width: 100%; }" +
+  // Narrower than the 80 columns (and their padding): each item on two lines, its numbers
+  // under the headings below it.
+  "#worksheet-items { display: none; width: 100%; }" +
+  "#worksheet-items .line { white-space: pre-wrap; overflow-wrap: anywhere; min-height: 1.3em; }" +
+  "#worksheet-items .rule { border-top: 1px solid #777; margin: 0.5em 0; }" +
+  "#worksheet-items .item { margin-top: 0.3em; }" +
+  "#worksheet-items .numbers { display: grid; grid-template-columns: repeat(4, 1fr);" +
+  " column-gap: 1ch; text-align: right; }" +
+  "#worksheet-items .numbers span { overflow-wrap: anywhere; }" +
+  "#worksheet-items .indent-4 > .line { padding-left: 2ch; }" +
+  "@media screen and (max-width: 679px) {" +
+  " #worksheet-text { display: none; }" +
+  " #worksheet-items { display: block; }" +
+  "}" +
   // Printed: the final screen and the worksheet on one page, nothing of the page's controls.
   "@media print {" +
   " @page { margin: 10mm; }" +
   " html, body { background: #fff; color: #000; height: auto; }" +
   " main { padding: 0; gap: 4mm; min-height: 0; }" +
-  " h1, #bar, #about, #worksheet-bar, #keys, #cursor, #composing, #text-view" +
-  " { display: none !important; }" +
+  " :root { color-scheme: light; }" +
+  " h1, #bar, #update, #about, #worksheet-bar, #worksheet-items, #keys, #cursor, #composing," +
+  " #text-view { display: none !important; }" +
+  " #printed-for { display: block; font-size: 9pt; }" +
   // The 80x25 screen, whichever view the window had.
   " #frame { padding: 2mm !important; --frame: 2mm !important; --font-size: 6.4pt !important;" +
   " --cell-height: 7.6pt !important;" +
   " -webkit-print-color-adjust: exact; print-color-adjust: exact; }" +
   " #screen { display: block !important; }" +
-  " #worksheet-text { background: #fff; color: #000; font-size: 7.4pt; line-height: 1.15;" +
-  " padding: 0; overflow: visible; }" +
+  " #worksheet-text { display: block !important; background: #fff; color: #000;" +
+  " font-size: 7.4pt; line-height: 1.15; padding: 0; overflow: visible; }" +
   " #worksheet { break-inside: avoid; }" +
   "}";
 document.head.appendChild(style);
@@ -53,6 +83,7 @@ document.getElementById("bar").after(panel);
 
 const $ = (id) => document.getElementById(id);
 const sheetBox = $("worksheet-text"), linkBox = $("result-link"), sheetStatus = $("worksheet-status");
+const itemsBox = $("worksheet-items"), roomName = $("room-name"), printedFor = $("printed-for");
 
 // The run that ended last: its renderings and its link.
 let shown = null;
@@ -62,36 +93,8 @@ function rendering(format) {
   return text ? Module.UTF8ToString(text) : null;
 }
 
-// Every line the run took, as its line editor handed them over (the ones asked again too),
-// each encoded and ended by a comma (which an encoded one never holds), so that an empty line
-// shows too; after a break, the line as it was then follows the last comma. Keys typed ahead
-// and never read are in none of them.
 function linkOf(entered, breaks) {
-  const lines = entered.split("\n");
-  const atBreak = lines.pop();
-  let fragment = "lines=" + lines.map((line) => encodeURIComponent(line) + ",").join("");
-  if (breaks) fragment += encodeURIComponent(atBreak) + "&end=break";
-  return location.href.replace(/#.*$/, "") + "#" + fragment;
-}
-
-// A fragment of ours, or null. Links made before the rejected lines were kept name the list
-// "answers"; they read the same.
-function replayOf(hash) {
-  const fields = new Map(hash.replace(/^#/, "").split("&").map((field) => {
-    const at = field.indexOf("=");
-    return at < 0 ? [field, ""] : [field.slice(0, at), field.slice(at + 1)];
-  }));
-  const list = fields.has("lines") ? fields.get("lines") : fields.get("answers");
-  if (list === undefined) return null;
-  const lines = list.split(",");
-  const atBreak = lines.pop();
-  const breaks = fields.get("end") === "break";
-  try {
-    return { lines: lines.map(decodeURIComponent),
-             atBreak: breaks ? decodeURIComponent(atBreak) : "", breaks };
-  } catch (e) {
-    return null;  // not a link of ours
-  }
+  return location.href.replace(/#.*$/, "") + "#" + fragmentOf(entered, breaks);
 }
 
 // The lines of a result link, for the first run only.
@@ -118,16 +121,65 @@ export function runStarted() {
 }
 
 export function runEnded() {
+  printHeading();
   const json = rendering(Json);
   if (json === null) return;
   shown = { text: rendering(Text), json, csv: rendering(Csv) };
   shown.link = linkOf(Module.UTF8ToString(Module._brisalven_entered()),
                       JSON.parse(json).end.kind === "break");
   sheetBox.textContent = shown.text;
+  showItems(shown.text);
   linkBox.href = shown.link;
   sheetStatus.textContent = "";
   panel.hidden = false;
 }
+
+// The sheet item by item, for a narrow window: the same texts as the table.
+function showItems(text) {
+  const element = (className, text) => {
+    const box = document.createElement("div");
+    box.className = className;
+    if (text !== undefined) box.textContent = text;
+    return box;
+  };
+  const numbersOf = (texts) => {
+    const row = element("numbers");
+    for (const text of texts) {
+      const cell = document.createElement("span");
+      cell.textContent = text;
+      row.appendChild(cell);
+    }
+    return row;
+  };
+  const fragment = document.createDocumentFragment();
+  for (const part of sheetItems(text)) {
+    if (part.rule) {
+      fragment.appendChild(element("rule"));
+    } else if (part.headings) {
+      const headings = element("item");
+      headings.append(element("line", "ITEM"), numbersOf(part.headings));
+      fragment.appendChild(headings);
+    } else if (part.numbers) {
+      const item = element(part.indent > 2 ? "item indent-4" : "item");
+      item.append(element("line", part.item), numbersOf(part.numbers));
+      fragment.appendChild(item);
+    } else {
+      fragment.appendChild(element("line", part.line));
+    }
+  }
+  itemsBox.replaceChildren(fragment);
+}
+
+// A printed sheet says for which room, if named, and when.
+function printHeading() {
+  const date = new Date();
+  const day = date.getFullYear() + "-" + String(date.getMonth() + 1).padStart(2, "0") + "-" +
+              String(date.getDate()).padStart(2, "0");
+  const name = roomName.value.trim();
+  printedFor.textContent = (name ? "Room: " + name + ". " : "") + "Printed " + day + ".";
+}
+window.addEventListener("beforeprint", printHeading);
+roomName.addEventListener("input", printHeading);
 
 function tell(text) {
   sheetStatus.textContent = text;
@@ -159,7 +211,10 @@ $("save-json").addEventListener("click", () => {
 $("save-csv").addEventListener("click", () => {
   if (shown) save(shown.csv, "brisalven-worksheet.csv", "text/csv");
 });
-$("print-worksheet").addEventListener("click", () => window.print());
+$("print-worksheet").addEventListener("click", () => {
+  printHeading();
+  window.print();
+});
 // The buttons keep the focus where the run wants it.
 for (const button of panel.querySelectorAll("button")) {
   button.addEventListener("mousedown", (event) => event.preventDefault());

@@ -99,6 +99,44 @@ TEST_F(ScreenReadingTest, TheEndTellsTheLastRowsButNoQuestion) {
     EXPECT_EQ(read.announcement, "TONNAGE SIZE = 0");
 }
 
+TEST_F(ScreenReadingTest, TheQuestionWaitingIsItsPromptWithItsMenuOrHeading) {
+    line("         BRISALVEN");
+    line("");
+    line("");
+    EXPECT_EQ(ask("FLOOR AREA").question, "FLOOR AREA?");
+    writeText(screen, "12");
+    EXPECT_EQ(readScreen(reading, screen, true).question, "FLOOR AREA?");
+    answer("");
+    line("");
+    line("");
+    line("               WALLS (LINEAR FEET)");
+    line("");
+    EXPECT_EQ(ask("OUTSIDE WALLS NORTH EXPOSURE").question,
+              "WALLS (LINEAR FEET)\nOUTSIDE WALLS NORTH EXPOSURE?");
+    answer("7");
+    line("1......LIGHT CONSTRUCTION");
+    line("2......HEAVY CONSTRUCTION");
+    EXPECT_EQ(ask("").question, "1......LIGHT CONSTRUCTION\n2......HEAVY CONSTRUCTION\n?");
+    answer("1");
+    EXPECT_EQ(readScreen(reading, screen, false).question, "");
+}
+
+TEST_F(ScreenReadingTest, AfterARedoTheQuestionIsAskedAgain) {
+    line("1......LIGHT CONSTRUCTION");
+    line("2......HEAVY CONSTRUCTION");
+    ask("");
+    answer("1E39");
+    line("Overflow");
+    line(std::string(RedoText));
+    const Reading read = ask("");
+    const std::string menu = "1......LIGHT CONSTRUCTION\n2......HEAVY CONSTRUCTION\n?";
+    EXPECT_EQ(read.announcement, "Overflow\n?Redo from start\n" + menu);
+    EXPECT_EQ(read.question, menu);
+    answer("A");
+    line(std::string(RedoText));
+    EXPECT_EQ(ask("").announcement, "?Redo from start\n" + menu);
+}
+
 struct EntryCase {
     const char* what;
     const char* typed;

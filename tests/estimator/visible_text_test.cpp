@@ -1,4 +1,4 @@
-#include "platform/common/visible_text.h"
+#include "estimator/visible_text.h"
 
 #include <gtest/gtest.h>
 
