@@ -3,6 +3,7 @@ output, the worksheet after the screen, piped runs."""
 
 import array
 import fcntl
+import json
 import os
 import select
 import shlex
@@ -54,6 +55,26 @@ def case_output_to_a_file():
                 check_handed_back(pane, 0)
                 check(row_of(pane, "TONNAGE SIZE =") > 0, "no result on the terminal", pane)
                 check_written_as_piped(path, options, pane)
+
+
+def case_refused_line_at_a_terminal():
+    """Typed at the terminal, a refused line is seen there ("?Redo from start"): kept in the
+    JSON, not told on standard error."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "run.json")
+        errors = os.path.join(folder, "errors")
+        command = shlex.join([ARGS.brisalven, "--output=json"])
+        shell = f"exec {command} > {shlex.quote(path)} 2> {shlex.quote(errors)}"
+        with start(["sh", "-c", shlex.quote(shell)], name="refused") as pane:
+            answer_all(pane, ["3 ft"] + WHOLE_RUN_ANSWERS)
+            check_handed_back(pane, 0)
+        with open(errors, "rb") as f:
+            told = f.read()
+        check(told == b"", f"standard error {told!r}")
+        with open(path) as f:
+            first = json.load(f)["answers"][0]
+        check(first == {"key": "doorWidth", "prompt": "", "typed": "3 ft", "refused": "not one number"},
+              f"the first answer {first!r}")
 
 
 def case_output_to_a_file_after_a_break():
