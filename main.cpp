@@ -67,7 +67,7 @@ constexpr const char* UsageText =
     "                       (?Redo from start) instead of asking again\n"
     "\n"
     "Exit status: 0 after the result lines, 2 for a wrong command line, 3 after an error\n"
-    "such as Overflow or a break, 4 when the output could not be written, 5 when --strict\n"
+    "such as Overflow or a break, 4 when the output could not be written, 6 when --strict\n"
     "ended the run at a refused line, 128 plus the signal's number after a signal that\n"
     "ended the run. With --rooms: 0 when every room was computed, 1 when some failed, 2\n"
     "for a wrong command line or file, 4 as above. With --compare: 0 when nothing\n"

@@ -51,7 +51,7 @@ class ScreenConsole {
     [[noreturn]] void endWithError(const RunTimeError& error);
     // A break taken at an entry: "*Break*", status 3.
     [[noreturn]] void endWithBreak();
-    // A refused line where the run was told to stop at one: the screen as it is, status 5.
+    // A refused line where the run was told to stop at one: the screen as it is, status 6.
     [[noreturn]] void endRefused();
 
     const Screen& screen() const { return screen_; }

@@ -232,12 +232,12 @@ TEST(Worksheet, StrictEndsTheRunAtTheFirstRefusedLine) {
     EXPECT_EQ(w.estimate.doorGain, Single::fromInteger(900));
     EXPECT_EQ(w.estimate.sunTotal, Single{});
     const std::string text = worksheetText(w);
-    EXPECT_NE(text.find("End: refused, status 5: input line 4: \"2 x\" is not one number\n"
+    EXPECT_NE(text.find("End: refused, status 6: input line 4: \"2 x\" is not one number\n"
                         "The worksheet stops where the run did.\n"),
               std::string::npos)
         << text;
     EXPECT_NE(worksheetJson(w, JsonLayout::OneLine)
-                  .find(R"("end":{"status":5,"kind":"refused","message":"input line 4: \"2 x\")"
+                  .find(R"("end":{"status":6,"kind":"refused","message":"input line 4: \"2 x\")"
                         R"( is not one number"}})"),
               std::string::npos);
 }

@@ -197,16 +197,16 @@ def check_refused_lines(validator):
     status, out, err = run(WITH_UNIT, "--strict", "--output=json")
     document = json.loads(out)
     validator.validate(document)
-    check(status == 5 and err == b'brisalven: input line 1: "3 ft" is not one number; --strict ends the run\n',
+    check(status == 6 and err == b'brisalven: input line 1: "3 ft" is not one number; --strict ends the run\n',
           f"--strict: status {status}, standard error {err!r}", WITH_UNIT)
-    check(document["end"] == {"status": 5, "kind": "refused", "message": 'input line 1: "3 ft" is not one number'}
+    check(document["end"] == {"status": 6, "kind": "refused", "message": 'input line 1: "3 ft" is not one number'}
           and len(document["answers"]) == 1, f"--strict: {document['end']!r}", WITH_UNIT)
     status, out, _ = run(WITH_UNIT, "--strict")
-    check(status == 5 and out.decode().rstrip("\n").endswith("?Redo from start"), "--strict's transcript", WITH_UNIT)
+    check(status == 6 and out.decode().rstrip("\n").endswith("?Redo from start"), "--strict's transcript", WITH_UNIT)
 
     overflow = ["12", "1E39"]
     status, _, err = run(overflow, "--strict", "--output=csv")
-    check(status == 5 and err == b'brisalven: input line 2: "1E39" overflows; --strict ends the run\n',
+    check(status == 6 and err == b'brisalven: input line 2: "1E39" overflows; --strict ends the run\n',
           f"--strict at an overflow: {err!r}", overflow)
     # Answers that stand as they were typed run as without it.
     check(run(ROOM, "--strict") == run(ROOM), "--strict changes a run without a refused line", ROOM)
