@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,9 +19,11 @@
 #include "estimator/report_html.h"
 #include "estimator/visible_text.h"
 #include "estimator/worksheet.h"
+#include "platform/common/cp437.h"
 #include "platform/common/write_all.h"
 #include "platform/rooms/csv_reader.h"
 #include "platform/rooms/room_layout.h"
+#include "platform/rooms/rooms_compare.h"
 #include "platform/rooms/rooms_run.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/break_signal.h"
@@ -38,6 +41,7 @@ constexpr int WriteErrorStatus = 4;
 
 constexpr const char* UsageText =
     "Usage: brisalven [OPTION]\n"
+    "  or:  brisalven --compare A B [--output=csv|json]\n"
     "Estimate the cooling load of a room and the size of the room air conditioner it needs.\n"
     "\n"
     "Asks its questions full-screen when standard input is a terminal (on the terminal itself\n"
@@ -65,12 +69,20 @@ constexpr const char* UsageText =
     "                       as the csv header has them, separated by commas, or the\n"
     "                       groups summary (room, its results, status, message),\n"
     "                       answers and all (the default)\n"
+    "      --compare A B    compare two files of rooms, each as --rooms reads it: the\n"
+    "                       answers that differ, the gains and totals they move, B - A,\n"
+    "                       rooms added and removed, the house (a table, or --output=\n"
+    "                       csv or json)\n"
+    "      --strict         end the run at the first line that number entry refuses\n"
+    "                       (?Redo from start) instead of asking again\n"
     "\n"
     "Exit status: 0 after the result lines, 2 for a wrong command line, 3 after an error\n"
-    "such as Overflow or a break, 4 when the output could not be written, 128 plus the\n"
-    "signal's number after a signal that ended the run. With --rooms: 0 when every room\n"
-    "was computed, 1 when some failed, 2 for a wrong command line or file, 4 as above;\n"
-    "with --check: 0 when every value agrees, 1 when one differs, 2 and 4 as above.\n"
+    "such as Overflow or a break, 4 when the output could not be written, 5 when --strict\n"
+    "ended the run at a refused line, 128 plus the signal's number after a signal that\n"
+    "ended the run. With --rooms: 0 when every room was computed, 1 when some failed, 2\n"
+    "for a wrong command line or file, 4 as above; with --check: 0 when every value\n"
+    "agrees, 1 when one differs. With --compare: 0 when nothing differs, 1 when\n"
+    "something does, 2 for trouble (as cmp and diff).\n"
     "The manual page brisalven(1) tells the questions, the keys and the number entry.\n";
 
 enum class Request { Run, Help, Version, Wrong };
@@ -86,7 +98,9 @@ struct CommandLine {
     std::string_view encoding{};              // of the file of --rooms; empty for UTF-8
     RoomsReading reading{};                   // --carry and --check
     bool readingGiven = false;
-    std::optional<RoomsColumns> columns{};  // of --columns; all where not given
+    std::optional<RoomsColumns> columns{};                     // of --columns; all where not given
+    bool strict = false;                                       // a refused line ends the run
+    std::optional<std::array<std::string_view, 2>> compare{};  // the files of --compare
 };
 
 constexpr std::string_view OutputOption = "--output";
@@ -237,6 +251,17 @@ CommandLine readCommandLine(int argc, char** argv) {
                 std::fputs(HelpHint, stderr);
                 return {Request::Wrong};
             }
+        } else if (!optionsEnded && argument == "--compare") {
+            if (i + 2 >= argc) {
+                std::fputs("brisalven: option '--compare' needs two files (- for standard input)\n",
+                           stderr);
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
+            line.compare = {argv[i + 1], argv[i + 2]};
+            i += 2;
+        } else if (!optionsEnded && argument == "--strict") {
+            line.strict = true;
         } else if (!optionsEnded && isOption(argument, EncodingOption)) {
             const std::optional<std::string_view> name = optionValue(EncodingOption, argc, argv, i);
             if (!name || name->empty() || !encodingKnown(*name)) {
@@ -264,7 +289,23 @@ CommandLine readCommandLine(int argc, char** argv) {
             return {Request::Wrong};
         }
     }
-    if (!line.encoding.empty() && !line.rooms) {
+    if (line.compare) {
+        const char* wrong = nullptr;
+        if (line.rooms) wrong = "brisalven: --compare reads its two files, not --rooms\n";
+        if (line.strict)
+            wrong = "brisalven: --strict is for answers typed or piped, not --compare\n";
+        if (line.outputGiven && line.output != OutputFormat::Csv &&
+            line.output != OutputFormat::Json)
+            wrong = "brisalven: --compare writes a table (the default), csv or json\n";
+        if ((*line.compare)[0] == "-" && (*line.compare)[1] == "-")
+            wrong = "brisalven: --compare reads standard input for one of its files only\n";
+        if (wrong != nullptr) {
+            std::fputs(wrong, stderr);
+            std::fputs(HelpHint, stderr);
+            return {Request::Wrong};
+        }
+    }
+    if (!line.encoding.empty() && !line.rooms && !line.compare) {
         std::fputs("brisalven: --encoding tells the encoding of the file of --rooms\n", stderr);
         std::fputs(HelpHint, stderr);
         return {Request::Wrong};
@@ -286,6 +327,12 @@ CommandLine readCommandLine(int argc, char** argv) {
         // The carried columns have no place among the chosen ones, which name only what
         // Brisalven writes.
         std::fputs("brisalven: --columns and --carry go one without the other\n", stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
+    }
+    if (line.strict && line.rooms) {
+        // A cell is read once: one that is not a number fails its room already.
+        std::fputs("brisalven: --strict is for answers typed or piped, not --rooms\n", stderr);
         std::fputs(HelpHint, stderr);
         return {Request::Wrong};
     }
@@ -332,6 +379,19 @@ int runRoomsCommand(const CommandLine& command) {
     }
 }
 
+// Two files of rooms compared, as a table unless told.
+int runCompareCommand(const CommandLine& command) {
+    CompareFormat format = CompareFormat::Table;
+    if (command.outputGiven && command.output == OutputFormat::Csv) format = CompareFormat::Csv;
+    if (command.outputGiven && command.output == OutputFormat::Json) format = CompareFormat::Json;
+    try {
+        return compareRooms((*command.compare)[0], (*command.compare)[1], format, stdout,
+                            command.encoding);
+    } catch (const OutputFailed& failure) {
+        return writeErrorEnd(failure.errorNumber);
+    }
+}
+
 // Where the transcript goes when another output takes its place: nowhere.
 std::FILE* openDiscard() {
     cookie_io_functions_t discard{};
@@ -351,7 +411,7 @@ std::string rendering(const Worksheet& worksheet, const CommandLine& command) {
         case OutputFormat::Json:
             return worksheetJson(worksheet);
         case OutputFormat::Csv:
-            return worksheetCsvHeader() + worksheetCsvRow(worksheet);
+            return worksheetCsv(worksheet);
         case OutputFormat::Html: {
             const std::string date = reportDate();
             const ReportRoom room{{}, {}, &worksheet, endKindName(worksheet.end.kind), {}};
@@ -438,6 +498,17 @@ RunHost chooseHost(OutputFormat output, PendingBreak& pendingBreak) {
     return chosen;
 }
 
+// `brisalven: input line 1: "3 ft" is not one number; ` and `tail`, on standard error: the line
+// in UTF-8, as it showed on the screen, anything that would act on a terminal made visible.
+void tellRefused(const RefusedLine& refused, std::string_view tail) {
+    RefusedLine shown = refused;
+    std::string utf8;
+    for (const char code : refused.typed) utf8 += cp437Utf8(static_cast<std::uint8_t>(code));
+    shown.typed = visibleText(utf8);
+    const std::string text = "brisalven: " + refusedLineText(shown) + "; " + std::string(tail);
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -453,6 +524,7 @@ int main(int argc, char** argv) {
         case Request::Run:
             break;
     }
+    if (command.compare) return runCompareCommand(command);
     if (command.rooms) return runRoomsCommand(command);
 
     PendingBreak pendingBreak;
@@ -460,12 +532,24 @@ int main(int argc, char** argv) {
     if (chosen.openError != 0) return writeErrorEnd(chosen.openError);
     TranscriptKeeper* const keeper = chosen.keeper;
     ScreenConsole console(*chosen.host, pendingBreak);
+    EntryWatch watch;
+    watch.strict = command.strict;
+    // A pipe's answers stand where the script put them only while none is refused; at a
+    // terminal the person sees "?Redo from start" and answers again.
+    if (!::isatty(STDIN_FILENO)) {
+        watch.tell = [](const RefusedLine& refused) {
+            tellRefused(refused, "the question is asked again");
+        };
+    }
     Worksheet worksheet;
     try {
-        worksheet = runWithWorksheet(console);
+        worksheet = runWithWorksheet(console, &watch);
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     }
+    // Told once the run has ended, when no screen is drawn over it any more.
+    if (worksheet.end.kind == EndKind::Refused)
+        tellRefused(worksheet.refused.back(), "--strict ends the run");
     std::string output = rendering(worksheet, command);
     if (keeper != nullptr && command.output == OutputFormat::Transcript) {
         try {

@@ -37,7 +37,8 @@ def make_input(directory, lines, length, pattern=PATTERN):
 def seconds(program, input_path):
     with open(input_path, "rb") as stdin, open(os.devnull, "wb") as stdout:
         started = time.perf_counter()
-        subprocess.run([program], stdin=stdin, stdout=stdout)
+        # Standard error, where brisalven tells each refused line, to /dev/null as well.
+        subprocess.run([program], stdin=stdin, stdout=stdout, stderr=stdout)
         return time.perf_counter() - started
 
 

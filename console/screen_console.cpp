@@ -83,6 +83,10 @@ void ScreenConsole::endWithBreak() {
     close(ErrorEndStatus);
 }
 
+void ScreenConsole::endRefused() {
+    close(RefusedEndStatus);
+}
+
 void ScreenConsole::close(int status) {
     newLine(screen_);
     brisalven::setKeyLine(screen_, KeyLine::Off);

@@ -51,6 +51,8 @@ class ScreenConsole {
     [[noreturn]] void endWithError(const RunTimeError& error);
     // A break taken at an entry: "*Break*", status 3.
     [[noreturn]] void endWithBreak();
+    // A refused line where the run was told to stop at one: the screen as it is, status 5.
+    [[noreturn]] void endRefused();
 
     const Screen& screen() const { return screen_; }
     // The line of the entry readNumber accepted last, as it was when Enter was pressed; after a

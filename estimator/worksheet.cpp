@@ -41,9 +41,10 @@ AnswerPlaces placeAnswers(const std::vector<WorksheetAnswer>& answers, const Wor
             places.computedThrough =
                 static_cast<std::uint16_t>(end.errorStep > 0 ? end.errorStep - 1 : 0);
             break;
-        case EndKind::Break: {
-            // The break came at the entry after the last answer: the menu of its question, or
-            // the next question; that step's computations had not begun.
+        case EndKind::Break:
+        case EndKind::Refused: {
+            // The break (or the stop) came at the entry after the last answer: the menu of its
+            // question, or the next question; that step's computations had not begun.
             std::uint16_t breakStep = DoorStep;
             if (last) {
                 breakStep = menuPending || *last + 1 == QuestionCount ? Questions[*last].step
@@ -150,6 +151,7 @@ Worksheet makeWorksheet(RunRecord&& record) {
     Worksheet w;
     w.estimate = record.estimate;
     w.answers = std::move(record.answers);
+    w.refused = std::move(record.refused);
     w.end = record.end;
     const AnswerPlaces places = placeAnswers(w.answers, w.end);
     const LoadEstimate& e = w.estimate;
@@ -275,8 +277,23 @@ std::string_view endKindName(EndKind kind) {
             return "break";
         case EndKind::Error:
             return "error";
+        case EndKind::Refused:
+            return "refused";
     }
     return "error";
+}
+
+std::string_view refusalWords(Refusal why) {
+    return why == Refusal::Overflow ? "overflow" : "not one number";
+}
+
+std::string refusedLineText(const RefusedLine& refused) {
+    std::string text = "input line ";
+    text += decimalText(static_cast<int>(refused.line));
+    text += ": \"";
+    text += refused.typed;
+    text += refused.why == Refusal::Overflow ? "\" overflows" : "\" is not one number";
+    return text;
 }
 
 }  // namespace brisalven

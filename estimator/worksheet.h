@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "console/console.h"
+#include "console/numeric_entry.h"
 #include "estimator/questionnaire.h"
 #include "estimator/worksheet_record.h"
 #include "runtime/run_end.h"
@@ -12,9 +14,17 @@
 
 namespace brisalven {
 
+// What a run does with a line its entry refuses, besides keeping it: `tell` (when given) hears
+// of it; `strict` ends the run at the first, with RefusedEndStatus.
+struct EntryWatch {
+    std::function<void(const RefusedLine&)> tell;
+    bool strict = false;
+};
+
 // A Console that passes every call on to another and notes what the worksheet needs: each
 // accepted answer, filed by the entry that asked it (the console must tell its last accepted
-// line, lastEntry()), and the end.
+// line, lastEntry()), each line refused on the way where the console hands tries back
+// (readEntry), and the end.
 template <Console C>
 requires requires(C& console, const RunTimeError& error) {
     { console.lastEntry() } -> std::convertible_to<std::string_view>;
@@ -22,7 +32,8 @@ requires requires(C& console, const RunTimeError& error) {
 }
 class RecordingConsole {
   public:
-    RecordingConsole(C& console, RunRecord& record) : console_(console), record_(record) {}
+    RecordingConsole(C& console, RunRecord& record, const EntryWatch* watch = nullptr)
+        : console_(console), record_(record), watch_(watch) {}
 
     void clearScreen() { console_.clearScreen(); }
     void setColor(ColorArgument f, ColorArgument b, ColorArgument border) {
@@ -37,10 +48,11 @@ class RecordingConsole {
     Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry) {
         Single value;
         try {
-            value = console_.readNumber(prompt, flags, entry);
+            value = read(prompt, flags, entry);
         } catch (const RunEnded&) {
-            // The only end an entry makes is a break.
-            record_.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
+            // The only other end an entry makes is a break.
+            if (record_.end.kind != EndKind::Refused)
+                record_.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
             throw;
         }
         record_.answers.push_back({entry, entryKey(entry), prompt,
@@ -59,15 +71,45 @@ class RecordingConsole {
     }
 
   private:
+    // The tries of one entry, each refused line kept, until one is accepted.
+    Single read(std::string_view prompt, EntryFlags flags, EntryId entry) {
+        if constexpr (requires { console_.readEntry(prompt, flags); }) {
+            while (true) {
+                const EntryReading reading = console_.readEntry(prompt, flags);
+                if (reading.verdict == EntryVerdict::Number) return reading.value;
+                refuse(prompt, entry, reading.verdict);
+            }
+        } else {
+            return console_.readNumber(prompt, flags, entry);
+        }
+    }
+
+    void refuse(std::string_view prompt, EntryId entry, EntryVerdict verdict) {
+        const RefusedLine& refused = record_.refused.emplace_back(RefusedLine{
+            entry, entryKey(entry), prompt, std::string(std::string_view(console_.lastEntry())),
+            verdict == EntryVerdict::Overflow ? Refusal::Overflow : Refusal::NotOneNumber,
+            record_.answers.size() + record_.refused.size() + 1, record_.answers.size()});
+        if (watch_ == nullptr) return;
+        if (!watch_->strict) {
+            if (watch_->tell) watch_->tell(refused);
+            return;
+        }
+        record_.end = {EndKind::Refused, RefusedEndStatus, refusedLineText(refused), 0};
+        if constexpr (requires { console_.endRefused(); }) console_.endRefused();
+        throw RunEnded{RefusedEndStatus};
+    }
+
     C& console_;
     RunRecord& record_;
+    const EntryWatch* watch_;
 };
 
-// A whole run on `console`, as runEstimate makes it, and its worksheet.
+// A whole run on `console`, as runEstimate makes it, and its worksheet; `watch` sees the lines
+// refused.
 template <typename C>
-Worksheet runWithWorksheet(C& console) {
+Worksheet runWithWorksheet(C& console, const EntryWatch* watch = nullptr) {
     RunRecord record;
-    RecordingConsole<C> recording(console, record);
+    RecordingConsole<C> recording(console, record, watch);
     record.end.status = runEstimate(recording, record.estimate);
     return makeWorksheet(std::move(record));
 }

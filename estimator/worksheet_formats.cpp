@@ -60,6 +60,34 @@ void writeAnswer(JsonWriter& json, const WorksheetAnswer& answer) {
     json.close('}');
 }
 
+// A refused line, in the answers where it came: as an answer, "refused" in place of "value".
+void writeRefused(JsonWriter& json, const RefusedLine& line) {
+    json.item();
+    openAnswer(json, line.key, line.prompt);
+    json.text(line.typed);
+    json.key("refused");
+    json.text(refusalWords(line.why));
+    json.close('}');
+}
+
+// The answers' array: the refused lines where they came, each before the answer its entry took
+// at last, and one refused where the run ended after them all.
+void writeAnswers(JsonWriter& json, const Worksheet& w) {
+    json.key("answers");
+    json.open('[');
+    std::size_t refused = 0;
+    const auto refusedBefore = [&](std::size_t answer) {
+        for (; refused < w.refused.size() && w.refused[refused].before <= answer; ++refused)
+            writeRefused(json, w.refused[refused]);
+    };
+    for (std::size_t i = 0; i < w.answers.size(); ++i) {
+        refusedBefore(i);
+        writeAnswer(json, w.answers[i]);
+    }
+    refusedBefore(w.answers.size());
+    json.close(']');
+}
+
 // The end's object and the document's close.
 void writeEnd(JsonWriter& json, const WorksheetEnd& end) {
     json.key("end");
@@ -132,16 +160,19 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
     json.open('{');
     const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
     writeFields(json, [&](std::size_t i) { json.number(values[i]); });
-    json.key("answers");
-    json.open('[');
-    for (const WorksheetAnswer& answer : w.answers) writeAnswer(json, answer);
-    json.close(']');
+    writeAnswers(json, w);
     writeEnd(json, w.end);
     if (json.indented) json.out += '\n';
     return json.out;
 }
 
 void appendWorksheetJsonLine(std::string& out, const Worksheet& w) {
+    // A batch's rooms refuse no line (a cell the entry refuses fails its room): a worksheet
+    // that has one is written the plain way.
+    if (!w.refused.empty()) {
+        out += worksheetJson(w, JsonLayout::OneLine);
+        return;
+    }
     static const LineLayout layout = lineLayout();
     JsonWriter json{{}, false};
     // Written in place at the end of `out`.
@@ -234,6 +265,17 @@ std::string worksheetCsvRow(const Worksheet& w) {
     std::string line;
     appendWorksheetCsvRow(line, w);
     return line;
+}
+
+std::string worksheetCsv(const Worksheet& w) {
+    std::string header = worksheetCsvHeader();
+    std::string row = worksheetCsvRow(w);
+    if (!w.refused.empty()) {
+        // A column only where a line was refused: the files of other runs stay as they were.
+        header.insert(header.size() - 2, ",end.refused");
+        row.insert(row.size() - 2, "," + decimalText(static_cast<int>(w.refused.size())));
+    }
+    return header + row;
 }
 
 }  // namespace brisalven

@@ -44,10 +44,32 @@ struct WorksheetAnswer {
     Single value;
 };
 
-enum class EndKind { Done, Break, Error };
+// Why the entry refused a line and asked again: not exactly one number, or one too large.
+enum class Refusal { NotOneNumber, Overflow };
 
-// How the run ended: its end status, and for a break or an error the message it showed
-// ("*Break*", "Overflow at address 0015:0002"); for an error also the step that failed.
+// A line the entry refused: the entry it was typed for, its key and prompt as for an answer,
+// the line, why, its place among the lines the run took (from 1, the input line of a pipe),
+// and the index of the answer it came before (the count of answers when none followed).
+struct RefusedLine {
+    EntryId entry;
+    std::string_view key;
+    std::string_view prompt;
+    std::string typed;
+    Refusal why = Refusal::NotOneNumber;
+    std::size_t line = 0;
+    std::size_t before = 0;
+};
+
+std::string_view refusalWords(Refusal why);  // "not one number", "overflow"
+// `input line 1: "3 ft" is not one number`, as the run's end and its message tell it.
+std::string refusedLineText(const RefusedLine& refused);
+
+// Refused: a line refused when the run was to stop at the first (--strict).
+enum class EndKind { Done, Break, Error, Refused };
+
+// How the run ended: its end status, and for a break, an error or a refused line the message
+// ("*Break*", "Overflow at address 0015:0002", refusedLineText); for an error also the step
+// that failed.
 struct WorksheetEnd {
     EndKind kind = EndKind::Done;
     int status = NormalEndStatus;
@@ -59,6 +81,7 @@ struct WorksheetEnd {
 struct RunRecord {
     LoadEstimate estimate;
     std::vector<WorksheetAnswer> answers;
+    std::vector<RefusedLine> refused;
     WorksheetEnd end;
 };
 
@@ -90,6 +113,7 @@ struct Worksheet {
     std::array<Single, ShadedOrientationCount> shadingChoice{};
     std::array<Single, WallExposureCount> constructionChoice{};
     std::vector<WorksheetAnswer> answers;
+    std::vector<RefusedLine> refused;
     // The run's tonnage and total / 3410; zero unless the run got to its result lines.
     Single tonnage, kilowatts;
     WorksheetEnd end;
@@ -188,12 +212,13 @@ Worksheet makeWorksheet(RunRecord&& record);
 std::array<Single, WorksheetFieldCount> worksheetValues(const Worksheet& worksheet);
 std::vector<WorksheetField> worksheetFields(const Worksheet& worksheet);
 
-std::string_view endKindName(EndKind kind);  // "done", "break", "error"
+std::string_view endKindName(EndKind kind);  // "done", "break", "error", "refused"
 
 // The renderings. Text: 80 columns, lines ended by "\n". JSON: one document, indented and
-// ended by "\n", or on one line without a line end. CSV (RFC 4180): the header and a row, each
-// ended by "\r\n"; the header is worksheetFields' keys then "end.status", "end.kind",
-// "end.message".
+// ended by "\n", or on one line without a line end; the refused lines among the answers. CSV
+// (RFC 4180): the header and a row, each ended by "\r\n"; the header is worksheetFields' keys
+// then "end.status", "end.kind", "end.message"; worksheetCsv adds "end.refused", the count of
+// refused lines, to a run that refused one.
 std::string worksheetText(const Worksheet& worksheet);
 void appendWorksheetText(std::string& out, const Worksheet& worksheet);
 
@@ -212,5 +237,6 @@ void appendWorksheetJsonLine(std::string& out, const Worksheet& worksheet);
 std::string worksheetCsvHeader();
 std::string worksheetCsvRow(const Worksheet& worksheet);
 void appendWorksheetCsvRow(std::string& out, const Worksheet& worksheet);
+std::string worksheetCsv(const Worksheet& worksheet);
 
 }  // namespace brisalven

@@ -68,15 +68,36 @@ struct TextRow {
     }
 };
 
-// A line too long for its column, on lines of its own below the row.
-void appendTypedBelow(std::string& text, std::string_view typed) {
-    constexpr std::string_view Lead = "      typed: ";
-    constexpr std::size_t Room = TextWidth - Lead.size();
-    for (std::size_t at = 0; at == 0 || at < typed.size(); at += Room) {
-        text += at == 0 ? Lead : std::string_view("             ");
-        text += typed.substr(at, Room);
+// A line on lines of its own below the row, behind `lead` and cut at 80 columns.
+void appendLineBelow(std::string& text, std::string_view lead, std::string_view typed) {
+    const std::size_t room = TextWidth - lead.size();
+    for (std::size_t at = 0; at == 0 || at < typed.size(); at += room) {
+        if (at == 0) {
+            text += lead;
+        } else {
+            text.append(lead.size(), ' ');
+        }
+        text += typed.substr(at, room);
         text += '\n';
     }
+}
+
+// A line too long for its column, on lines of its own below the row.
+void appendTypedBelow(std::string& text, std::string_view typed) {
+    appendLineBelow(text, "      typed: ", typed);
+}
+
+// The lines refused from `refused` on that came before answer `before`; the next one's index.
+std::size_t appendRefused(std::string& text, const Worksheet& w, std::size_t refused,
+                          std::size_t before) {
+    for (; refused < w.refused.size() && w.refused[refused].before <= before; ++refused) {
+        const RefusedLine& line = w.refused[refused];
+        std::string lead = "      refused (";
+        lead += refusalWords(line.why);
+        lead += "): ";
+        appendLineBelow(text, lead, line.typed);
+    }
+    return refused;
 }
 
 }  // namespace
@@ -108,6 +129,7 @@ std::string_view endNote(EndKind kind) {
         case EndKind::Done:
             break;
         case EndKind::Break:
+        case EndKind::Refused:
             return "The worksheet stops where the run did.";
         case EndKind::Error:
             return "Nothing the failing step computed is shown; the run stopped there.";
@@ -124,6 +146,7 @@ std::string worksheetText(const Worksheet& w) {
 void appendWorksheetText(std::string& text, const Worksheet& w) {
     text += Heading;
     text += Rule;
+    std::size_t refused = 0;  // the next refused line to show
     for (const WorksheetRow& row : w.rows) {
         if (row.kind == RowKind::Heading) {
             text += row.words;
@@ -155,6 +178,15 @@ void appendWorksheetText(std::string& text, const Worksheet& w) {
         if (row.value) line.right(GainEnd, Printed(*row.value));
         line.appendTo(text);
         if (typedBelow) appendTypedBelow(text, w.answers[*row.answer].typed);
+        if (row.answer) refused = appendRefused(text, w, refused, *row.answer);
+    }
+    if (refused < w.refused.size()) {
+        // Lines refused at the entry where the run ended, which took no answer.
+        const EntryId entry = w.refused[refused].entry;
+        text += "NOT ANSWERED: ";
+        text += Questions[entry.question].words;
+        text += entry.menu ? ", its menu\n" : "\n";
+        appendRefused(text, w, refused, w.answers.size());
     }
     text += Rule;
     text += endLine(w.end);

@@ -242,6 +242,16 @@ inline Single divide(Single dividend, Single divisor, ErrorPlace place = {}) {
     return divideBySignificands(dividend, divisor, place);
 }
 
+// -x, exact; zero has no sign.
+constexpr Single negate(Single x) noexcept {
+    return isZero(x) ? x : Single::fromParts(!x.isNegative(), x.significand(), x.exponent());
+}
+
+// a - b: a plus -b, rounded once as add rounds.
+inline Single subtract(Single a, Single b, ErrorPlace place = {}) {
+    return add(a, negate(b), place);
+}
+
 // x * 2^count, exact; Overflow when the magnitude would reach 2^127.
 Single scaleByPowerOfTwo(Single x, std::uint8_t count, ErrorPlace place = {});
 

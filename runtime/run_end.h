@@ -8,7 +8,8 @@ namespace brisalven {
 
 // The end status of a run, which is also the process's exit status.
 inline constexpr int NormalEndStatus = 0;
-inline constexpr int ErrorEndStatus = 3;  // a fatal error or a break
+inline constexpr int ErrorEndStatus = 3;    // a fatal error or a break
+inline constexpr int RefusedEndStatus = 5;  // a line refused, the run told to stop at one
 
 // Thrown once the closing steps of a run are done; main returns its status.
 struct RunEnded {

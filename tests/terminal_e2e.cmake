@@ -31,7 +31,7 @@ set(terminal_e2e_cases
   probe_input_not_accepted unknown_and_dumb_terminal
   output_to_a_file output_to_a_file_after_a_break closed_standard_output output_to_another_terminal
   line_mode_output_to_a_file
-  worksheet_below_the_screen)
+  worksheet_below_the_screen refused_line_at_a_terminal)
 foreach(case ${terminal_e2e_cases})
   add_test(NAME terminal_e2e.${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/terminal_e2e.py ${case}

@@ -264,6 +264,7 @@ void JsonRoomsParser::readDocument(std::string_view document, std::size_t line, 
         struct Answer {
             std::string key;
             std::optional<std::string> typed;
+            bool refused = false;  // a line the entry asked again after: no answer
             std::string value;
         };
         std::vector<Answer> answers;
@@ -292,6 +293,7 @@ void JsonRoomsParser::readDocument(std::string_view document, std::size_t line, 
                 if (field == "key") answers[index].key = leaf.text;
                 if (field == "typed") answers[index].typed = leaf.text;
                 if (field == "value") answers[index].value = leaf.text;
+                if (field == "refused") answers[index].refused = true;
                 continue;
             }
             const std::string_view key =
@@ -317,6 +319,7 @@ void JsonRoomsParser::readDocument(std::string_view document, std::size_t line, 
         if (!house && !hasAnswers) faulted(CsvFault::NotARoom, 0, "");
         for (std::size_t item = 0; item < answers.size() && record.fault == CsvFault::None;
              ++item) {
+            if (answers[item].refused) continue;
             const std::string& key = answers[item].key;
             const std::optional<std::size_t> entry = entryKeyed(key);
             if (!entry) {

@@ -11,8 +11,9 @@ namespace brisalven {
 namespace {
 
 // The values of a --rooms record beside the worksheet's.
-constexpr std::array<std::string_view, 5> RecordKeys{"status", "message", "end.status", "end.kind",
-                                                     "end.message"};
+// end.refused: how many lines a run's entries refused, where one did.
+constexpr std::array<std::string_view, 6> RecordKeys{"status",   "message",     "end.status",
+                                                     "end.kind", "end.message", "end.refused"};
 
 std::optional<std::size_t> entryNamed(std::string_view name) {
     if (name == "room") return RoomColumn;

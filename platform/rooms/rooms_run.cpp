@@ -805,7 +805,8 @@ struct BatchEnd {
 BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format, Output& out,
                   bool onTerminal, const Complaints& complain, Progress* progress,
                   const volatile std::sig_atomic_t* stopRequested, const RoomsReading& reading,
-                  const ReportContext& report, const RoomsColumns* chosen) {
+                  const ReportContext& report, const RoomsColumns* chosen,
+                  const std::function<void(const RoomRead&)>* onRoom = nullptr) {
     Records records(format, out, onTerminal, report, chosen);
     records.carried = reading.carried;
     reader.jsonCarried = reading.carried;
@@ -875,6 +876,8 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format
                     room.message += differencesNote(differences);
                 }
             }
+            if (onRoom != nullptr)
+                (*onRoom)({room.name, record.line, room.done, room.message, room.worksheet});
             records.room(room, record.line, file);
             if (room.done) {
                 ++computed;
@@ -967,6 +970,25 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
         throw RoomsStopped{signalNumber};
     }
     return end.status;
+}
+
+int readRooms(std::string_view path, const std::function<void(const RoomRead&)>& room,
+              std::string_view encoding) {
+    const Complaints complain;
+    const std::string file = path == "-" ? std::string("standard input") : visibleText(path);
+    const int fd = path == "-" ? STDIN_FILENO : ::open(std::string(path).c_str(), O_RDONLY);
+    if (fd < 0) {
+        complain("cannot open " + file + ": " + std::strerror(errno));
+        return RoomsFileErrorStatus;
+    }
+    FileCloser closer{fd};
+    // The records the batch makes, which nobody reads.
+    const RoomsSink discard{[](void*, std::string_view) { return true; }, nullptr, nullptr};
+    Output out(discard);
+    CsvReader reader(fd, encoding);
+    return runBatch(file, reader, RoomsFormat::Csv, out, false, complain, nullptr, nullptr, {}, {},
+                    nullptr, &room)
+        .status;
 }
 
 int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,

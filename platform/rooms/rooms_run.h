@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "platform/rooms/rooms_columns.h"
 
 namespace brisalven {
+
+struct Worksheet;
 
 // Html: the report, which keeps every room until the house row, to show the house's table
 // before them.
@@ -63,6 +67,22 @@ struct RoomsStopped {
 // cannot be written, RoomsStopped as above.
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
              const RoomsOptions& options = {});
+
+// One room as the batch reads and computes it: its name, its line in the file, whether it was
+// computed (or the message why not, and of a menu that selects nothing) and its worksheet.
+struct RoomRead {
+    std::string_view name;
+    std::size_t line = 0;
+    bool done = false;
+    std::string_view message;
+    const Worksheet& worksheet;
+};
+
+// Every room of the file at `path` as runRooms reads and computes it, its problems told on
+// standard error as runRooms tells them, handed to `room` in order; nothing is written.
+// Returns runRooms's statuses.
+int readRooms(std::string_view path, const std::function<void(const RoomRead&)>& room,
+              std::string_view encoding = {});
 
 // Where a batch over text hands what it makes: each record whole as it is made (the CSV header
 // line, a room, the house row), in the bytes runRooms writes; and each problem as runRooms

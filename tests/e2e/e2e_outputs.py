@@ -3,6 +3,7 @@ output, the worksheet after the screen, piped runs."""
 
 import array
 import fcntl
+import json
 import os
 import select
 import shlex
@@ -54,6 +55,26 @@ def case_output_to_a_file():
                 check_handed_back(pane, 0)
                 check(row_of(pane, "TONNAGE SIZE =") > 0, "no result on the terminal", pane)
                 check_written_as_piped(path, options, pane)
+
+
+def case_refused_line_at_a_terminal():
+    """Typed at the terminal, a refused line is seen there ("?Redo from start"): kept in the
+    JSON, not told on standard error."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "run.json")
+        errors = os.path.join(folder, "errors")
+        command = shlex.join([ARGS.brisalven, "--output=json"])
+        shell = f"exec {command} > {shlex.quote(path)} 2> {shlex.quote(errors)}"
+        with start(["sh", "-c", shlex.quote(shell)], name="refused") as pane:
+            answer_all(pane, ["3 ft"] + WHOLE_RUN_ANSWERS)
+            check_handed_back(pane, 0)
+        with open(errors, "rb") as f:
+            told = f.read()
+        check(told == b"", f"standard error {told!r}")
+        with open(path) as f:
+            first = json.load(f)["answers"][0]
+        check(first == {"key": "doorWidth", "prompt": "", "typed": "3 ft", "refused": "not one number"},
+              f"the first answer {first!r}")
 
 
 def case_output_to_a_file_after_a_break():
@@ -208,7 +229,9 @@ def case_piped_break_while_output_blocked():
     os.close(input_write)
     stderr = run.stderr.read()
     check(run.returncode == 3, f"exit status {run.returncode}, standard error {stderr!r}")
-    check(stderr == b"", f"standard error {stderr!r}")
+    # Only the refused lines are told.
+    check(all(l.endswith(b'"x" is not one number; the question is asked again')
+              for l in stderr.splitlines()), f"standard error {stderr[-200:]!r}")
     check(output.startswith(filler), "the pipe's first bytes")
     lines = output[len(filler):].decode().split("\n")
     reference = piped_reference(PIPED_ANSWERS)[1].decode().split("\n")
@@ -240,8 +263,10 @@ def case_piped_output_non_blocking():
     read_end, write_end = os.pipe()
     fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
     fcntl.fcntl(write_end, fcntl.F_SETFL, fcntl.fcntl(write_end, fcntl.F_GETFL) | os.O_NONBLOCK)
+    # Standard error, which tells each refused line, in a file: a pipe of it would fill unread.
+    errors = tempfile.TemporaryFile()
     run = subprocess.Popen([ARGS.brisalven], stdin=subprocess.PIPE, stdout=write_end,
-                           stderr=subprocess.PIPE)
+                           stderr=errors)
     os.close(write_end)
     run.stdin.write(PIPED_ANSWERS)
     run.stdin.close()
@@ -249,7 +274,8 @@ def case_piped_output_non_blocking():
     output = read_all(read_end)
     run.wait(timeout=30)
     os.close(read_end)
-    check(run.returncode == status, f"exit status {run.returncode}: {run.stderr.read()!r}")
+    errors.seek(0)
+    check(run.returncode == status, f"exit status {run.returncode}: {errors.read()[-200:]!r}")
     check(output == expected, f"the transcript differs: {len(output)} bytes of {len(expected)}")
 
 

@@ -16,13 +16,13 @@ namespace brisalven {
 namespace {
 
 // The answers typed ahead, each ended by Enter; the end of the script is a break.
-Worksheet worksheetFor(const std::vector<std::string>& answers) {
+Worksheet worksheetFor(const std::vector<std::string>& answers, const EntryWatch* watch = nullptr) {
     PendingBreak pendingBreak;
     testing::ScriptedHost host(pendingBreak);
     host.typeAhead();
     for (const std::string& answer : answers) host.type(answer).press(EnterCode);
     ScreenConsole console(host, pendingBreak);
-    return runWithWorksheet(console);
+    return runWithWorksheet(console, watch);
 }
 
 // A bedroom: a door, three sunny windows with their shading, glass, walls with their
@@ -146,6 +146,100 @@ TEST(Worksheet, ARejectedEntryIsNoAnswer) {
     ASSERT_EQ(w.answers.size(), 1u);
     EXPECT_EQ(w.answers[0].typed, "7");
     EXPECT_EQ(w.estimate.doorGain, Single::fromInteger(2100));
+}
+
+TEST(Worksheet, RefusedLinesAreKeptWithTheirEntry) {
+    // Two refused at the door, one at the menu of E, one at S, where the lines run out.
+    std::vector<std::string> told;
+    EntryWatch watch;
+    watch.tell = [&](const RefusedLine& refused) { told.push_back(refusedLineText(refused)); };
+    const Worksheet w =
+        worksheetFor({"3 ft", "1e39", "3", "0", "10", "two", "2", "0", "x"}, &watch);
+    ASSERT_EQ(w.refused.size(), 4u);
+    EXPECT_EQ(w.refused[0].entry, (EntryId{DoorQuestion, false}));
+    EXPECT_EQ(w.refused[0].why, Refusal::NotOneNumber);
+    EXPECT_EQ(w.refused[1].why, Refusal::Overflow);
+    EXPECT_EQ(w.refused[2].key, "shadingChoice.E");
+    EXPECT_EQ(w.refused[2].before, 3u);
+    EXPECT_EQ(w.refused[3].before, w.answers.size());
+    EXPECT_EQ(told, (std::vector<std::string>{R"(input line 1: "3 ft" is not one number)",
+                                              R"(input line 2: "1e39" overflows)",
+                                              R"(input line 6: "two" is not one number)",
+                                              R"(input line 9: "x" is not one number)"}));
+    // The answers are those a run without the refused lines takes.
+    EXPECT_EQ(w.estimate.doorGain, worksheetFor({"3", "0", "10", "2", "0"}).estimate.doorGain);
+    EXPECT_EQ(w.estimate.sunGain, worksheetFor({"3", "0", "10", "2", "0"}).estimate.sunGain);
+
+    const std::string json = worksheetJson(w, JsonLayout::OneLine);
+    EXPECT_NE(json.find(R"("answers":[{"key":"doorWidth","prompt":"","typed":"3 ft",)"
+                        R"("refused":"not one number"},{"key":"doorWidth","prompt":"",)"
+                        R"("typed":"1e39","refused":"overflow"},{"key":"doorWidth","prompt":"",)"
+                        R"("typed":"3","value":3},)"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"({"key":"shadingChoice.E","prompt":"","typed":"two",)"
+                        R"("refused":"not one number"},{"key":"shadingChoice.E","prompt":"",)"
+                        R"("typed":"2","value":2},)"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"("typed":"x","refused":"not one number"}],"end":{"status":3,)"),
+              std::string::npos)
+        << json;
+
+    const std::string text = worksheetText(w);
+    EXPECT_NE(text.find("  Door and arch width, feet              3             3      300"
+                        "           900\n"
+                        "      refused (not one number): 3 ft\n"
+                        "      refused (overflow): 1e39\n"
+                        "SUN THROUGH"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    Shading menu (1-2-3)                 2             2\n"
+                        "      refused (not one number): two\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("NOT ANSWERED: Window facing S.\n"
+                        "      refused (not one number): x\n-----"),
+              std::string::npos)
+        << text;
+
+    const std::string csv = worksheetCsv(w);
+    EXPECT_NE(csv.find(",end.status,end.kind,end.message,end.refused\r\n"), std::string::npos);
+    EXPECT_TRUE(csv.ends_with(",3,break,*Break*,4\r\n")) << csv;
+}
+
+TEST(Worksheet, WithoutARefusedLineTheOutputsAreAsBefore) {
+    const Worksheet w = worksheetFor(Bedroom);
+    EXPECT_TRUE(w.refused.empty());
+    EXPECT_EQ(worksheetCsv(w), worksheetCsvHeader() + worksheetCsvRow(w));
+    EXPECT_EQ(worksheetText(w).find("refused"), std::string::npos);
+    EXPECT_EQ(worksheetJson(w).find("refused"), std::string::npos);
+}
+
+TEST(Worksheet, StrictEndsTheRunAtTheFirstRefusedLine) {
+    bool told = false;
+    EntryWatch watch;
+    watch.strict = true;
+    watch.tell = [&](const RefusedLine&) { told = true; };
+    const Worksheet w = worksheetFor({"3", "0", "10", "2 x", "2", "0"}, &watch);
+    EXPECT_FALSE(told);  // the run's end tells it
+    EXPECT_EQ(w.end.kind, EndKind::Refused);
+    EXPECT_EQ(w.end.status, RefusedEndStatus);
+    EXPECT_EQ(w.end.message, R"(input line 4: "2 x" is not one number)");
+    ASSERT_EQ(w.answers.size(), 3u);
+    ASSERT_EQ(w.refused.size(), 1u);
+    // Computed as far as a break at the same entry.
+    EXPECT_EQ(w.estimate.doorGain, Single::fromInteger(900));
+    EXPECT_EQ(w.estimate.sunTotal, Single{});
+    const std::string text = worksheetText(w);
+    EXPECT_NE(text.find("End: refused, status 5: input line 4: \"2 x\" is not one number\n"
+                        "The worksheet stops where the run did.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(worksheetJson(w, JsonLayout::OneLine)
+                  .find(R"("end":{"status":5,"kind":"refused","message":"input line 4: \"2 x\")"
+                        R"( is not one number"}})"),
+              std::string::npos);
 }
 
 TEST(Worksheet, AMenuAnswerThatSelectsNoRow) {

@@ -195,6 +195,21 @@ TEST(SingleArithmetic, ScaleByPowerOfTwo) {
     }
 }
 
+TEST(SingleArithmetic, SubtractIsAddOfTheNegation) {
+    // Rounded once, as add rounds; the same overflows; below 2^-128 zero, without sign.
+    EXPECT_EQ(subtract(exactly(1200), exactly(600)).toDouble(), 600);
+    EXPECT_EQ(subtract(exactly(5), exactly(-5)).toDouble(), 10);
+    EXPECT_EQ(subtract(exactly(0x1p24), exactly(1)).toDouble(), 0x1p24 - 1);
+    EXPECT_EQ(subtract(exactly(0x1p25), exactly(1)).toDouble(), 0x1p25);  // a tie, to even
+    EXPECT_TRUE(isZero(subtract(exactly(0x1.000002p-127), exactly(0x1p-127))));
+    EXPECT_FALSE(subtract(exactly(3), exactly(3)).isNegative());
+    EXPECT_THROW(subtract(exactly(-Largest), exactly(Largest)), RunTimeError);
+    EXPECT_THROW(subtract(exactly(Largest), exactly(-0x1p103)), RunTimeError);
+    EXPECT_EQ(negate(Single{}).toBytes(), Single{}.toBytes());
+    for (const double v : {1.0, -0x1p-128, Largest, -37.5})
+        EXPECT_EQ(negate(exactly(v)).toDouble(), -v);
+}
+
 TEST(SingleArithmetic, OneZeroWithoutSign) {
     Single typedZero = Single::fromInteger(0);
     Single minusFive = Single::fromInteger(-5);

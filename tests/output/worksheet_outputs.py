@@ -5,9 +5,10 @@
 
 Each answer script is run with every --output: the transcript named is the plain transcript,
 byte for byte; the JSON document is valid by the schema, its numbers are the transcript's result
-lines and the CSV row's fields, and its answers are the lines typed; the worksheet keeps to 80
-columns and ends as the run did; the HTML report is well-formed (read by a strict XML parser),
-loads nothing, and holds the JSON's results and answers.
+lines and the CSV row's fields, and its answers are the lines typed, each refused one marked and
+told on standard error; the worksheet keeps to 80 columns and ends as the run did; the HTML
+report is well-formed (read by a strict XML parser), loads nothing, and holds the JSON's results
+and answers. A fixture with a refused line checks --strict.
 """
 
 import argparse
@@ -118,7 +119,7 @@ def check_run(lines, validator):
     named_status, named, _ = run(lines, "--output=transcript")
     check(named == plain and named_status == status, "--output=transcript differs from the plain run", lines)
 
-    json_status, json_bytes, _ = run(lines, "--output=json")
+    json_status, json_bytes, json_err = run(lines, "--output=json")
     check(json_status == status, f"--output=json: status {json_status}, expected {status}", lines)
     # Numbers as their text: the digits must be exactly the printed ones.
     document = json.loads(json_bytes, parse_float=str, parse_int=str)
@@ -137,11 +138,16 @@ def check_run(lines, validator):
         check(last_row == document["end"]["message"], f"the end message is not {last_row!r}", lines)
         check(document["tonnage"] == "0" and document["kilowatts"] == "0",
               "an unfinished run has a tonnage", lines)
-    if "?Redo from start" not in transcript:
-        typed = [a["typed"] for a in document["answers"]]
-        check(typed == lines[:len(typed)], f"the answers typed are {typed!r}", lines)
-        # An error ends the run before its later answers are read; nothing else does.
-        check(kind == "error" or len(typed) == len(lines), "answers were lost", lines)
+    # Every line the run took is among the answers, the refused ones marked.
+    typed = [a["typed"] for a in document["answers"]]
+    check(typed == lines[:len(typed)], f"the answers typed are {typed!r}", lines)
+    # An error ends the run before its later answers are read; nothing else does.
+    check(kind == "error" or len(typed) == len(lines), "answers were lost", lines)
+    refused = [i + 1 for i, a in enumerate(document["answers"]) if "refused" in a]
+    check(len(refused) == transcript.count("?Redo from start"), "a refused line is not marked", lines)
+    told = [f'brisalven: input line {n}: "{lines[n - 1]}"' for n in refused]
+    check([l[:len(t)] for l, t in zip(json_err.decode().splitlines(), told)] == told
+          and json_err.count(b"\n") == len(told), f"standard error: {json_err!r}", lines)
 
     csv_status, csv_bytes, _ = run(lines, "--output=csv")
     check(csv_status == status, "--output=csv: another status", lines)
@@ -149,19 +155,62 @@ def check_run(lines, validator):
     header, row = list(csv.reader(io.StringIO(csv_bytes.decode(), newline="")))
     numbers = dict(flat(document))
     check(header[:len(numbers)] == list(numbers), "the CSV header is not the JSON's keys", lines)
-    check(header[len(numbers):] == ["end.status", "end.kind", "end.message"], "the CSV's end columns", lines)
+    # The count of refused lines only in the files of runs that refused one.
+    count = ["end.refused"] if refused else []
+    check(header[len(numbers):] == ["end.status", "end.kind", "end.message"] + count,
+          "the CSV's end columns", lines)
     check(row[:len(numbers)] == list(numbers.values()), "a CSV field differs from the JSON's", lines)
     message = document["end"]["message"]
-    check(row[len(numbers):] == [document["end"]["status"], kind, message or ""], "the CSV's end", lines)
+    check(row[len(numbers):] == [document["end"]["status"], kind, message or ""] + [str(len(refused))] * len(count),
+          "the CSV's end", lines)
 
     sheet_status, sheet, _ = run(lines, "--output=worksheet")
     check(sheet_status == status, "--output=worksheet: another status", lines)
     sheet_lines = sheet.decode().splitlines()
     check(all(len(l) <= 80 for l in sheet_lines), "a worksheet line is wider than 80 columns", lines)
+    check(sum(l.startswith("      refused (") for l in sheet_lines) == len(refused),
+          "the worksheet's refused lines", lines)
     check(sheet_lines[-1 if kind == "done" else -2].startswith(f"End: {kind}, status {status}"),
           "the worksheet's end line", lines)
     check_report(lines, status, document)
     return kind
+
+
+# A room whose door width was typed with its unit: refused, and every later line then answers
+# the question after the one it was meant for (the blank line at the end answers the last).
+ROOM = ["3", "0", "20", "2"] + ["0"] * 8 + ["12", "1", "0", "0", "0", "0", "0", "150", "0", "150", "2", "500", ""]
+WITH_UNIT = ["3 ft"] + ROOM[1:]
+
+
+def check_refused_lines(validator):
+    """The refused line kept in the JSON and told on standard error; --strict stops at it."""
+    status, out, err = run(WITH_UNIT, "--output=json")
+    document = json.loads(out)
+    validator.validate(document)
+    check(status == 0 and err == b'brisalven: input line 1: "3 ft" is not one number; the question is asked again\n',
+          f"status {status}, standard error {err!r}", WITH_UNIT)
+    check(document["answers"][0] == {"key": "doorWidth", "prompt": "", "typed": "3 ft", "refused": "not one number"},
+          f"the first answer is {document['answers'][0]!r}", WITH_UNIT)
+    check(document["totalBtuPerHour"] != json.loads(run(ROOM, "--output=json")[1])["totalBtuPerHour"],
+          "the fixture shows no fault", WITH_UNIT)
+
+    status, out, err = run(WITH_UNIT, "--strict", "--output=json")
+    document = json.loads(out)
+    validator.validate(document)
+    check(status == 5 and err == b'brisalven: input line 1: "3 ft" is not one number; --strict ends the run\n',
+          f"--strict: status {status}, standard error {err!r}", WITH_UNIT)
+    check(document["end"] == {"status": 5, "kind": "refused", "message": 'input line 1: "3 ft" is not one number'}
+          and len(document["answers"]) == 1, f"--strict: {document['end']!r}", WITH_UNIT)
+    status, out, _ = run(WITH_UNIT, "--strict")
+    check(status == 5 and out.decode().rstrip("\n").endswith("?Redo from start"), "--strict's transcript", WITH_UNIT)
+
+    overflow = ["12", "1E39"]
+    status, _, err = run(overflow, "--strict", "--output=csv")
+    check(status == 5 and err == b'brisalven: input line 2: "1E39" overflows; --strict ends the run\n',
+          f"--strict at an overflow: {err!r}", overflow)
+    # Answers that stand as they were typed run as without it.
+    check(run(ROOM, "--strict") == run(ROOM), "--strict changes a run without a refused line", ROOM)
+    check(run([], "--strict", "--rooms=-")[0] == 2, "--strict with --rooms", [])
 
 
 LINK_BASE = "https://example.test/brisalven/"
@@ -191,7 +240,7 @@ def check_report(lines, status, document):
     sheet = next(e for e in elements if e.tag == "table" and e.attrib.get("class") == "worksheet")
     read = [text(row.findall("td")[2]) for row in sheet.iter("tr")
             if len(row.findall("td")) == 5 and text(row.findall("td")[2])]
-    check([machine_form(n) for n in read] == [a["value"] for a in document["answers"]],
+    check([machine_form(n) for n in read] == [a["value"] for a in document["answers"] if "refused" not in a],
           "the report's answers read differ from the JSON's", lines)
 
 
@@ -207,6 +256,7 @@ def main():
         schema = json.load(f)
     jsonschema.Draft202012Validator.check_schema(schema)
     validator = jsonschema.Draft202012Validator(schema)
+    check_refused_lines(validator)
     rng = random.Random(ARGS.seed)
     kinds = {"done": 0, "break": 0, "error": 0}
     fixed = [[""] * 22, ["3", "10", "1"] + [""] * 20, ["1E37"], ["3"]]

@@ -308,6 +308,26 @@ def check_command_line(brisalven, house, directory):
               f"{arguments}: told {result.stderr.decode()!r}")
 
 
+def check_refused_lines(brisalven, directory):
+    """A saved run with a line its entry refused reads back as the run it was: the refused line
+    is kept in the JSON's answers (marked) and counted in the CSV's end.refused, neither an
+    answer."""
+    lines = "3 ft\n3\n" + "\n" * 21
+    single = run(brisalven, "--output=json", stdin=lines.encode()).stdout
+    expected = run(brisalven, "--rooms=-", stdin=b"doorWidth\r\n3\r\n").stdout
+    for form in ("json", "csv"):
+        saved = os.path.join(directory, f"refused.{form}")
+        with open(saved, "wb") as f:
+            f.write(run(brisalven, f"--output={form}", stdin=lines.encode()).stdout)
+        read = run(brisalven, f"--rooms={saved}")
+        check(read.returncode == 0 and comparable(records(read.stdout.decode())) ==
+              comparable(records(expected.decode())), f"a run with a refused line, saved as {form}: "
+              f"{read.stdout.decode()} {read.stderr.decode()}")
+        check(run(brisalven, f"--rooms={saved}", "--check").returncode == 0,
+              f"--check of a run with a refused line, saved as {form}")
+    check(b'"refused"' in single, "the refused line is not in the JSON")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--brisalven", required=True)
@@ -331,6 +351,7 @@ def main():
             out_csv, jsonl = check_round_trips(brisalven, house, name, place, rows)
             check_check(brisalven, out_csv, jsonl, place, name)
         check_printed_digits(brisalven, directory)
+        check_refused_lines(brisalven, directory)
         check_command_line(brisalven, example, directory)
     if failures:
         sys.exit(f"{failures} failures")
