@@ -175,7 +175,7 @@ TRACE_CATEGORIES = "devtools.timeline,blink.user_timing,loading,toplevel,v8"
 TRACE_PARTS = ("ParseHTML", "EvaluateScript", "FunctionCall", "TimerFire", "FireAnimationFrame",
                "UpdateLayoutTree", "Layout", "PrePaint", "Paint")
 SCRIPT_EVENTS = ("EvaluateScript", "FunctionCall", "TimerFire", "FireAnimationFrame",
-                 "EventDispatch", "v8.callFunction", "v8.run")
+                 "v8.callFunction", "v8.run")
 LAYOUT_EVENTS = ("Layout", "UpdateLayoutTree")
 
 
@@ -272,6 +272,7 @@ def main():
     args = parser.parse_args()
 
     server = SiteServer(args.site)
+    mark, painted, arrived, forced, parts = trace_figures(server.origin)
     # The idle figures in a browser of their own, which has done nothing else.
     with Page(server.origin, path=None) as page:
         page.open("/form.html")
@@ -288,11 +289,13 @@ def main():
         files = loaded_files(page, args.site)
         sizes = {os.path.basename(f): sizes_of(f) for f in files if os.path.isfile(f)}
         totals = [sum(forms[i] or 0 for forms in sizes.values()) for i in range(3)]
+        together = [sizes["index.html"][i] + sizes["brisalven.wasm"][i] for i in range(3)]
         print("1. what the page loads, raw / gzip / brotli KB: "
               + ", ".join(f"{name} {kb(raw)} / {kb(gz)} / {kb(br)}"
                           for name, (raw, gz, br) in sizes.items())
               + f"; total {kb(totals[0])} / {kb(totals[1])} / {kb(totals[2])}"
-              + " (target: brotli <= 40 KB)")
+              + " (target: brotli <= 40 KB); the page and the program together"
+              + f" {kb(together[1])} KB gzipped, {kb(together[2])} KB in brotli")
 
         print_load_times("2. on localhost", args.loads, load_times(page, args.loads),
                          (" (target <= 1.4)", ""))
@@ -303,6 +306,13 @@ def main():
         print_load_times(f"   on a link of {SLOW_LATENCY_MS} ms and"
                          f" {SLOW_BYTES_PER_SECOND * 8 / 1e6:.1f} Mbit/s", slow_loads,
                          load_times(page, slow_loads), ("", " (target <= 3)"))
+        print(f"   a traced first load (times stretched by the tracing): brisalven.wasm in at"
+              f" {arrived:.1f} ms, the first question in the document at {mark:.1f} ms and painted at"
+              f" {painted:.1f} ms; layouts and style recalculations forced by script before it is"
+              f" painted: " + (", ".join(f"{e['name']} at {e['at']:.1f} ms ({e['ms']:.2f} ms)"
+                                         for e in forced) or "none")
+              + "; the main thread's parts from then on, ms from the navigation (duration): "
+              + ", ".join(f"{e['name']} {e['at']:.1f} ({e['ms']:.2f})" for e in parts))
         page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
@@ -317,15 +327,6 @@ def main():
               f" {style:.1f} style recalculations a second (target < 5 ms); a plain form page whose"
               f" text field has the focus {form_task:.2f} ms a second")
 
-
-    mark, painted, arrived, forced, parts = trace_figures(server.origin)
-    print(f"   a traced first load (times stretched by the tracing): brisalven.wasm in at"
-          f" {arrived:.1f} ms, the first question in the document at {mark:.1f} ms and painted at"
-          f" {painted:.1f} ms; layouts and style recalculations forced by script before it is"
-          f" painted: " + (", ".join(f"{e['name']} at {e['at']:.1f} ms ({e['ms']:.2f} ms)"
-                                     for e in forced) or "none")
-          + "; the main thread's parts from then on, ms from the navigation (duration): "
-          + ", ".join(f"{e['name']} {e['at']:.1f} ({e['ms']:.2f})" for e in parts))
 
     scores = lighthouse_scores(args.lighthouse, server.origin + "/")
     if scores is None:
