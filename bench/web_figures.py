@@ -172,8 +172,13 @@ def key_latencies(page):
 # The main thread's events of a first load that the trace names, and those of them that run
 # script, inside which a layout or a style recalculation is forced.
 TRACE_CATEGORIES = "devtools.timeline,blink.user_timing,loading,toplevel,v8"
-TRACE_PARTS = ("ParseHTML", "EvaluateScript", "FunctionCall", "TimerFire", "FireAnimationFrame",
-               "UpdateLayoutTree", "Layout", "PrePaint", "Paint")
+TRACE_PARTS = {"ParseHTML": "ParseHTML", "EvaluateScript": "EvaluateScript",
+               "FunctionCall": "FunctionCall", "TimerFire": "TimerFire",
+               "FireAnimationFrame": "FireAnimationFrame", "UpdateLayoutTree": "UpdateLayoutTree",
+               "Layout": "Layout", "PrePaint": "PrePaint", "Paint": "Paint", "MajorGC": "MajorGC",
+               "MinorGC": "MinorGC",
+               # The compiled program's promise: its instantiation and the run to its first wait.
+               "BlinkScheduler_PerformMicrotaskCheckpoint": "microtasks"}
 SCRIPT_EVENTS = ("EvaluateScript", "FunctionCall", "TimerFire", "FireAnimationFrame",
                  "v8.callFunction", "v8.run")
 LAYOUT_EVENTS = ("Layout", "UpdateLayoutTree")
@@ -312,7 +317,8 @@ def main():
               f" painted: " + (", ".join(f"{e['name']} at {e['at']:.1f} ms ({e['ms']:.2f} ms)"
                                          for e in forced) or "none")
               + "; the main thread's parts from then on, ms from the navigation (duration): "
-              + ", ".join(f"{e['name']} {e['at']:.1f} ({e['ms']:.2f})" for e in parts))
+              + ", ".join(f"{TRACE_PARTS[e['name']]} {e['at']:.1f} ({e['ms']:.2f})"
+                          for e in parts))
         page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
