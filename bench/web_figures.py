@@ -204,10 +204,12 @@ def traced_first_load(origin):
         driver.get(origin + "/empty.html")
         driver.get_log("performance")
         driver.get(origin + "/")
+        # Until the page has laid itself out after the first question (an older page, which
+        # does not say so, once the question is there).
         driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const look = () => performance.getEntriesByName('brisalven-first-wait').length &&
-              Module.page.settled ? setTimeout(done, 200) : setTimeout(look, 5);
+              Module.page.settled !== false ? setTimeout(done, 200) : setTimeout(look, 5);
             look();""")
         driver.get(origin + "/empty.html")  # ends the trace of the page's load
         messages = [json.loads(entry["message"])["message"] for entry in driver.get_log("performance")]
