@@ -2,13 +2,15 @@
 """The web page's figures, measured in headless Debian chromium on a server of 127.0.0.1 that
 serves the site as scripts/web does (each file precompressed as the browser accepts it):
 
-1. the size of everything the page loads, raw, gzipped and in brotli (target: gzipped <= 48 KB);
-2. the time from navigation to the first question waiting for a key, as a ratio against the same
-   server's empty page loaded in the same browser run, both with the cache and the service
-   worker off: on localhost (target <= 1.5) and on an emulated slow link of 150 ms round trip
-   and 1.6 Mbit/s (target <= 3); beside the first the same ratio for a page that does nothing
-   but fetch and compile brisalven.wasm, the part of the load that only a smaller program makes
-   shorter;
+1. the size of everything the page loads, raw, gzipped and in brotli (target: brotli <= 40 KB);
+2. the time from navigation to the first question (the moment its text is in the document), in
+   the same browser run and by turns with its baselines, the cache and the service worker off:
+   a page that does nothing but fetch and compile brisalven.wasm (on localhost, target <= 1.4:
+   what follows the compile is the page's own work), the same server's empty page (on an
+   emulated slow link of 150 ms round trip and 1.6 Mbit/s, target <= 3), and a form with one
+   text field; then a traced first load (chromedriver's performance log): the layouts and style
+   recalculations that script forces before the first question is painted (target: none), and
+   the main thread's parts from the program's arrival on;
 3. key to screen latency over 200 keys typed through the browser's own input: from the key
    event's time stamp to the screen's rows changing, and to the next frame after that (target:
    p95 within one 60 Hz frame, 16.7 ms);
@@ -27,6 +29,7 @@ import argparse
 import gzip
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -36,7 +39,9 @@ import urllib.parse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "browser"))
-from page_driver import CHROMIUM, Page, SiteServer  # noqa: E402
+from page_driver import CHROMEDRIVER, CHROMIUM, Page, SiteServer, chromium_arguments  # noqa: E402
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
 
 KEYS = 200
 FRAME_MS = 1000 / 60
@@ -164,13 +169,106 @@ def key_latencies(page):
     return to_screen, to_frame
 
 
-def load_ratios(page, loads):
-    empty, site, program = [], [], []
+# The main thread's events of a first load that the trace names, and those of them that run
+# script, inside which a layout or a style recalculation is forced.
+TRACE_CATEGORIES = "devtools.timeline,blink.user_timing,loading,toplevel,v8"
+TRACE_PARTS = {"ParseHTML": "ParseHTML", "EvaluateScript": "EvaluateScript",
+               "FunctionCall": "FunctionCall", "TimerFire": "TimerFire",
+               "FireAnimationFrame": "FireAnimationFrame", "UpdateLayoutTree": "UpdateLayoutTree",
+               "Layout": "Layout", "PrePaint": "PrePaint", "Paint": "Paint", "MajorGC": "MajorGC",
+               "MinorGC": "MinorGC",
+               # The compiled program's promise: its instantiation and the run to its first wait.
+               "BlinkScheduler_PerformMicrotaskCheckpoint": "microtasks"}
+SCRIPT_EVENTS = ("EvaluateScript", "FunctionCall", "TimerFire", "FireAnimationFrame",
+                 "v8.callFunction", "v8.run")
+LAYOUT_EVENTS = ("Layout", "UpdateLayoutTree")
+
+
+def traced_first_load(origin):
+    """A first load of the page in a browser of its own, traced by chromedriver's performance
+    log: the main thread's events from the navigation on, in ms from it, and the first
+    question's mark."""
+    profile = tempfile.mkdtemp(prefix="brisalven-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in chromium_arguments(profile):
+        options.add_argument(argument)
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    options.add_experimental_option("perfLoggingPrefs", {
+        "enableNetwork": False, "enablePage": False, "traceCategories": TRACE_CATEGORIES})
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    try:
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+        driver.get(origin + "/empty.html")
+        driver.get_log("performance")
+        driver.get(origin + "/")
+        # Until the page has laid itself out after the first question (an older page, which
+        # does not say so, once the question is there).
+        driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const look = () => performance.getEntriesByName('brisalven-first-wait').length &&
+              Module.page.settled !== false ? setTimeout(done, 200) : setTimeout(look, 5);
+            look();""")
+        driver.get(origin + "/empty.html")  # ends the trace of the page's load
+        messages = [json.loads(entry["message"])["message"] for entry in driver.get_log("performance")]
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+    events = [m["params"] for m in messages if m["method"] == "Tracing.dataCollected"]
+    mark = next(e for e in events if e.get("name") == "brisalven-first-wait")
+    thread = (mark["pid"], mark["tid"])
+    start = max(e["ts"] for e in events if e.get("name") == "navigationStart" and
+                (e["pid"], e["tid"]) == thread and e["ts"] < mark["ts"])
+    main = sorted(({"name": e["name"], "at": (e["ts"] - start) / 1000, "ms": e.get("dur", 0) / 1000}
+                   for e in events if (e["pid"], e["tid"]) == thread and e["ph"] in ("X", "I")
+                   and e["ts"] >= start), key=lambda e: (e["at"], -e["ms"]))
+    data = lambda e: e.get("args", {}).get("data", {})
+    request = next(data(e)["requestId"] for e in events if e.get("name") == "ResourceSendRequest"
+                   and data(e).get("url", "").endswith("/brisalven.wasm") and e["ts"] >= start)
+    arrived = next((e["ts"] - start) / 1000 for e in events if e.get("name") == "ResourceFinish"
+                   and data(e).get("requestId") == request)
+    return main, (mark["ts"] - start) / 1000, arrived
+
+
+def trace_figures(origin):
+    """What the trace of a first load shows: the layouts forced by script before the first
+    question is drawn (its mark, then the paint of that frame), and the main thread's parts."""
+    main, mark, arrived = traced_first_load(origin)
+    painted = next((e["at"] + e["ms"] for e in main if e["name"] == "Paint" and e["at"] > mark),
+                   mark)
+    forced = []
+    for event in main:
+        if event["name"] not in LAYOUT_EVENTS or event["at"] > painted:
+            continue
+        end = event["at"] + event["ms"]
+        if any(s["name"] in SCRIPT_EVENTS and s["at"] <= event["at"] and end <= s["at"] + s["ms"]
+               for s in main):
+            forced.append(event)
+    # What follows the compile: the parts that end once brisalven.wasm is in.
+    parts = [e for e in main if e["name"] in TRACE_PARTS and e["ms"] >= 0.1 and
+             e["at"] + e["ms"] >= arrived and e["at"] <= painted]
+    return mark, painted, arrived, forced, parts
+
+
+def load_times(page, loads):
+    """Median load times (ms) of the site and of its baselines, loaded by turns."""
+    pages = {"site": ("/", "brisalven-first-wait"), "empty": ("/empty.html", None),
+             "program": ("/program-only.html", "program-compiled"), "form": ("/form.html", None)}
+    times = {name: [] for name in pages}
     for _ in range(loads):
-        empty.append(load_ms(page, "/empty.html", None))
-        program.append(load_ms(page, "/program-only.html", "program-compiled"))
-        site.append(load_ms(page, "/", "brisalven-first-wait"))
-    return statistics.median(site), statistics.median(empty), statistics.median(program)
+        for name, (path, mark) in pages.items():
+            times[name].append(load_ms(page, path, mark))
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
+def print_load_times(where, loads, t, targets):
+    print(f"{where}: the first question (its text in the document) median {t['site']:.1f} ms over"
+          f" {loads} loads; against the page that only fetches and compiles brisalven.wasm"
+          f" ({t['program']:.1f} ms) {t['site'] / t['program']:.2f}{targets[0]}, the empty page"
+          f" ({t['empty']:.1f} ms) {t['site'] / t['empty']:.2f}{targets[1]}, a form with one input"
+          f" ({t['form']:.1f} ms) {t['site'] / t['form']:.2f}")
 
 
 def main():
@@ -181,6 +279,7 @@ def main():
     args = parser.parse_args()
 
     server = SiteServer(args.site)
+    mark, painted, arrived, forced, parts = trace_figures(server.origin)
     # The idle figures in a browser of their own, which has done nothing else.
     with Page(server.origin, path=None) as page:
         page.open("/form.html")
@@ -197,25 +296,31 @@ def main():
         files = loaded_files(page, args.site)
         sizes = {os.path.basename(f): sizes_of(f) for f in files if os.path.isfile(f)}
         totals = [sum(forms[i] or 0 for forms in sizes.values()) for i in range(3)]
+        together = [sizes["index.html"][i] + sizes["brisalven.wasm"][i] for i in range(3)]
         print("1. what the page loads, raw / gzip / brotli KB: "
               + ", ".join(f"{name} {kb(raw)} / {kb(gz)} / {kb(br)}"
                           for name, (raw, gz, br) in sizes.items())
               + f"; total {kb(totals[0])} / {kb(totals[1])} / {kb(totals[2])}"
-              + " (target: gzipped <= 48 KB)")
+              + " (target: brotli <= 40 KB); the page and the program together"
+              + f" {kb(together[1])} KB gzipped, {kb(together[2])} KB in brotli")
 
-        site, empty, program = load_ratios(page, args.loads)
-        print(f"2. navigation to the first question waiting, on localhost: median {site:.1f} ms"
-              f" against the empty page's load {empty:.1f} ms over {args.loads} loads each:"
-              f" ratio {site / empty:.2f} (target <= 1.5); a page that only fetches and compiles"
-              f" brisalven.wasm: {program:.1f} ms, ratio {program / empty:.2f}")
+        print_load_times("2. on localhost", args.loads, load_times(page, args.loads),
+                         (" (target <= 1.4)", ""))
         page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": SLOW_LATENCY_MS,
             "downloadThroughput": SLOW_BYTES_PER_SECOND, "uploadThroughput": SLOW_BYTES_PER_SECOND})
-        slow_site, slow_empty, slow_program = load_ratios(page, max(3, args.loads // 2))
-        print(f"   on a link of {SLOW_LATENCY_MS} ms and {SLOW_BYTES_PER_SECOND * 8 / 1e6:.1f}"
-              f" Mbit/s: median {slow_site:.1f} ms against {slow_empty:.1f} ms: ratio"
-              f" {slow_site / slow_empty:.2f} (target <= 3); the program only: {slow_program:.1f} ms,"
-              f" ratio {slow_program / slow_empty:.2f}")
+        slow_loads = max(3, args.loads // 2)
+        print_load_times(f"   on a link of {SLOW_LATENCY_MS} ms and"
+                         f" {SLOW_BYTES_PER_SECOND * 8 / 1e6:.1f} Mbit/s", slow_loads,
+                         load_times(page, slow_loads), ("", " (target <= 3)"))
+        print(f"   a traced first load (times stretched by the tracing): brisalven.wasm in at"
+              f" {arrived:.1f} ms, the first question in the document at {mark:.1f} ms and painted at"
+              f" {painted:.1f} ms; layouts and style recalculations forced by script before it is"
+              f" painted: " + (", ".join(f"{e['name']} at {e['at']:.1f} ms ({e['ms']:.2f} ms)"
+                                         for e in forced) or "none")
+              + "; the main thread's parts from then on, ms from the navigation (duration): "
+              + ", ".join(f"{TRACE_PARTS[e['name']]} {e['at']:.1f} ({e['ms']:.2f})"
+                          for e in parts))
         page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 

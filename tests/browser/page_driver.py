@@ -130,9 +130,11 @@ class Page:
             time.sleep(0.02)
 
     def wait_for_key_wait(self, timeout=30.0):
-        """Waits until an entry waits for a key, with nothing typed ahead."""
+        """Waits until an entry waits for a key, with nothing typed ahead, and the page around
+        it is laid out."""
         return self.wait_for(lambda s: s["cursor"]["visible"] and s["end"] is None and
-                             self.driver.execute_script("return Module.page.waiters.length") > 0,
+                             self.driver.execute_script(
+                                 "return Module.page.waiters.length > 0 && Module.page.settled"),
                              "an entry waiting for a key", timeout)
 
     def wait_for_end(self, timeout=60.0):
@@ -184,7 +186,8 @@ class Page:
         self.cdp("Runtime.evaluate", awaitPromise=True, expression="""new Promise((done) => {
             const look = () => {
               const s = window.brisalven && window.brisalven.screen();
-              const waiting = s && Module.page.waiters.length > 0 && s.cursor.visible && !s.end;
+              const waiting = s && Module.page.waiters.length > 0 && Module.page.settled &&
+                              s.cursor.visible && !s.end;
               if (%s) done(); else setTimeout(look, 1);
             };
             look();

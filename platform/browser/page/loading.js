@@ -9,9 +9,11 @@ export const Failure = "The program could not be loaded. Reload the page; if it 
 let failed = () => {};
 export const whenFailed = (action) => { failed = action; };
 
+// Instantiated at once, not by a task of its own: a program compiled while the page was read
+// runs to its first question before the browser lays the page out.
 Module.instantiateWasm = (imports, instantiated) => {
   Module.program
-    .then((program) => WebAssembly.instantiate(program, imports))
+    .then((program) => new WebAssembly.Instance(program, imports))
     .then((instance) => instantiated(instance), () => failed());
   return {};
 };

@@ -42,6 +42,19 @@ page.wake = () => {
 
 page.setPalette = screen.setPalette;
 
+// Nothing reads the layout before the first question is drawn: until then the style sheet's
+// sizes stand, and what needs the layout (the fit, the key field's place, the line in view) is
+// done once that frame has been painted. `page.settled` says that it has been.
+page.settled = false;
+function settle() {
+  if (page.settled) return;
+  page.settled = true;
+  textView.chooseView();
+  placeKeyField();
+  keepLineInView();
+}
+const afterFirstPaint = () => requestAnimationFrame(() => setTimeout(settle, 0));
+
 let markedFirstWait = false;
 page.present = (rows, colors, width, cursor, border) => {
   screen.present(rows, colors, width, cursor, border);
@@ -49,8 +62,13 @@ page.present = (rows, colors, width, cursor, border) => {
   if (cursor.visible && !markedFirstWait) {
     markedFirstWait = true;
     performance.mark("brisalven-first-wait");
+    afterFirstPaint();
   }
 };
+
+function placeKeyField() {
+  keys.placeField(textView.textShown() ? textView.caretCell() : screen.cursorCell());
+}
 
 let endText = "";
 page.read = (rows, announcement, question, prompt, line, caret, waiting) => {
@@ -64,7 +82,8 @@ page.read = (rows, announcement, question, prompt, line, caret, waiting) => {
   } else {
     endText = announcement;  // told with the end
   }
-  keys.placeField(textView.textShown() ? textView.caretCell() : screen.cursorCell());
+  if (!page.settled) return;
+  placeKeyField();
   if (waiting) keepLineInView();
 };
 
@@ -75,7 +94,7 @@ function keepInView(box) {
 }
 // During a run, after a resize too; after the end the reader may be reading the worksheet.
 function keepLineInView() {
-  if (page.running) keepInView(textView.textShown() ? textView.currentLine() : screen.cursorRow());
+  if (page.running && page.settled) keepInView(textView.textShown() ? textView.currentLine() : screen.cursorRow());
 }
 textView.whenViewChanged(keepLineInView);
 function showEnd() {
@@ -109,6 +128,7 @@ function start() {
   worksheet.runStarted();
   offerUpdate();
   run.then((status) => {
+    settle();
     page.running = false;
     page.end = { status };
     keys.endRun();
@@ -139,6 +159,7 @@ breakButton.addEventListener("click", () => {
 breakButton.addEventListener("mousedown", (event) => event.preventDefault());
 
 loading.whenFailed(() => {
+  afterFirstPaint();
   statusLine.textContent = loading.Failure;
   reader.say(loading.Failure);
   document.documentElement.classList.add("failed");
@@ -202,6 +223,4 @@ window.addEventListener("load", () => {
   }
 });
 
-// The page is laid out while the program is still on its way.
-textView.chooseView();
 Module.onRuntimeInitialized = start;

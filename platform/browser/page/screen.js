@@ -44,13 +44,15 @@ function drawRow(box, glyphs, colors) {
   box.replaceChildren(fragment);
 }
 
-let cell = { width: 9, height: 18 };
+// Unknown until the first fit, which waits for the first question to be drawn: until then no
+// cursor, rather than one in the wrong place.
+let cell = null;
 let framePadding = 12;
 
 export function placeCursor() {
   const c = shown.cursor;
   // After the end nothing more is typed: no cursor stands waiting.
-  cursorBox.hidden = !c.visible || ended;
+  cursorBox.hidden = !c.visible || ended || !cell;
   if (cursorBox.hidden) return;
   const scale = shown.width === 40 ? 2 : 1;
   // An underline over the cell's two bottom scan lines of eight; the lower half in insert mode.
@@ -67,6 +69,7 @@ export function placeCursor() {
 
 // The cell of the cursor, in the frame's coordinates, for the key field to sit on.
 export function cursorCell() {
+  if (!cell) fit();
   const c = shown.cursor;
   const scale = shown.width === 40 ? 2 : 1;
   return { left: framePadding + (c.col - 1) * cell.width * scale,
