@@ -24,10 +24,18 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp
                             ${PROJECT_SOURCE_DIR}/estimator/report_html.cpp
                             PROPERTIES COMPILE_OPTIONS -fno-exceptions)
 
-# The libraries' own source lists (CMakeLists.txt), compiled into the one program.
+# The libraries' own source lists (CMakeLists.txt), compiled into the one program; the rooms'
+# batch too, which computes the page's house as --rooms does (in this wasm rather than in the
+# engine module's, which the page would fetch and compile a second time), with the text host's
+# key decoder it types cells with, and the system calls that WebAssembly lacks failing.
+file(GLOB WEB_ROOMS_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/rooms/*.cpp)
 add_executable(brisalven_web ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOURCES}
-               ${ESTIMATOR_SOURCES} ${PLATFORM_COMMON_SOURCES} ${BROWSER_HOST_SOURCES})
+               ${ESTIMATOR_SOURCES} ${PLATFORM_COMMON_SOURCES} ${BROWSER_HOST_SOURCES}
+               ${WEB_ROOMS_SOURCES} ${PROJECT_SOURCE_DIR}/platform/text/text_host.cpp
+               ${PROJECT_SOURCE_DIR}/platform/text/line_mode.cpp
+               ${PROJECT_SOURCE_DIR}/platform/browser/module/absent_calls.cpp)
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(brisalven_web PRIVATE BRISALVEN_VERSION="${PROJECT_VERSION}")
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)
 # The page's ES modules (page.js imports the others) bundled into one script by Debian's
@@ -60,8 +68,8 @@ target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sTEXTDECODER=2
   -sINCOMING_MODULE_JS_API=instantiateWasm,onRuntimeInitialized
-  -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break,_brisalven_worksheet,_brisalven_entered
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
+  -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break,_brisalven_worksheet,_brisalven_entered,_brisalven_house_header,_brisalven_house_row,_brisalven_house_row_of_lines,_brisalven_csv_field,_brisalven_house_rows,_brisalven_rooms,_brisalven_rooms_output,_brisalven_rooms_problems,_brisalven_rooms_table,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,HEAPU8
   --pre-js ${WEB_PAGE_BUNDLE})
 
 # Debian's terser minifies the JavaScript emscripten writes around page.js: names shortened and

@@ -1,19 +1,27 @@
 // The entry points of the page: one run at a time, and the events that reach it.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/pc_keys.h"
 #include "console/screen_console.h"
+#include "estimator/json_text.h"
 #include "estimator/questionnaire.h"
+#include "estimator/questions.h"
+#include "estimator/text_formats.h"
 #include "estimator/worksheet.h"
 #include "platform/browser/browser_host.h"
 #include "platform/browser/browser_keys.h"
 #include "platform/common/cp437.h"
 #include "platform/common/key_names.h"
+#include "platform/rooms/csv_reader.h"
+#include "platform/rooms/rooms_run.h"
+#include "platform/text/text_host.h"
 
 using namespace brisalven;
 
@@ -24,6 +32,8 @@ BrowserHost* runningHost = nullptr;
 // The worksheet of the run that ended last, and its rendering that the page asked for last.
 std::optional<Worksheet> lastWorksheet;
 std::string rendered;
+// The entry a break took the run that ended last at.
+std::optional<EntryId> lastBreakEntry;
 
 // The lines the run that ended last took, the ones asked again included, and for a break the
 // line as it was then: what the page's result link types again.
@@ -38,6 +48,120 @@ char keyNames[2][KeyNameSize];
 // The bits of brisalven_key's modifiers.
 enum ModifierBit { ShiftBit = 1, CtrlBit = 2, AltBit = 4, MetaBit = 8, AltGraphBit = 16 };
 
+// A console that passes every call on and notes the entry asked last: a break's entry, where
+// a house's row types the line of the break.
+template <Console C>
+class EntryNotingConsole {
+  public:
+    EntryNotingConsole(C& console, std::optional<EntryId>& asked)
+        : console_(console), asked_(asked) {}
+    void clearScreen() { console_.clearScreen(); }
+    void setColor(ColorArgument f, ColorArgument b, ColorArgument border) {
+        console_.setColor(f, b, border);
+    }
+    void locate(std::int16_t row, std::int16_t column) { console_.locate(row, column); }
+    void setKeyLine(KeyLine state) { console_.setKeyLine(state); }
+    void setWidth(std::int16_t columns) { console_.setWidth(columns); }
+    void printText(std::string_view text, PrintEnd end) { console_.printText(text, end); }
+    void printNumber(Single value, PrintEnd end) { console_.printNumber(value, end); }
+    void printTab(std::int16_t column) { console_.printTab(column); }
+    Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry) {
+        asked_ = entry;
+        return console_.readNumber(prompt, flags, entry);
+    }
+    [[noreturn]] void endProgram() { console_.endProgram(); }
+    [[noreturn]] void endWithError(const RunTimeError& error) { console_.endWithError(error); }
+    std::string_view lastEntry() const { return console_.lastEntry(); }
+
+  private:
+    C& console_;
+    std::optional<EntryId>& asked_;
+};
+
+// A whole run on `console`, and the entry of its break, if it ended by one.
+template <typename C>
+Worksheet runNotingBreak(C& console, std::optional<EntryId>& breakEntry) {
+    std::optional<EntryId> asked;
+    EntryNotingConsole<C> noting(console, asked);
+    Worksheet worksheet = runWithWorksheet(noting);
+    breakEntry.reset();
+    if (worksheet.end.kind == EndKind::Break) breakEntry = asked;
+    return worksheet;
+}
+
+// Types a result link's lines (the glyphs, each line ended by a line feed), then at a break
+// the line of the break and Ctrl+C; shows nothing, and its clock steps as the text host's.
+class LinesHost final : public Host {
+  public:
+    LinesHost(std::string_view entered, bool breaks) : entered_(entered), breaks_(breaks) {}
+
+    std::optional<Key> waitKey(const PendingBreak& pendingBreak, std::optional<HostTime>) override {
+        if (pendingBreak.isPending()) return std::nullopt;
+        if (at_ < entered_.size()) {
+            std::size_t used = 0;
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(entered_.data()) + at_;
+            const std::optional<Key> key =
+                Utf8KeyDecoder::decode(bytes, entered_.size() - at_, true, used);
+            at_ += std::max<std::size_t>(used, 1);
+            if (key->scanCode == 0 && key->code == '\n') return characterKey(EnterCode);
+            return key;
+        }
+        // A link that ends before the run: Ctrl+C after a break's line, Enter alone otherwise.
+        return characterKey(breaks_ ? 3 : EnterCode);
+    }
+    bool keyWaiting() override { return true; }
+    void present(Screen& screen) override { screen.scrolledOffRows.clear(); }
+    void endRun(Screen& screen) override { screen.scrolledOffRows.clear(); }
+    HostTime now() override { return now_; }
+    bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override {
+        if (pendingBreak.isPending()) return false;
+        now_ = std::max(now_, deadline);
+        return true;
+    }
+    void toneOn(Tone) override {}
+    void toneOff() override {}
+
+  private:
+    std::string_view entered_;
+    std::size_t at_ = 0;
+    bool breaks_ = false;
+    HostTime now_{};
+};
+
+// A house's row for a run, in the columns of houseHeader: its name, then each entry's line as
+// typed (in the glyphs a file holds); at a break, the break's line and Ctrl+C in its entry, so
+// that the batch ends the room where the run ended.
+std::string houseRow(std::string_view name, const Worksheet& worksheet,
+                     const std::optional<EntryId>& breakEntry, std::string_view lineAtBreak) {
+    std::array<std::string, EntryCount> cells;
+    const auto glyphs = [](std::string_view line) {
+        std::string text;
+        for (const char code : line) text += cp437Utf8(static_cast<std::uint8_t>(code));
+        return text;
+    };
+    for (const WorksheetAnswer& answer : worksheet.answers)
+        cells[entryIndex(answer.entry)] = glyphs(answer.typed);
+    if (breakEntry) cells[entryIndex(*breakEntry)] = glyphs(lineAtBreak) + '\x03';
+    std::string row = csvField(name);
+    for (const std::string& cell : cells) {
+        row += ',';
+        appendCsvField(row, cell);
+    }
+    return row + "\r\n";
+}
+
+std::string houseHeader() {
+    std::string header = "room";
+    for (const Entry& entry : Entries) {
+        header += ',';
+        header += entry.key;
+    }
+    return header + "\r\n";
+}
+
+// The last batch of rooms: its records and its problems, each ended by a line feed.
+std::string roomsOutput, roomsProblems;
+
 }  // namespace
 
 extern "C" {
@@ -51,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE int brisalven_run() {
     BrowserHost host(pendingBreak);
     runningHost = &host;
     ScreenConsole console(host, pendingBreak, {.enteredLines = &enteredLines});
-    lastWorksheet = runWithWorksheet(console);
+    lastWorksheet = runNotingBreak(console, lastBreakEntry);
     runningHost = nullptr;
     if (lastWorksheet->end.kind == EndKind::Break) lineAtBreak = console.lastEntry();
     return lastWorksheet->end.status;
@@ -125,5 +249,128 @@ EMSCRIPTEN_KEEPALIVE void brisalven_text(int character) {
 // The Break button.
 EMSCRIPTEN_KEEPALIVE void brisalven_break() {
     if (runningHost != nullptr) runningHost->raiseBreak();
+}
+
+// The header of the house's file: the room's name, then every entry a run may ask.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_house_header() {
+    rendered = houseHeader();
+    return rendered.c_str();
+}
+
+// The row of the run that ended last in the house's file, named `name`; null before any end.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_house_row(const char* name) {
+    if (!lastWorksheet) return nullptr;
+    rendered = houseRow(name, *lastWorksheet, lastBreakEntry, lineAtBreak);
+    return rendered.c_str();
+}
+
+// The row of a room kept as a result link's lines (as brisalven_entered gives them): the run
+// those lines make, made here without a screen.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_house_row_of_lines(const char* name, const char* entered,
+                                                              bool breaks) {
+    std::optional<EntryId> breakEntry;
+    PendingBreak pendingBreak;
+    LinesHost host(entered, breaks);
+    ScreenConsole console(host, pendingBreak);
+    const Worksheet worksheet = runNotingBreak(console, breakEntry);
+    rendered = houseRow(name, worksheet, breakEntry, breakEntry ? console.lastEntry() : "");
+    return rendered.c_str();
+}
+
+// A room's name as a cell of the house's file.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_csv_field(const char* text) {
+    rendered = csvField(text);
+    return rendered.c_str();
+}
+
+// The rows of a file of rooms in the house's columns: its name's cell and each entry's cell,
+// whatever the file's order and columns; a column the file lacks is an empty cell.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_house_rows(const char* text) {
+    CsvReader reader{std::string_view(text)};
+    CsvRecord record;
+    rendered.clear();
+    std::optional<std::size_t> nameColumn;
+    std::array<std::optional<std::size_t>, EntryCount> columns;
+    bool header = true;
+    while (reader.next(record) == CsvReadStep::Record) {
+        if (header) {
+            for (std::size_t at = 0; at < record.cells.size(); ++at) {
+                if (record.cells[at] == "room") nameColumn = at;
+                for (std::size_t entry = 0; entry < EntryCount; ++entry)
+                    if (record.cells[at] == Entries[entry].key) columns[entry] = at;
+            }
+            header = false;
+            continue;
+        }
+        const auto cell = [&](const std::optional<std::size_t>& column) {
+            return column && *column < record.cells.size() ? record.cells[*column]
+                                                           : std::string_view{};
+        };
+        appendCsvField(rendered, cell(nameColumn));
+        for (const auto& column : columns) {
+            rendered += ',';
+            appendCsvField(rendered, cell(column));
+        }
+        rendered += "\r\n";
+    }
+    return rendered.c_str();
+}
+
+// The batch of rooms over the CSV text `csv` named `file`, as brisalven --rooms writes it: 0
+// CSV, 1 JSON Lines, 2 the worksheets, 3 the report (of the day `date`, with result links to
+// `linkBase` if not empty). Returns its status; the records and the problems wait in
+// brisalven_rooms_output and brisalven_rooms_problems.
+EMSCRIPTEN_KEEPALIVE int brisalven_rooms(const char* file, const char* csv, const char* date,
+                                         const char* linkBase, int format) {
+    roomsOutput.clear();
+    roomsProblems.clear();
+    constexpr RoomsFormat formats[] = {RoomsFormat::Csv, RoomsFormat::Json, RoomsFormat::Worksheet,
+                                       RoomsFormat::Html};
+    const RoomsSink sink{[](void*, std::string_view text) {
+                             roomsOutput += text;
+                             return true;
+                         },
+                         [](void*, std::string_view message) {
+                             roomsProblems += message;
+                             roomsProblems += '\n';
+                         },
+                         nullptr};
+    const std::string link = isLinkBase(linkBase) ? std::string(linkBase) : std::string();
+    return runRoomsText(file, csv, formats[std::clamp(format, 0, 3)], sink,
+                        {BRISALVEN_VERSION, date, link});
+}
+
+EMSCRIPTEN_KEEPALIVE const char* brisalven_rooms_output() {
+    return roomsOutput.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* brisalven_rooms_problems() {
+    return roomsProblems.c_str();
+}
+
+// The house's table from the last batch, which must have been written as CSV: a JSON array of
+// its records after the header, each the array of its first cells (the room, the three results,
+// the status and the message) as the CSV holds them.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_rooms_table() {
+    constexpr std::size_t TableCells = 6;
+    CsvReader reader{std::string_view(roomsOutput)};
+    CsvRecord record;
+    rendered = "[";
+    bool header = true;
+    while (reader.next(record) == CsvReadStep::Record) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (rendered.size() > 1) rendered += ',';
+        rendered += '[';
+        for (std::size_t at = 0; at < TableCells; ++at) {
+            if (at > 0) rendered += ',';
+            appendJsonText(rendered, at < record.cells.size() ? record.cells[at] : "");
+        }
+        rendered += ']';
+    }
+    rendered += ']';
+    return rendered.c_str();
 }
 }

@@ -847,12 +847,12 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
 }
 
 int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
-                 const RoomsSink& sink) {
+                 const RoomsSink& sink, const ReportContext& report) {
     const Complaints complain{&sink};
     Output out(sink);
     CsvReader reader(text);
     const BatchEnd end =
-        runBatch(visibleText(file), reader, format, out, false, complain, nullptr, nullptr, {});
+        runBatch(visibleText(file), reader, format, out, false, complain, nullptr, nullptr, report);
     return end.stopped ? RoomsSinkStoppedStatus : end.status;
 }
 

@@ -53,6 +53,6 @@ inline constexpr int RoomsSinkStoppedStatus = 3;
 // to `sink`: no signals, no progress, nothing written, no state outside the call. Returns
 // runRooms's statuses, or RoomsSinkStoppedStatus.
 int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
-                 const RoomsSink& sink);
+                 const RoomsSink& sink, const ReportContext& report = {});
 
 }  // namespace brisalven
