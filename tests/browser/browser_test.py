@@ -1447,8 +1447,9 @@ def case_house_rooms_rearranged():
     try:
         two_rooms(page)
         field = page.driver.find_elements(By.CSS_SELECTOR, "#house-rooms .room-name")[0]
-        field.clear()
+        field.send_keys(Keys.CONTROL, "a")
         field.send_keys("Lounge" + Keys.ENTER)
+        check(page.driver.switch_to.active_element == field, "the renamed field lost the focus")
         page.driver.find_element(By.CSS_SELECTOR, "#house-rooms [aria-label='Down Lounge']").click()
         house = house_of(page)
         check([room["name"] for room in house["rooms"]] == [HOSTILE_NAME, "Lounge"],
@@ -1506,13 +1507,14 @@ def case_house_opened_from_a_file():
         open_file(page, malformed)
         house = house_of(page)
         messages = [row[5] for row in house["table"][:-1]]
-        check(all(m.startswith("house.csv:") for m in messages) and len(messages) == 3,
+        check(len(messages) == 3 and messages[0].startswith("house.csv:2:3: doorWidth: ") and
+              messages[1] == "" and messages[2].startswith("house.csv:4:3: doorWidth: "),
               f"the messages {messages}")
         check_house_is_the_commands(house)
         shown = page.driver.execute_script(
             "return [...document.querySelectorAll('#house-rooms .message div')]"
             ".map((m) => m.textContent)")
-        check(shown == messages, f"the table shows {shown}")
+        check(shown == [m for m in messages if m], f"the table shows {shown}")
         unreadable = os.path.join(folder, "notes.csv")
         with open(unreadable, "w", encoding="utf-8") as out:
             out.write("colour,size\nred,3\n")

@@ -146,7 +146,21 @@ function keep() {
 function show() {
   const made = batch(Csv);
   table = JSON.parse(text(Module._brisalven_rooms_table()));
-  roomsBody.replaceChildren(...rooms.map((room, index) => roomRow(room, index, table[index])));
+  // The rows kept where they are, so that a field being edited keeps its focus.
+  rooms.forEach((room, index) => {
+    const row = roomRow(room, index, table[index]);
+    const kept = roomsBody.rows[index];
+    if (!kept) {
+      roomsBody.appendChild(row);
+      return;
+    }
+    const field = kept.querySelector(".room-name");
+    if (field === document.activeElement && field.value === room.name) {
+      row.cells[0].replaceChild(field, row.querySelector(".room-name"));
+    }
+    kept.replaceWith(row);
+  });
+  while (roomsBody.rows.length > rooms.length) roomsBody.lastChild.remove();
   const total = table[rooms.length];
   totalFoot.replaceChildren();
   if (total) {
@@ -236,7 +250,7 @@ function named(room, index) {
 
 function rename(index, name) {
   rooms[index] = Object.assign({}, rooms[index], { name });
-  changed("Room " + (index + 1) + " renamed " + (name || "without a name") + ".");
+  changed("Room " + (index + 1) + " renamed " + (name || "without a name") + ".", index);
 }
 
 function move(index, step) {
@@ -360,10 +374,10 @@ function openText(name, content) {
     reader.say("Not opened: " + made.problems);
     return;
   }
-  const rows = text(call("brisalven_house_rows", [content])).split("\r\n");
-  rows.pop();
-  const records = batch(JsonLines, header + rows.join("\r\n") + (rows.length ? "\r\n" : ""))
-    .output.split("\n").filter((line) => line).map((line) => JSON.parse(line));
+  const rows = text(call("brisalven_house_rows", [content])).split("\r\n").slice(0, -1)
+    .map((row) => row + "\r\n");
+  const records = batch(JsonLines, header + rows.join("")).output.split("\n")
+    .filter((line) => line).map((line) => JSON.parse(line));
   rooms = rows.map((row, index) => {
     const record = records[index] || {};
     const answers = (record.worksheet && record.worksheet.answers) || [];
