@@ -17,9 +17,8 @@ const $ = (id) => document.getElementById(id);
 
 const panel = document.createElement("section");
 panel.id = "house";
-panel.setAttribute("aria-labelledby", "house-heading");
+panel.setAttribute("aria-label", "House");
 panel.innerHTML =
-  '<h2 id="house-heading">House</h2>' +
   '<div class="house-bar">' +
   '<button id="add-room" type="button" disabled>Add to house</button>' +
   '<button id="replace-room" type="button" hidden>Replace in house</button>' +
@@ -41,7 +40,6 @@ panel.innerHTML =
 const style = document.createElement("style");
 style.textContent =
   "#house { order: 2; width: min(100%, 60em); box-sizing: border-box; }" +
-  "#house h2 { font-size: 1rem; margin: 8px 0; text-align: center; }" +
   ".house-bar { display: flex; gap: 12px; align-items: center; flex-wrap: wrap;" +
   " justify-content: center; margin: 8px 0; }" +
   ".house-bar a { color: #9cf; display: inline-flex; align-items: center; min-height: 44px; }" +
@@ -67,7 +65,9 @@ style.textContent =
   " #house-table th, #house-table td { padding: 2px 3px; } }" +
   "@media print { #house { display: none !important; } }";
 document.head.appendChild(style);
-(document.getElementById("worksheet") || document.getElementById("bar")).after(panel);
+// After the screen, so that Shift+Tab from the screen still reaches the run's buttons first;
+// shown below the worksheet.
+document.getElementById("frame").after(panel);
 
 const addButton = $("add-room"), replaceButton = $("replace-room"), roomsBody = $("house-rooms");
 const totalFoot = $("house-total"), caption = $("house-caption"), linkBox = $("house-link");
