@@ -32,8 +32,6 @@ BrowserHost* runningHost = nullptr;
 // The worksheet of the run that ended last, and its rendering that the page asked for last.
 std::optional<Worksheet> lastWorksheet;
 std::string rendered;
-// The entry a break took the run that ended last at.
-std::optional<EntryId> lastBreakEntry;
 
 // The lines the run that ended last took, the ones asked again included, and for a break the
 // line as it was then: what the page's result link types again.
@@ -47,47 +45,6 @@ char keyNames[2][KeyNameSize];
 
 // The bits of brisalven_key's modifiers.
 enum ModifierBit { ShiftBit = 1, CtrlBit = 2, AltBit = 4, MetaBit = 8, AltGraphBit = 16 };
-
-// A console that passes every call on and notes the entry asked last: a break's entry, where
-// a house's row types the line of the break.
-template <Console C>
-class EntryNotingConsole {
-  public:
-    EntryNotingConsole(C& console, std::optional<EntryId>& asked)
-        : console_(console), asked_(asked) {}
-    void clearScreen() { console_.clearScreen(); }
-    void setColor(ColorArgument f, ColorArgument b, ColorArgument border) {
-        console_.setColor(f, b, border);
-    }
-    void locate(std::int16_t row, std::int16_t column) { console_.locate(row, column); }
-    void setKeyLine(KeyLine state) { console_.setKeyLine(state); }
-    void setWidth(std::int16_t columns) { console_.setWidth(columns); }
-    void printText(std::string_view text, PrintEnd end) { console_.printText(text, end); }
-    void printNumber(Single value, PrintEnd end) { console_.printNumber(value, end); }
-    void printTab(std::int16_t column) { console_.printTab(column); }
-    Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry) {
-        asked_ = entry;
-        return console_.readNumber(prompt, flags, entry);
-    }
-    [[noreturn]] void endProgram() { console_.endProgram(); }
-    [[noreturn]] void endWithError(const RunTimeError& error) { console_.endWithError(error); }
-    std::string_view lastEntry() const { return console_.lastEntry(); }
-
-  private:
-    C& console_;
-    std::optional<EntryId>& asked_;
-};
-
-// A whole run on `console`, and the entry of its break, if it ended by one.
-template <typename C>
-Worksheet runNotingBreak(C& console, std::optional<EntryId>& breakEntry) {
-    std::optional<EntryId> asked;
-    EntryNotingConsole<C> noting(console, asked);
-    Worksheet worksheet = runWithWorksheet(noting);
-    breakEntry.reset();
-    if (worksheet.end.kind == EndKind::Break) breakEntry = asked;
-    return worksheet;
-}
 
 // Types a result link's lines (the glyphs, each line ended by a line feed), then at a break
 // the line of the break and Ctrl+C; shows nothing, and its clock steps as the text host's.
@@ -129,19 +86,14 @@ class LinesHost final : public Host {
 };
 
 // A house's row for a run, in the columns of houseHeader: its name, then each entry's line as
-// typed (in the glyphs a file holds); at a break, the break's line and Ctrl+C in its entry, so
-// that the batch ends the room where the run ended.
-std::string houseRow(std::string_view name, const Worksheet& worksheet,
-                     const std::optional<EntryId>& breakEntry, std::string_view lineAtBreak) {
+// Enter accepted it (in the glyphs a file holds). A file cannot hold a break (a cell is data):
+// after one, the entries the run did not take are empty cells, Enter alone.
+std::string houseRow(std::string_view name, const Worksheet& worksheet) {
     std::array<std::string, EntryCount> cells;
-    const auto glyphs = [](std::string_view line) {
-        std::string text;
-        for (const char code : line) text += cp437Utf8(static_cast<std::uint8_t>(code));
-        return text;
-    };
-    for (const WorksheetAnswer& answer : worksheet.answers)
-        cells[entryIndex(answer.entry)] = glyphs(answer.typed);
-    if (breakEntry) cells[entryIndex(*breakEntry)] = glyphs(lineAtBreak) + '\x03';
+    for (const WorksheetAnswer& answer : worksheet.answers) {
+        std::string& cell = cells[entryIndex(answer.entry)];
+        for (const char code : answer.typed) cell += cp437Utf8(static_cast<std::uint8_t>(code));
+    }
     std::string row = csvField(name);
     for (const std::string& cell : cells) {
         row += ',';
@@ -175,7 +127,7 @@ EMSCRIPTEN_KEEPALIVE int brisalven_run() {
     BrowserHost host(pendingBreak);
     runningHost = &host;
     ScreenConsole console(host, pendingBreak, {.enteredLines = &enteredLines});
-    lastWorksheet = runNotingBreak(console, lastBreakEntry);
+    lastWorksheet = runWithWorksheet(console);
     runningHost = nullptr;
     if (lastWorksheet->end.kind == EndKind::Break) lineAtBreak = console.lastEntry();
     return lastWorksheet->end.status;
@@ -260,7 +212,7 @@ EMSCRIPTEN_KEEPALIVE const char* brisalven_house_header() {
 // The row of the run that ended last in the house's file, named `name`; null before any end.
 EMSCRIPTEN_KEEPALIVE const char* brisalven_house_row(const char* name) {
     if (!lastWorksheet) return nullptr;
-    rendered = houseRow(name, *lastWorksheet, lastBreakEntry, lineAtBreak);
+    rendered = houseRow(name, *lastWorksheet);
     return rendered.c_str();
 }
 
@@ -268,12 +220,10 @@ EMSCRIPTEN_KEEPALIVE const char* brisalven_house_row(const char* name) {
 // those lines make, made here without a screen.
 EMSCRIPTEN_KEEPALIVE const char* brisalven_house_row_of_lines(const char* name, const char* entered,
                                                               bool breaks) {
-    std::optional<EntryId> breakEntry;
     PendingBreak pendingBreak;
     LinesHost host(entered, breaks);
     ScreenConsole console(host, pendingBreak);
-    const Worksheet worksheet = runNotingBreak(console, breakEntry);
-    rendered = houseRow(name, worksheet, breakEntry, breakEntry ? console.lastEntry() : "");
+    rendered = houseRow(name, runWithWorksheet(console));
     return rendered.c_str();
 }
 

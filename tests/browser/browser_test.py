@@ -1392,25 +1392,38 @@ def two_rooms(page):
 
 
 def case_house_of_two_rooms():
-    """Two rooms typed, named and added: the house's file, its table and its house row are what
-    brisalven --rooms writes for that file; a reload, an offline reload and the house link in a
-    fresh profile keep the house."""
+    """Two rooms typed, named and added, and a third broken in the middle of a line (its lines
+    kept for the link, the answers it took in the file): the house's file, its table and its
+    house row are what brisalven --rooms writes for that file; a reload, an offline reload and
+    the house link in a fresh profile keep the house."""
     page = open_page()
     try:
         two_rooms(page)
+        page.click_run_again()
+        page.wait_for_key_wait()
+        page.type(answers(["3", "10", "1"]) + "&H2")
+        page.wait_for_key_wait()
+        page.ctrl("c")
+        page.wait_for_end()
+        page.driver.find_element(By.ID, "room-name").clear()
+        page.driver.find_element(By.ID, "add-room").click()
         house = house_of(page)
-        check([room["name"] for room in house["rooms"]] == ["Living room", HOSTILE_NAME],
+        check([room["name"] for room in house["rooms"]] == ["Living room", HOSTILE_NAME, ""],
               f"the rooms {house['rooms']}")
-        check(house["table"][0][4] == "done" and house["table"][1][4] == "error" and
-              house["table"][2][4] == "total", f"the statuses {house['table']}")
+        # A file holds no break: what the broken run did not answer is Enter alone there.
+        check([row[4] for row in house["table"]] == ["done", "error", "done", "total"],
+              f"the statuses {house['table']}")
+        check(house["rooms"][2] == {"name": "", "lines": ["3", "10", "1"], "atBreak": "&H2",
+                                    "breaks": True}, f"the broken room {house['rooms'][2]}")
         check_house_is_the_commands(house)
         shown = page.driver.execute_script(
             "return [...document.querySelectorAll('#house-table tbody tr, #house-table tfoot tr')]"
             ".map((row) => [...row.cells].slice(1, 4).map((cell) => cell.textContent))")
         check(shown == [row[1:4] for row in house["table"]], f"the table shows {shown}")
-        told = page.told()
-        check(any(t.startswith("Added Living room to the house.") for t in told) or
-              any(t.startswith("Added " + HOSTILE_NAME) for t in told), f"told {told}")
+        told = [t for t in page.told() if t.startswith("Added")]
+        check(told == ["Added room 3 to the house. Its run ended by a break: in the house, the"
+                       " questions it did not answer are answered with Enter alone (0). House: 3"
+                       " rooms, " + house["table"][3][1] + " B.T.U. per hour."], f"told {told}")
         page.open("/")
         page.wait_for_key_wait()
         check(house_of(page)["csv"] == house["csv"], "a reload lost the house")

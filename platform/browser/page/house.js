@@ -233,10 +233,11 @@ function roomRow(room, index, record) {
   return row;
 }
 
-function changed(told, focusAt) {
+// `told` is said after the table is made again; with the house's total where `withTotal`.
+function changed(told, focusAt, withTotal = false) {
   keep();
   show();
-  reader.say(told);
+  reader.say(withTotal ? told + totalTold() : told);
   if (focusAt !== undefined) {
     const target = roomsBody.querySelectorAll("tr")[focusAt];
     const field = target && target.querySelector(".room-name");
@@ -267,7 +268,13 @@ function remove(index) {
   if (opened === index) opened = null;
   if (opened !== null && opened > index) opened -= 1;
   replaceButton.hidden = opened === null || !ended;
-  changed("Removed " + named(room, index) + ". " + totalTold(), Math.min(index, rooms.length - 1));
+  changed("Removed " + named(room, index) + ". ", Math.min(index, rooms.length - 1), true);
+}
+
+// A file of rooms holds no break: the house answers what the run did not with Enter alone.
+function brokenTold(room) {
+  return room.breaks ? "Its run ended by a break: in the house, the questions it did not answer" +
+    " are answered with Enter alone (0). " : "";
 }
 
 function totalTold() {
@@ -317,7 +324,8 @@ addButton.addEventListener("click", () => {
   rooms.push(room);
   opened = null;
   replaceButton.hidden = true;
-  changed("Added " + named(room, rooms.length - 1) + " to the house. " + totalTold());
+  changed("Added " + named(room, rooms.length - 1) + " to the house. " + brokenTold(room),
+          undefined, true);
 });
 replaceButton.addEventListener("click", () => {
   if (!ended || opened === null || !rooms[opened]) return;
@@ -327,7 +335,7 @@ replaceButton.addEventListener("click", () => {
   const at = opened;
   opened = null;
   replaceButton.hidden = true;
-  changed("Replaced " + named(room, at) + " in the house. " + totalTold());
+  changed("Replaced " + named(room, at) + " in the house. " + brokenTold(room), undefined, true);
 });
 
 function save(content, name, type) {
@@ -387,7 +395,7 @@ function openText(name, content) {
              breaks: record.status === "break" };
   });
   opened = null;
-  changed("Opened " + name + ". " + totalTold());
+  changed("Opened " + name + ". ", undefined, true);
 }
 
 function openFile(file) {
@@ -442,7 +450,7 @@ export function start() {
 window.addEventListener("hashchange", () => {
   if (fromLink()) {
     opened = null;
-    changed("Opened the house of the link. " + totalTold());
+    changed("Opened the house of the link. ", undefined, true);
   }
 });
 // Another tab changed the house: this one shows it too.
