@@ -62,11 +62,12 @@ set_target_properties(brisalven_web PROPERTIES
 # asyncify_never_waits.txt names the code that never does (allocation, strings, the C++
 # ABI, and the browser host's drawing, reading out and typing), which makes the program smaller
 # and its start quicker. A name there must never lead to page_next_input. The page's loading
-# module instantiates the program that the page's head has begun to compile.
+# module instantiates the program that the page's head has begun to compile. The memory grows
+# for the house's batch: a report of a hundred rooms weighs more than the 4 MB a run needs.
 target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sASYNCIFY -sASYNCIFY_REMOVE=@${WEB_NEVER_WAITS}
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0 -sMALLOC=emmalloc
-  -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sTEXTDECODER=2
+  -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=1 -sTEXTDECODER=2
   -sINCOMING_MODULE_JS_API=instantiateWasm,onRuntimeInitialized
   -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break,_brisalven_worksheet,_brisalven_entered,_brisalven_house_header,_brisalven_house_row,_brisalven_house_row_of_lines,_brisalven_csv_field,_brisalven_house_rows,_brisalven_rooms,_brisalven_rooms_output,_brisalven_rooms_problems,_brisalven_rooms_table,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,HEAPU8

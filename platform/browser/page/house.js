@@ -10,8 +10,9 @@ const Csv = 0, JsonLines = 1, Html = 3;
 const Total = "total";
 const FileName = "house.csv";
 const StorageKey = "brisalven-house";
-// The program's memory holds a file of about this much, with its report, and no more.
-const LargestFile = 16 * 1024;
+// A house of about a thousand rooms; a larger file is not a house, and its report would take
+// the page's memory.
+const LargestFile = 64 * 1024;
 
 const $ = (id) => document.getElementById(id);
 
@@ -458,7 +459,7 @@ window.addEventListener("storage", (event) => {
   if (event.key !== StorageKey || !header) return;
   try {
     const kept = JSON.parse(event.newValue || "null");
-    rooms = kept && kept.header === header ? kept.rooms : [];
+    rooms = !kept ? [] : kept.header === header ? kept.rooms : kept.rooms.map(roomFromLines);
     opened = null;
     show();
   } catch (e) {}
