@@ -1571,15 +1571,15 @@ def case_house_report_printed():
 
 
 def case_house_on_a_phone():
-    """A house of three rooms: at 390x844 and 320x200 nothing scrolls sideways, and the table
-    keeps its caption and headers."""
+    """A house of three rooms: at 390x844, 320x200 and 640x400 (1280x800 at 200%) nothing
+    scrolls sideways, and the table keeps its caption and headers."""
     page = open_page()
     try:
         two_rooms(page)
         page.click_run_again()
         page.wait_for_key_wait()
         add_room(page, answers([""] * QUESTIONS), "Hall")
-        for width, height in ((390, 844), (320, 200)):
+        for width, height in ((390, 844), (320, 200), (640, 400)):
             page.emulate_screen(width, height, 2, mobile=True)
             time.sleep(0.3)
             laid = page.driver.execute_script(

@@ -359,7 +359,10 @@ $("save-report").addEventListener("click", () =>
   save(reportHtml(), "house-report.html", "text/html"));
 // Printed, the report itself: the house's table, then each room on a page of its own.
 $("print-house").addEventListener("click", () => {
+  const before = $("house-print");
+  if (before) before.remove();
   const frame = document.createElement("iframe");
+  frame.id = "house-print";
   frame.title = "House report";
   frame.style.cssText = "position: absolute; width: 0; height: 0; border: 0;";
   frame.addEventListener("load", () => {
