@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
@@ -19,6 +20,7 @@
 #include "estimator/worksheet.h"
 #include "platform/common/write_all.h"
 #include "platform/rooms/csv_reader.h"
+#include "platform/rooms/room_layout.h"
 #include "platform/rooms/rooms_run.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/text/break_signal.h"
@@ -55,11 +57,20 @@ constexpr const char* UsageText =
     "                       house's total; or --output=html, the house's report\n"
     "      --encoding=NAME  the encoding of the file of --rooms, as iconv names it\n"
     "                       (CP1252, LATIN1, UTF-16...); UTF-8 unless told\n"
+    "      --carry=NAME,... with --rooms: the file's extra columns of these names,\n"
+    "                       written unchanged in every record after the room's name\n"
+    "      --check          with --rooms: compare every value the file holds that\n"
+    "                       Brisalven computed with the value computed again\n"
+    "      --columns=LIST   the columns of the csv or json records of --rooms: names\n"
+    "                       as the csv header has them, separated by commas, or the\n"
+    "                       groups summary (room, its results, status, message),\n"
+    "                       answers and all (the default)\n"
     "\n"
     "Exit status: 0 after the result lines, 2 for a wrong command line, 3 after an error\n"
     "such as Overflow or a break, 4 when the output could not be written, 128 plus the\n"
     "signal's number after a signal that ended the run. With --rooms: 0 when every room\n"
-    "was computed, 1 when some failed, 2 for a wrong command line or file, 4 as above.\n"
+    "was computed, 1 when some failed, 2 for a wrong command line or file, 4 as above;\n"
+    "with --check: 0 when every value agrees, 1 when one differs, 2 and 4 as above.\n"
     "The manual page brisalven(1) tells the questions, the keys and the number entry.\n";
 
 enum class Request { Run, Help, Version, Wrong };
@@ -73,12 +84,48 @@ struct CommandLine {
     std::optional<std::string_view> rooms{};  // the file of --rooms
     std::string_view linkBase{};              // the page's address, for the report's links
     std::string_view encoding{};              // of the file of --rooms; empty for UTF-8
+    RoomsReading reading{};                   // --carry and --check
+    bool readingGiven = false;
+    std::optional<RoomsColumns> columns{};  // of --columns; all where not given
 };
 
 constexpr std::string_view OutputOption = "--output";
 constexpr std::string_view RoomsOption = "--rooms";
 constexpr std::string_view LinkBaseOption = "--link-base";
+constexpr std::string_view ColumnsOption = "--columns";
 constexpr std::string_view EncodingOption = "--encoding";
+constexpr std::string_view CarryOption = "--carry";
+
+// The names of --carry=NAME,...: each an extra column, not one Brisalven writes itself.
+bool readCarried(std::optional<std::string_view> value, std::vector<std::string>& names) {
+    if (!value || value->empty()) {
+        std::fputs("brisalven: option '--carry' needs the names of columns, separated by commas\n",
+                   stderr);
+        return false;
+    }
+    std::string_view rest = *value;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+            name.remove_prefix(1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+        if (name.empty()) {
+            std::fputs("brisalven: option '--carry' has an empty name\n", stderr);
+            return false;
+        }
+        if (isKnownColumn(name)) {
+            std::fprintf(stderr,
+                         "brisalven: --carry names extra columns; %s is one that Brisalven reads "
+                         "or writes\n",
+                         visibleText(name).c_str());
+            return false;
+        }
+        names.emplace_back(name);
+        if (comma == std::string_view::npos) return true;
+        rest.remove_prefix(comma + 1);
+    }
+}
 
 // Whether `argument` is `option` alone or `option=VALUE`.
 bool isOption(std::string_view argument, std::string_view option) {
@@ -118,9 +165,9 @@ std::optional<OutputFormat> readOutputFormat(std::optional<std::string_view> val
     const std::optional<OutputFormat> format = outputFormatNamed(*value);
     if (!format) {
         std::fprintf(stderr,
-                     "brisalven: unknown output format '%.*s'; use transcript, worksheet, json, "
+                     "brisalven: unknown output format '%s'; use transcript, worksheet, json, "
                      "csv or html\n",
-                     static_cast<int>(value->size()), value->data());
+                     visibleText(*value).c_str());
     }
     return format;
 }
@@ -172,6 +219,24 @@ CommandLine readCommandLine(int argc, char** argv) {
                 std::fputs(HelpHint, stderr);
                 return {Request::Wrong};
             }
+        } else if (!optionsEnded && isOption(argument, CarryOption)) {
+            if (!readCarried(optionValue(CarryOption, argc, argv, i), line.reading.carried)) {
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
+            line.readingGiven = true;
+        } else if (!optionsEnded && argument == "--check") {
+            line.reading.check = true;
+            line.readingGiven = true;
+        } else if (!optionsEnded && isOption(argument, ColumnsOption)) {
+            const std::optional<std::string_view> list = optionValue(ColumnsOption, argc, argv, i);
+            std::string problem;
+            line.columns = roomsColumnsNamed(list.value_or(""), problem);
+            if (!line.columns) {
+                std::fprintf(stderr, "brisalven: %s\n", problem.c_str());
+                std::fputs(HelpHint, stderr);
+                return {Request::Wrong};
+            }
         } else if (!optionsEnded && isOption(argument, EncodingOption)) {
             const std::optional<std::string_view> name = optionValue(EncodingOption, argc, argv, i);
             if (!name || name->empty() || !encodingKnown(*name)) {
@@ -189,9 +254,11 @@ CommandLine readCommandLine(int argc, char** argv) {
             line.encoding = *name;
         } else {
             if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-                std::fprintf(stderr, "brisalven: unrecognized option '%s'\n", argv[i]);
+                std::fprintf(stderr, "brisalven: unrecognized option '%s'\n",
+                             visibleText(argument).c_str());
             } else {
-                std::fprintf(stderr, "brisalven: unexpected argument '%s'\n", argv[i]);
+                std::fprintf(stderr, "brisalven: unexpected argument '%s'\n",
+                             visibleText(argument).c_str());
             }
             std::fputs(HelpHint, stderr);
             return {Request::Wrong};
@@ -199,6 +266,26 @@ CommandLine readCommandLine(int argc, char** argv) {
     }
     if (!line.encoding.empty() && !line.rooms) {
         std::fputs("brisalven: --encoding tells the encoding of the file of --rooms\n", stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
+    }
+    if (line.readingGiven && !line.rooms) {
+        std::fputs("brisalven: --carry and --check read the file of --rooms\n", stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
+    }
+    if (line.columns && (!line.rooms || line.output == OutputFormat::Worksheet ||
+                         line.output == OutputFormat::Html)) {
+        std::fputs(
+            "brisalven: --columns chooses the columns of the csv or json output of --rooms\n",
+            stderr);
+        std::fputs(HelpHint, stderr);
+        return {Request::Wrong};
+    }
+    if (line.columns && !line.reading.carried.empty()) {
+        // The carried columns have no place among the chosen ones, which name only what
+        // Brisalven writes.
+        std::fputs("brisalven: --columns and --carry go one without the other\n", stderr);
         std::fputs(HelpHint, stderr);
         return {Request::Wrong};
     }
@@ -230,8 +317,9 @@ int runRoomsCommand(const CommandLine& command) {
     if (command.output == OutputFormat::Html) format = RoomsFormat::Html;
     const std::string date = reportDate();
     try {
-        return runRooms(*command.rooms, format, stdout, command.encoding,
-                        {BRISALVEN_VERSION, date, command.linkBase});
+        return runRooms(*command.rooms, format, stdout, command.encoding, command.reading,
+                        {BRISALVEN_VERSION, date, command.linkBase},
+                        command.columns ? &*command.columns : nullptr);
     } catch (const OutputFailed& failure) {
         return writeErrorEnd(failure.errorNumber);
     } catch (const RoomsStopped& stopped) {

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/host.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
 #include "console/tone_player.h"
+#include "estimator/worksheet_record.h"
 #include "platform/common/cp437.h"
 #include "platform/common/row_text.h"
 #include "platform/text/text_host.h"
@@ -161,9 +163,38 @@ void KeysTypedAhead(benchmark::State& state) {
     std::fclose(input);
 }
 
+// The one-line JSON of a batch's worksheet (appendWorksheetJsonLine) against the document
+// written member by member (worksheetJson), for a room with every answer asked.
+void WorksheetJsonLine(benchmark::State& state) {
+    RunRecord record;
+    for (std::size_t entry = 0; entry < EntryCount; ++entry) {
+        const Single value = Single::fromInteger(static_cast<std::int32_t>(entry % 3 + 1));
+        record.answers.push_back(
+            {Entries[entry].id, Entries[entry].key, Entries[entry].prompt, "2", value});
+    }
+    record.estimate.doorWidth = Single::fromInteger(48);
+    const Worksheet w = makeWorksheet(std::move(record));
+    std::string out;
+    out.reserve(1 << 20);
+    auto write = [&](bool line) {
+        out.clear();
+        for (int room = 0; room < 100; ++room) {
+            if (line) {
+                appendWorksheetJsonLine(out, w);
+            } else {
+                out += worksheetJson(w, JsonLayout::OneLine);
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    };
+    compareWays(
+        state, [&] { write(true); }, [&] { write(false); });
+}
+
 BENCHMARK(GlyphRuns);
 BENCHMARK(RowText);
 BENCHMARK(KeysTypedAhead);
+BENCHMARK(WorksheetJsonLine);
 
 }  // namespace
 }  // namespace brisalven

@@ -5,9 +5,13 @@
    the same products and sums in binary32 and writes a row a room (bench/rooms_peer.c), as a
    ratio of medians over interleaved runs (target <= 2), and rooms per second;
    and, for comparison, against the same program writing only each room's three results;
-2. peak memory (maximum resident set) for 10^5 and 10^6 rooms (target <= 8 MB, and flat).
+2. the JSON and worksheet outputs against the CSV, for 10^5 and 10^6 rooms, interleaved with
+   it (targets: JSON <= 1.3, worksheet <= 1.2);
+3. --columns=summary against the C program writing each room's three results, for 10^5 rooms
+   (target <= 1.5);
+4. peak memory (maximum resident set) for 10^5 and 10^6 rooms (target <= 8 MB, and flat).
 
-    bench/rooms_figures.py [--build DIR] [--runs N]
+    bench/rooms_figures.py [--build DIR] [--runs N] [--large-runs N]
 """
 
 import argparse
@@ -70,32 +74,52 @@ def peak_memory(command):
     return int(report.split()[-1])
 
 
+def medians(commands, runs):
+    """The median time of each command, the commands run in turn `runs` times."""
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for command, taken in zip(commands, times):
+            taken.append(seconds(command))
+    return [statistics.median(taken) for taken in times]
+
+
+def formats(brisalven, path, rooms, runs):
+    csv, json, worksheet = medians([[brisalven, f"--rooms={path}"],
+                                    [brisalven, f"--rooms={path}", "--output=json"],
+                                    [brisalven, f"--rooms={path}", "--output=worksheet"]], runs)
+    print(f"{rooms} rooms: CSV {csv * 1000:.0f} ms; JSON {json * 1000:.0f} ms, "
+          f"ratio {json / csv:.2f} (target <= 1.3); worksheet {worksheet * 1000:.0f} ms, "
+          f"ratio {worksheet / csv:.2f} (target <= 1.2)")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--large-runs", type=int, default=3)
     args = parser.parse_args()
     brisalven = os.path.join(args.build, "brisalven")
     peer = os.path.join(args.build, "bench", "rooms_peer")
 
     with tempfile.TemporaryDirectory() as directory:
         path = make_input(directory, 100_000)
-        ours, theirs, totals = [], [], []
-        for _ in range(args.runs):
-            ours.append(seconds([brisalven, f"--rooms={path}"]))
-            theirs.append(seconds([peer, path]))
-            totals.append(seconds([peer, "--totals", path]))
-        ours, theirs = statistics.median(ours), statistics.median(theirs)
-        totals = statistics.median(totals)
+        ours, theirs, totals, summary = medians(
+            [[brisalven, f"--rooms={path}"], [peer, path], [peer, "--totals", path],
+             [brisalven, f"--rooms={path}", "--columns=summary"]], args.runs)
         print(f"10^5 rooms: {ours * 1000:.1f} ms, {100_000 / ours:,.0f} rooms per second; "
               f"C peer {theirs * 1000:.1f} ms; ratio {ours / theirs:.2f} (target <= 2)")
         print(f"  the C peer writing only each room's total, tonnage and kilowatts: "
               f"{totals * 1000:.1f} ms; ratio {ours / totals:.2f}")
+        print(f"  --columns=summary: {summary * 1000:.1f} ms; ratio to that peer "
+              f"{summary / totals:.2f} (target <= 1.5)")
+        formats(brisalven, path, "10^5", args.runs)
         print(f"peak memory, 10^5 rooms: {peak_memory([brisalven, f'--rooms={path}'])} KiB")
         os.remove(path)
         path = make_input(directory, 1_000_000)
+        formats(brisalven, path, "10^6", args.large_runs)
         print(f"peak memory, 10^6 rooms: {peak_memory([brisalven, f'--rooms={path}'])} KiB "
-              f"(target <= 8192)")
+              f"(target <= 8192); JSON "
+              f"{peak_memory([brisalven, f'--rooms={path}', '--output=json'])} KiB")
 
 
 if __name__ == "__main__":

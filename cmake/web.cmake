@@ -36,6 +36,11 @@ add_executable(brisalven_web ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOUR
                ${PROJECT_SOURCE_DIR}/platform/browser/module/absent_calls.cpp)
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(brisalven_web PRIVATE BRISALVEN_VERSION="${PROJECT_VERSION}")
+# The rooms' JSON reader's nlohmann-json, its folder alone beside the build (the system's include
+# folder holds the host's C library, which the WebAssembly build must not see).
+find_path(NLOHMANN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+file(COPY ${NLOHMANN_JSON_INCLUDE}/nlohmann DESTINATION ${PROJECT_BINARY_DIR}/nlohmann_json)
+target_include_directories(brisalven_web SYSTEM PRIVATE ${PROJECT_BINARY_DIR}/nlohmann_json)
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)
 # The page's ES modules (page.js imports the others) bundled into one script by Debian's

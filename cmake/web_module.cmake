@@ -11,6 +11,12 @@ add_executable(brisalven_module ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_S
                ${MODULE_SOURCE_DIR}/absent_calls.cpp)
 target_include_directories(brisalven_module PRIVATE ${PROJECT_SOURCE_DIR}
                            ${PROJECT_SOURCE_DIR}/platform/library/include)
+# The rooms' JSON reader needs nlohmann-json, Debian's header-only package: its folder alone is
+# copied beside the build, as the system's include folder holds the host's C library, which
+# the WebAssembly build must not see.
+find_path(NLOHMANN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+file(COPY ${NLOHMANN_JSON_INCLUDE}/nlohmann DESTINATION ${PROJECT_BINARY_DIR}/nlohmann_json)
+target_include_directories(brisalven_module SYSTEM PRIVATE ${PROJECT_BINARY_DIR}/nlohmann_json)
 # One factory, loaded as an ES module, that fetches its wasm beside it (in Node, index.js reads
 # it and hands it over, as this emscripten writes Node code that an ES module cannot run);
 # the lines of a pipe go through a file in memory, hence the file system.

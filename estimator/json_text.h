@@ -9,4 +9,8 @@ namespace brisalven {
 // (C0, DEL, C1) become \u escapes, and a byte that starts no valid character becomes U+FFFD.
 void appendJsonText(std::string& out, std::string_view text);
 
+// Whether appendJsonText writes `text` as it is between its quotes: printable ASCII without a
+// quote or a backslash.
+bool isPlainJsonText(std::string_view text);
+
 }  // namespace brisalven

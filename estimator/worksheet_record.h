@@ -195,6 +195,7 @@ std::string_view endKindName(EndKind kind);  // "done", "break", "error"
 // ended by "\r\n"; the header is worksheetFields' keys then "end.status", "end.kind",
 // "end.message".
 std::string worksheetText(const Worksheet& worksheet);
+void appendWorksheetText(std::string& out, const Worksheet& worksheet);
 
 // The spellings of the worksheets for people (text and report): a number as the program prints
 // it without the blank of its sign; a typed line without the blanks around it, Enter alone and
@@ -205,6 +206,9 @@ std::string_view typedShown(std::string_view typed);
 std::string endLine(const WorksheetEnd& end);
 std::string_view endNote(EndKind kind);
 std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLayout::Indented);
+// worksheetJson(worksheet, JsonLayout::OneLine), appended to `out` in place: the batch's fast
+// way, its parts that every worksheet has made once.
+void appendWorksheetJsonLine(std::string& out, const Worksheet& worksheet);
 std::string worksheetCsvHeader();
 std::string worksheetCsvRow(const Worksheet& worksheet);
 void appendWorksheetCsvRow(std::string& out, const Worksheet& worksheet);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -28,17 +30,40 @@ constexpr std::string_view Heading =
 constexpr std::string_view Rule =
     "-------------------------------------------------------------------------------\n";
 
+// A printed number without the blank of its sign column, in a buffer of its own.
+struct Printed {
+    std::array<char, NumberTextRoom> text;
+    char* end;
+
+    explicit Printed(Single value) : end(formatNumberInto(value, text.data())) {}
+    operator std::string_view() const {
+        const char* start = text[0] == ' ' ? text.data() + 1 : text.data();
+        return {start, static_cast<std::size_t>(end - start)};
+    }
+};
+
 // A row being filled: blanks, with each column's text put in its place.
 struct TextRow {
-    std::string cells = std::string(GainEnd, ' ');
+    std::array<char, GainEnd> cells = [] {
+        std::array<char, GainEnd> blanks;
+        blanks.fill(' ');
+        return blanks;
+    }();
 
-    void left(std::size_t start, std::string_view text) { cells.replace(start, text.size(), text); }
+    std::size_t used = 0;  // blanks behind it, every one
+
+    void left(std::size_t start, std::string_view text) {
+        const std::size_t size = std::min(text.size(), GainEnd - start);
+        text.copy(cells.data() + start, size);
+        used = std::max(used, start + size);
+    }
     void right(std::size_t end, std::string_view text) {
-        cells.replace(end - text.size(), text.size(), text);
+        text.copy(cells.data() + end - text.size(), text.size());
+        used = std::max(used, end);
     }
     void appendTo(std::string& text) {
-        cells.erase(cells.find_last_not_of(' ') + 1);
-        text += cells;
+        const std::string_view row(cells.data(), used);
+        text += row.substr(0, row.find_last_not_of(' ') + 1);
         text += '\n';
     }
 };
@@ -57,9 +82,7 @@ void appendTypedBelow(std::string& text, std::string_view typed) {
 }  // namespace
 
 std::string printedNumber(Single value) {
-    std::string text = formatNumber(value);
-    if (text[0] == ' ') text.erase(0, 1);
-    return text;
+    return std::string(std::string_view(Printed(value)));
 }
 
 std::string_view typedShown(std::string_view typed) {
@@ -93,7 +116,13 @@ std::string_view endNote(EndKind kind) {
 }
 
 std::string worksheetText(const Worksheet& w) {
-    std::string text(Heading);
+    std::string text;
+    appendWorksheetText(text, w);
+    return text;
+}
+
+void appendWorksheetText(std::string& text, const Worksheet& w) {
+    text += Heading;
     text += Rule;
     for (const WorksheetRow& row : w.rows) {
         if (row.kind == RowKind::Heading) {
@@ -104,7 +133,7 @@ std::string worksheetText(const Worksheet& w) {
         TextRow line;
         if (row.kind == RowKind::Sum) {
             line.left(0, row.words);
-            line.right(GainEnd, printedNumber(*row.value));
+            line.right(GainEnd, Printed(*row.value));
             line.appendTo(text);
             continue;
         }
@@ -116,14 +145,14 @@ std::string worksheetText(const Worksheet& w) {
             typed = typedShown(answer.typed);
             typedBelow = typed.size() > TypedEnd - WordsEnd - 1;
             line.right(TypedEnd, typedBelow ? "(below)" : typed);
-            line.right(ReadEnd, printedNumber(answer.value));
+            line.right(ReadEnd, Printed(answer.value));
         }
         if (row.factorShown == FactorShown::None) {
             line.right(FactorEnd, "none");
         } else if (row.factorShown != FactorShown::Absent) {
-            line.right(FactorEnd, printedNumber(row.factor));
+            line.right(FactorEnd, Printed(row.factor));
         }
-        if (row.value) line.right(GainEnd, printedNumber(*row.value));
+        if (row.value) line.right(GainEnd, Printed(*row.value));
         line.appendTo(text);
         if (typedBelow) appendTypedBelow(text, w.answers[*row.answer].typed);
     }
@@ -134,7 +163,6 @@ std::string worksheetText(const Worksheet& w) {
         text += endNote(w.end.kind);
         text += '\n';
     }
-    return text;
 }
 
 }  // namespace brisalven

@@ -32,3 +32,17 @@ add_test(NAME rooms.as_data
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_as_data.py
                  --brisalven $<TARGET_FILE:brisalven>)
 set_tests_properties(rooms.as_data PROPERTIES TIMEOUT 300)
+
+# What Brisalven writes, --rooms reads: round trips of every output over the example house and
+# 1,000 random rooms, its own output again byte for byte, --check, --carry.
+add_test(NAME rooms.read_back
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_readback.py
+                 --brisalven $<TARGET_FILE:brisalven> --docs ${PROJECT_SOURCE_DIR}/docs)
+set_tests_properties(rooms.read_back PROPERTIES TIMEOUT 300)
+
+# --columns: its wrong command lines, the chosen columns as the whole CSV has them, the JSON
+# lines valid by docs/rooms.schema.json.
+add_test(NAME rooms.columns
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_columns.py
+                 --brisalven $<TARGET_FILE:brisalven> --docs ${PROJECT_SOURCE_DIR}/docs)
+set_tests_properties(rooms.columns PROPERTIES TIMEOUT 60)

@@ -20,6 +20,7 @@
 #include "platform/common/cp437.h"
 #include "platform/common/key_names.h"
 #include "platform/rooms/csv_reader.h"
+#include "platform/rooms/room_layout.h"
 #include "platform/rooms/rooms_run.h"
 #include "platform/text/text_host.h"
 
@@ -234,32 +235,28 @@ EMSCRIPTEN_KEEPALIVE const char* brisalven_csv_field(const char* text) {
 }
 
 // The rows of a file of rooms in the house's columns: its name's cell and each entry's cell,
-// whatever the file's order and columns; a column the file lacks is an empty cell.
+// its columns known as the batch knows them (a file Brisalven wrote included, its house row
+// left out); a column the file lacks is an empty cell. Empty where the header names no answers.
 EMSCRIPTEN_KEEPALIVE const char* brisalven_house_rows(const char* text) {
     CsvReader reader{std::string_view(text)};
     CsvRecord record;
     rendered.clear();
-    std::optional<std::size_t> nameColumn;
-    std::array<std::optional<std::size_t>, EntryCount> columns;
-    bool header = true;
+    std::optional<Layout> layout;
     while (reader.next(record) == CsvReadStep::Record) {
-        if (header) {
-            for (std::size_t at = 0; at < record.cells.size(); ++at) {
-                if (record.cells[at] == "room") nameColumn = at;
-                for (std::size_t entry = 0; entry < EntryCount; ++entry)
-                    if (record.cells[at] == Entries[entry].key) columns[entry] = at;
-            }
-            header = false;
+        if (!layout) {
+            layout = readLayout("", record, {}).layout;
+            if (!layout) break;
             continue;
         }
-        const auto cell = [&](const std::optional<std::size_t>& column) {
-            return column && *column < record.cells.size() ? record.cells[*column]
-                                                           : std::string_view{};
-        };
-        appendCsvField(rendered, cell(nameColumn));
-        for (const auto& column : columns) {
+        if (cellOf(record, layout->statusColumn) == "total") continue;
+        std::array<std::string_view, EntryCount> cells{};
+        for (std::size_t column = 0; column < record.cells.size(); ++column)
+            if (column < layout->entryOf.size() && layout->entryOf[column] < EntryCount)
+                cells[layout->entryOf[column]] = record.cells[column];
+        appendCsvField(rendered, cellOf(record, layout->roomColumn));
+        for (const std::string_view cell : cells) {
             rendered += ',';
-            appendCsvField(rendered, cell(column));
+            appendCsvField(rendered, cell);
         }
         rendered += "\r\n";
     }
@@ -286,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE int brisalven_rooms(const char* file, const char* csv, cons
                          },
                          nullptr};
     const std::string link = isLinkBase(linkBase) ? std::string(linkBase) : std::string();
-    return runRoomsText(file, csv, formats[std::clamp(format, 0, 3)], sink,
+    return runRoomsText(file, csv, formats[std::clamp(format, 0, 3)], sink, {},
                         {BRISALVEN_VERSION, date, link});
 }
 

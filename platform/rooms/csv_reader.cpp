@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/rooms/json_rooms.h"
+
 namespace brisalven {
 
 namespace {
@@ -64,6 +66,12 @@ std::string faultText(CsvFault fault) {
             return "record longer than " + limit;
         case CsvFault::QuoteTooLong:
             return "quote not closed within " + limit;
+        case CsvFault::NotJson:
+            return "not JSON";
+        case CsvFault::NotARoom:
+            return "not a room's JSON (a worksheet, or a record of --rooms)";
+        case CsvFault::DocumentTooLong:
+            return "JSON document longer than a megabyte";
     }
     return "";
 }
@@ -378,17 +386,37 @@ void CsvReader::decode(bool atEnd) {
     undecoded_.erase(0, undecoded_.size() - inLeft);
 }
 
+// JSON where the first character that is not blank (a byte order mark aside) is "{"; CSV
+// otherwise, and for a file of blanks. False while only blanks have come.
+bool CsvReader::knowFormat() {
+    std::string_view text = decoded_;
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos && !atEnd_) return false;
+    formatKnown_ = true;
+    if (first != std::string_view::npos && text[first] == '{')
+        json_ = std::make_unique<JsonRoomsParser>(jsonCarried);
+    return true;
+}
+
 CsvReadStep CsvReader::next(CsvRecord& record) {
     while (true) {
-        if (parsed_ < decoded_.size()) {
-            const CsvFed fed = parser_.feed(std::string_view(decoded_).substr(parsed_), record);
+        if ((parsed_ < decoded_.size() || (atEnd_ && !formatKnown_)) &&
+            (formatKnown_ || knowFormat())) {
+            const std::string_view input = std::string_view(decoded_).substr(parsed_);
+            const CsvFed fed = json_ ? json_->feed(input, record) : parser_.feed(input, record);
             parsed_ += fed.taken;
             if (fed.record) return CsvReadStep::Record;
             continue;
         }
-        decoded_.clear();
-        parsed_ = 0;
-        if (atEnd_) return parser_.finish(record) ? CsvReadStep::Record : CsvReadStep::End;
+        if (formatKnown_) {
+            decoded_.clear();
+            parsed_ = 0;
+        }
+        if (atEnd_) {
+            const bool more = json_ ? json_->finish(record) : parser_.finish(record);
+            return more ? CsvReadStep::Record : CsvReadStep::End;
+        }
         if (stopAsked()) throw CsvReadStopped{};
         if (fd_ < 0) {
             const std::size_t taken = std::min(textLeft_.size(), block_.size());

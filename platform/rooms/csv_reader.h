@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ enum class CsvFault {
     NulByte,
     RecordTooLong,  // more than MaxRecordBytes, the limit passed outside a quote
     QuoteTooLong,   // more than MaxRecordBytes, the limit passed inside a quoted cell
+    // A file of JSON documents (JsonRoomsParser):
+    NotJson,          // a document that does not parse
+    NotARoom,         // one that holds no room: neither a worksheet nor a --rooms record
+    DocumentTooLong,  // a document of more than a megabyte
 };
 
 std::string faultText(CsvFault fault);
@@ -35,6 +40,7 @@ struct CsvRecord {
     std::size_t line = 0;                 // the line it starts on
     CsvFault fault = CsvFault::None;
     CsvPlace faultPlace;
+    std::string detail;  // what the fault's text leaves to the record: ": " and it, or nothing
     // The place where cell `index` starts.
     CsvPlace placeOfCell(std::size_t index) const;
 
@@ -115,9 +121,12 @@ enum class CsvReadStep {
 // Whether --encoding can read `name` (the system's converter knows it).
 bool encodingKnown(std::string_view name);
 
-// Reads a file descriptor for a CsvParser, holding no more of the file than one block of
-// input. The file's text is UTF-8, or UTF-16 where it starts with a byte order mark, or in the
-// encoding given (by iconv); text that does not convert becomes U+FFFD.
+class JsonRoomsParser;
+
+// Reads a file descriptor for a CsvParser, or for a JsonRoomsParser where the file's first
+// character that is not blank is "{", holding no more of the file than one block of input
+// (and a JSON document). The file's text is UTF-8, or UTF-16 where it starts with a byte order
+// mark, or in the encoding given (by iconv); text that does not convert becomes U+FFFD.
 class CsvReader {
   public:
     // `readBytes`: the most one read of the file asks for. `encoding`: empty for UTF-8.
@@ -144,9 +153,12 @@ class CsvReader {
     // (ppoll), so that one that comes just before the wait ends it too.
     const volatile std::sig_atomic_t* stopRequested = nullptr;
     sigset_t stopSignals{};
+    // The extra top-level strings that a JSON file's documents are read with, as columns.
+    std::vector<std::string> jsonCarried;
 
   private:
     void decode(bool atEnd);
+    bool knowFormat();
     bool stopAsked() const { return stopRequested != nullptr && *stopRequested != 0; }
 
     int fd_;
@@ -162,6 +174,8 @@ class CsvReader {
     std::size_t parsed_ = 0;
     bool atEnd_ = false;
     CsvParser parser_;
+    bool formatKnown_ = false;
+    std::unique_ptr<JsonRoomsParser> json_;  // for a JSON file
 };
 
 struct CsvReadFailed {

@@ -26,6 +26,9 @@
 #include "platform/rooms/csv_reader.h"
 #include "platform/rooms/room_cells.h"
 #include "platform/rooms/room_console.h"
+#include "platform/rooms/room_layout.h"
+#include "platform/rooms/rooms_check.h"
+#include "platform/rooms/rooms_columns.h"
 
 namespace brisalven {
 
@@ -76,29 +79,6 @@ class Output {
     std::string pending_;
 };
 
-constexpr std::size_t RoomColumn = RoomEntryCount;  // the entry of the room's name
-// A column whose header cell is empty, as a spreadsheet writes after the last one it filled:
-// it answers nothing, and its cells must be empty, so that no answer is passed over unseen.
-constexpr std::size_t UnnamedColumn = RoomEntryCount + 1;
-
-// What the header's columns hold: an entry, the room's name, or nothing.
-struct Layout {
-    std::vector<std::size_t> entryOf;
-    std::optional<std::size_t> roomColumn;
-};
-
-std::optional<std::size_t> entryNamed(std::string_view name) {
-    if (name == "room") return RoomColumn;
-    for (std::size_t entry = 0; entry < RoomEntryCount; ++entry)
-        if (RoomEntries[entry].column == name) return entry;
-    return std::nullopt;
-}
-
-std::string placeText(std::string_view file, CsvPlace place) {
-    return std::string(file) + ":" + std::to_string(place.line) + ":" +
-           std::to_string(place.column) + ": ";
-}
-
 // The width of the progress line that ends standard error, 0 when none does.
 int progressWidth = 0;
 
@@ -119,59 +99,12 @@ struct Complaints {
     }
 };
 
-// The header's problems told on standard error, every one; nothing when it names the answers.
-std::optional<Layout> readLayout(std::string_view file, const CsvRecord& header,
-                                 const Complaints& complain) {
-    if (header.fault != CsvFault::None) {
-        // UTF-16 without its byte order mark has a NUL byte beside every ASCII character.
-        const bool utf16 =
-            header.fault == CsvFault::NulByte &&
-            3 * static_cast<std::size_t>(std::count(header.raw.begin(), header.raw.end(), '\0')) >=
-                header.raw.size();
-        complain(placeText(file, header.faultPlace) + faultText(header.fault) +
-                 (utf16 ? " (a UTF-16 file without a byte order mark? --encoding=UTF-16LE reads it)"
-                        : ""));
-        return std::nullopt;
-    }
-    Layout layout;
-    std::vector<std::optional<std::size_t>> columnOf(RoomEntryCount + 1);
-    bool good = true;
-    for (std::size_t column = 0; column < header.cells.size(); ++column) {
-        const std::string_view name = header.cells[column];
-        if (name.empty()) {
-            layout.entryOf.push_back(UnnamedColumn);
-            continue;
-        }
-        const std::string where = placeText(file, header.placeOfCell(column));
-        const std::optional<std::size_t> entry = entryNamed(name);
-        if (!entry) {
-            // A spreadsheet set for decimal commas writes semicolons between the cells.
-            const bool otherSeparator = name.find_first_of(";\t") != std::string_view::npos;
-            complain(where + "unknown column " + shownCell(name) +
-                     (otherSeparator ? " (the cells of a line are separated by commas)" : ""));
-            good = false;
-            layout.entryOf.push_back(RoomColumn);
-            continue;
-        }
-        if (columnOf[*entry]) {
-            const CsvPlace first = header.placeOfCell(*columnOf[*entry]);
-            complain(where + "duplicated column " + shownCell(name) + ", first at " +
-                     std::to_string(first.line) + ":" + std::to_string(first.column));
-            good = false;
-        } else {
-            columnOf[*entry] = column;
-        }
-        layout.entryOf.push_back(*entry);
-        if (*entry == RoomColumn) layout.roomColumn = column;
-    }
-    if (!good) return std::nullopt;
-    return layout;
-}
-
 // One room's run and what becomes of it.
 struct Room {
     std::string_view name;
+    std::vector<std::string_view> carried;  // the cells of --carry's columns
     bool done = false;
+    bool differs = false;  // --check: a value the file holds is not the one computed
     std::string message;
     Worksheet worksheet;
 };
@@ -225,11 +158,20 @@ class RoomRunner {
         RunRecord run;
         cells_ = RoomCells{};
         run.answers.reserve(RoomEntryCount);
-        if (layout_.roomColumn && *layout_.roomColumn < record.cells.size())
-            room.name = record.cells[*layout_.roomColumn];
+        room.name = cellOf(record, layout_.roomColumn);
+        for (const std::size_t column : layout_.carriedColumns)
+            room.carried.push_back(cellOf(record, column));
         if (record.fault != CsvFault::None) {
             fail(room, run,
-                 placeText(file_, record.faultPlace) + std::string(faultText(record.fault)));
+                 placeText(file_, record.faultPlace) + std::string(faultText(record.fault)) +
+                     (record.detail.empty() ? "" : ": " + record.detail));
+        } else if (cellOf(record, layout_.endKindColumn) == "break") {
+            // A saved run that ended before its last answer: the answers after it are not in
+            // the file, and would be read as blank ones.
+            fail(room, run,
+                 placeText(file_, record.placeOfCell(*layout_.endKindColumn)) +
+                     "the run held here ended early (end.kind break); its answers are not all in "
+                     "the file");
         } else if (record.cells.size() > columns_) {
             fail(room, run,
                  placeText(file_, record.placeOfCell(columns_)) +
@@ -265,7 +207,7 @@ class RoomRunner {
         RoomCells& cells = cells_;
         for (std::size_t column = 0; column < record.cells.size(); ++column) {
             const std::size_t entry = layout_.entryOf[column];
-            if (entry == RoomColumn) continue;
+            if (entry == RoomColumn || entry == HeldColumn || entry == CarriedColumn) continue;
             if (entry == UnnamedColumn) {
                 if (record.cells[column].empty()) continue;
                 fail(room, run,
@@ -339,28 +281,6 @@ void appendNumber(std::string& text, Single value) {
     text.append(number, end + 1);
 }
 
-// The CSV's columns before the worksheet's: the room's totals, which the worksheet's columns
-// hold too, are not repeated there, so that every column has a name of its own.
-constexpr std::array<std::string_view, 6> LeadingColumns{"room",      "totalBtuPerHour", "tonnage",
-                                                         "kilowatts", "status",          "message"};
-constexpr bool isLeadingColumn(std::string_view key) {
-    return std::find(LeadingColumns.begin(), LeadingColumns.end(), key) != LeadingColumns.end();
-}
-// The worksheet's numbers that the leading columns repeat: the last ones, so that a row drops
-// them in one piece.
-constexpr std::size_t RepeatedFirst = [] {
-    std::size_t first = WorksheetFieldCount;
-    while (first > 0 && isLeadingColumn(WorksheetKeys[first - 1])) --first;
-    return first;
-}();
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < RepeatedFirst; ++i)
-            if (isLeadingColumn(WorksheetKeys[i])) return false;
-        return true;
-    }(),
-    "the worksheet's keys that the leading columns name are its last ones");
-
 // The worksheet's columns as its CSV row has them (appendWorksheetCsvRow), less the numbers
 // that the leading columns hold.
 void appendWorksheetColumns(std::string& text, const Worksheet& w) {
@@ -403,15 +323,30 @@ class Records {
   public:
     // `terminal`: the output is shown on a terminal, where no control read from the file may
     // reach it as one.
-    Records(RoomsFormat format, Output& output, bool terminal, const ReportContext& report)
-        : format_(format), output_(output), terminal_(terminal), report_(report) {}
+    // `chosen`: the columns written, all where there is none.
+    Records(RoomsFormat format, Output& output, bool terminal, const ReportContext& report,
+            const RoomsColumns* chosen)
+        : format_(format), output_(output), terminal_(terminal), report_(report), chosen_(chosen) {
+        // Every column chosen is the whole record, as without a choice.
+        if (chosen != nullptr && std::find(chosen->begin(), chosen->end(), false) == chosen->end())
+            chosen_ = nullptr;
+    }
+
+    // The columns of --carry, after the room's name in every record.
+    std::vector<std::string> carried;
 
     void header() {
         if (format_ != RoomsFormat::Csv) return;
+        if (chosen_ != nullptr) return chosenHeader();
         std::string line;
         for (const std::string_view name : LeadingColumns) {
             line += name;
             line += ',';
+            if (name != "room") continue;
+            for (const std::string& extra : carried) {
+                appendCsvField(line, extra);
+                line += ',';
+            }
         }
         for (std::size_t i = 0; i < RepeatedFirst; ++i) {
             line += WorksheetKeys[i];
@@ -426,10 +361,18 @@ class Records {
     void room(const Room& room, std::size_t line, std::string_view file) {
         const Worksheet& w = room.worksheet;
         std::string& text = output_.pending();
+        if (chosen_ != nullptr && format_ != RoomsFormat::Worksheet) {
+            chosenRoom(text, room, line);
+            return output_.added();
+        }
         switch (format_) {
             case RoomsFormat::Csv: {
                 appendCsvField(text, terminal_ ? visibleText(room.name) : std::string(room.name));
                 text += ',';
+                for (const std::string_view cell : room.carried) {
+                    appendCsvField(text, terminal_ ? visibleText(cell) : std::string(cell));
+                    text += ',';
+                }
                 if (room.done) {
                     appendNumber(text, w.estimate.totalBtuPerHour);
                     appendNumber(text, w.tonnage);
@@ -437,7 +380,7 @@ class Records {
                 } else {
                     text += ",,,";
                 }
-                text += room.done ? "done," : "error,";
+                text += room.differs ? "differs," : room.done ? "done," : "error,";
                 appendCsvField(text, room.message);
                 text += ',';
                 appendWorksheetColumns(text, w);
@@ -447,15 +390,25 @@ class Records {
                 const std::size_t start = text.size();
                 text += "{\"room\":";
                 appendJsonText(text, room.name);
+                for (std::size_t i = 0; i < carried.size(); ++i) {
+                    text += ',';
+                    appendJsonText(text, carried[i]);
+                    text += ':';
+                    appendJsonText(text, room.carried[i]);
+                }
                 text += ",\"line\":" + std::to_string(line);
-                text += room.done ? ",\"status\":\"done\"" : ",\"status\":\"error\"";
+                text += room.differs ? ",\"status\":\"differs\""
+                        : room.done  ? ",\"status\":\"done\""
+                                     : ",\"status\":\"error\"";
                 text += ",\"message\":";
                 if (room.message.empty()) {
                     text += "null";
                 } else {
                     appendJsonText(text, room.message);
                 }
-                text += ",\"worksheet\":" + worksheetJson(w, JsonLayout::OneLine) + "}\n";
+                text += ",\"worksheet\":";
+                appendWorksheetJsonLine(text, w);
+                text += "}\n";
                 if (terminal_) escapeBidirectionalInJson(text, start);
                 break;
             }
@@ -463,8 +416,10 @@ class Records {
                 text += "ROOM ";
                 text += room.name.empty() ? std::string("(no name)") : visibleText(room.name);
                 text += ", " + std::string(file) + " line " + std::to_string(line) + "\n";
+                for (std::size_t i = 0; i < carried.size(); ++i)
+                    text += carried[i] + ": " + visibleText(room.carried[i]) + "\n";
                 if (!room.message.empty()) text += room.message + "\n";
-                text += worksheetText(w);
+                appendWorksheetText(text, w);
                 text += "\n";
                 break;
             case RoomsFormat::Html:
@@ -482,18 +437,28 @@ class Records {
         if (total) record.estimate.totalBtuPerHour = *total;
         const Worksheet w = makeWorksheet(std::move(record));  // its tonnage and kilowatts
         std::string text;
+        if (chosen_ != nullptr && format_ == RoomsFormat::Csv)
+            return output_.add(chosenHouse(total, w, message));
         switch (format_) {
             case RoomsFormat::Csv:
                 text = ",";
+                text += std::string(carried.size(), ',');
                 text += total ? machineNumber(*total) + "," + machineNumber(w.tonnage) + "," +
                                     machineNumber(w.kilowatts) + ","
                               : ",,,";
                 text += "total," + csvField(message);
                 // The worksheet's columns left empty.
-                text += std::string(columns_ - LeadingColumns.size(), ',') + "\r\n";
+                text +=
+                    std::string(columns_ - LeadingColumns.size() - carried.size(), ',') + "\r\n";
                 break;
             case RoomsFormat::Json:
-                text = "{\"room\":null,\"line\":null,\"status\":\"total\",\"message\":";
+                text = "{\"room\":null";
+                for (const std::string& extra : carried) {
+                    text += ',';
+                    appendJsonText(text, extra);
+                    text += ":null";
+                }
+                text += ",\"line\":null,\"status\":\"total\",\"message\":";
                 if (message.empty()) {
                     text += "null";
                 } else {
@@ -550,11 +515,123 @@ class Records {
             ReportHouse{total, house.tonnage, house.kilowatts, computed, failed, message});
     }
 
+    void chosenHeader() {
+        std::string line;
+        for (std::size_t column = 0; column < RoomsColumnCount; ++column) {
+            if (!(*chosen_)[column]) continue;
+            if (!line.empty()) line += ',';
+            line += RoomsColumnNames[column];
+        }
+        output_.add(line + "\r\n");
+    }
+
+    // The chosen columns of a room, and only their numbers formatted. In JSON, members named
+    // as the columns, after the room's line.
+    void chosenRoom(std::string& text, const Room& room, std::size_t line) {
+        const Worksheet& w = room.worksheet;
+        const bool json = format_ == RoomsFormat::Json;
+        const std::size_t start = text.size();
+        if (json) {
+            text += '{';
+            if ((*chosen_)[0]) {
+                text += "\"room\":";
+                appendJsonText(text, room.name);
+                text += ',';
+            }
+            text += "\"line\":";
+            text += std::to_string(line);
+        }
+        std::optional<std::array<Single, WorksheetFieldCount>> values;
+        bool first = true;
+        for (std::size_t column = json ? 1 : 0; column < RoomsColumnCount; ++column) {
+            if (!(*chosen_)[column]) continue;
+            if (json || !first) text += ',';
+            first = false;
+            if (json) {
+                appendJsonText(text, RoomsColumnNames[column]);
+                text += ':';
+            }
+            const auto number = [&](Single value) {
+                char digits[NumberTextRoom];
+                text.append(digits, formatNumberInto(value, digits, NumberSpelling::Machine));
+            };
+            const auto words = [&](std::string_view value) {
+                if (json) {
+                    appendJsonText(text, value);
+                } else {
+                    appendCsvField(text, value);
+                }
+            };
+            const auto orNull = [&](bool shown, std::string_view value) {
+                if (shown) return words(value);
+                if (json) text += "null";
+            };
+            switch (column) {
+                case 0:
+                    words(terminal_ ? visibleText(room.name) : std::string(room.name));
+                    break;
+                case 1:
+                case 2:
+                case 3: {
+                    const Single results[] = {w.estimate.totalBtuPerHour, w.tonnage, w.kilowatts};
+                    if (room.done) {
+                        number(results[column - 1]);
+                    } else if (json) {
+                        text += "null";
+                    }
+                    break;
+                }
+                case 4:
+                    words(room.differs ? "differs" : room.done ? "done" : "error");
+                    break;
+                case 5:
+                    orNull(!room.message.empty(), room.message);
+                    break;
+                case EndStatusColumn:
+                    text += std::to_string(w.end.status);
+                    break;
+                case EndStatusColumn + 1:
+                    words(endKindName(w.end.kind));
+                    break;
+                case EndStatusColumn + 2:
+                    // As the worksheet's own: none when the run was done.
+                    orNull(w.end.kind != EndKind::Done || !json, w.end.message);
+                    break;
+                default:
+                    if (!values) values = worksheetValues(w);
+                    number((*values)[column - FirstWorksheetColumn]);
+            }
+        }
+        if (json) {
+            text += "}\n";
+            if (terminal_) escapeBidirectionalInJson(text, start);
+        } else {
+            text += "\r\n";
+        }
+    }
+
+    std::string chosenHouse(std::optional<Single> total, const Worksheet& w,
+                            const std::string& message) {
+        std::string text;
+        bool first = true;
+        for (std::size_t column = 0; column < RoomsColumnCount; ++column) {
+            if (!(*chosen_)[column]) continue;
+            if (!first) text += ',';
+            first = false;
+            const Single results[] = {total.value_or(Single{}), w.tonnage, w.kilowatts};
+            if (column >= 1 && column <= 3 && total) text += machineNumber(results[column - 1]);
+            if (column == 4) text += "total";
+            if (column == 5) appendCsvField(text, message);
+        }
+        return text + "\r\n";
+    }
+
     RoomsFormat format_;
     Output& output_;
     bool terminal_;
     const ReportContext& report_;
     std::vector<KeptRoom> kept_;
+    const RoomsColumns* chosen_;
     std::size_t columns_ = 0;
 };
 
@@ -727,8 +804,15 @@ struct BatchEnd {
 // `onTerminal`: the names show their controls visibly.
 BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format, Output& out,
                   bool onTerminal, const Complaints& complain, Progress* progress,
-                  const volatile std::sig_atomic_t* stopRequested, const ReportContext& report) {
-    Records records(format, out, onTerminal, report);
+                  const volatile std::sig_atomic_t* stopRequested, const RoomsReading& reading,
+                  const ReportContext& report, const RoomsColumns* chosen) {
+    Records records(format, out, onTerminal, report, chosen);
+    records.carried = reading.carried;
+    reader.jsonCarried = reading.carried;
+    std::size_t differing = 0;                          // --check: the records that differ
+    std::optional<std::vector<std::string>> heldHouse;  // the file's own house row
+    std::size_t heldHouseLine = 0;
+    std::optional<Layout> layoutKept;
     Utf8Cells utf8(file, complain);
     std::size_t computed = 0;
     std::size_t failed = 0;
@@ -758,15 +842,39 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format
             return {RoomsFileErrorStatus};
         }
         utf8.mend(record);
-        const std::optional<Layout> layout = readLayout(file, record, complain);
-        if (!layout) return {RoomsFileErrorStatus};
+        LayoutRead read = readLayout(file, record, reading.carried);
+        for (const std::string& problem : read.problems) complain(problem);
+        if (!read.layout) return {RoomsFileErrorStatus};
+        layoutKept = std::move(read.layout);
+        const Layout& layout = *layoutKept;
         headerRead = true;
-        RoomRunner runner(file, *layout, record.cells.size(), complain);
+        RoomRunner runner(file, layout, record.cells.size(), complain);
         records.header();
         while (!stopped() && next(record)) {
             utf8.mend(record);
-            const Room room = runner.run(record);
+            // The house row of a file Brisalven wrote: the house is summed again.
+            if (record.fault == CsvFault::None && cellOf(record, layout.statusColumn) == "total") {
+                heldHouse.emplace(record.cells.begin(), record.cells.end());
+                heldHouseLine = record.line;
+                continue;
+            }
+            Room room = runner.run(record);
             if (!runner.note.empty()) complain(runner.note);
+            if (reading.check && record.fault == CsvFault::None &&
+                cellOf(record, layout.endKindColumn) != "break") {
+                const std::vector<HeldDifference> differences =
+                    roomDifferences(layout, record, room.worksheet, room.done);
+                const std::string where = file + ":" + std::to_string(record.line) + ": " +
+                                          (room.name.empty() ? "" : shownCell(room.name) + ": ");
+                for (const HeldDifference& difference : differences)
+                    complain(where + differenceText(difference));
+                if (!differences.empty()) {
+                    ++differing;
+                    room.differs = true;
+                    if (!room.message.empty()) room.message += "; ";
+                    room.message += differencesNote(differences);
+                }
+            }
             records.room(room, record.line, file);
             if (room.done) {
                 ++computed;
@@ -804,17 +912,33 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format
                        std::to_string(computed) + " rooms computed";
         complain(file + ": " + houseMessage);
     }
+    if (reading.check && heldHouse) {
+        const std::vector<HeldDifference> differences =
+            houseDifferences(*layoutKept, *heldHouse, total);
+        for (const HeldDifference& difference : differences)
+            complain(file + ":" + std::to_string(heldHouseLine) +
+                     ": house: " + differenceText(difference));
+        if (!differences.empty()) {
+            ++differing;
+            if (!houseMessage.empty()) houseMessage += "; ";
+            houseMessage += differencesNote(differences);
+        }
+    }
     records.house(computed, failed, total, houseMessage);
     out.flush();
     roomsDone();
     end.status = failed == 0 ? RoomsAllDoneStatus : RoomsSomeFailedStatus;
+    // What --check asks is whether the file's values agree: a room that fails does so again,
+    // the same.
+    if (reading.check) end.status = differing == 0 ? RoomsAllDoneStatus : RoomsDifferStatus;
     return end;
 }
 
 }  // namespace
 
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
-             std::string_view encoding, const ReportContext& report) {
+             std::string_view encoding, const RoomsReading& reading, const ReportContext& report,
+             const RoomsColumns* chosen) {
     const Complaints complain;
     const bool standardInput = path == "-";
     // The file's name as every message shows it: a name may hold controls too.
@@ -834,7 +958,7 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
     Progress progress;
     const BatchEnd end =
         runBatch(file, reader, format, out, outputFd >= 0 && ::isatty(outputFd) != 0, complain,
-                 &progress, &stopSignal, report);
+                 &progress, &stopSignal, reading, report, chosen);
     if (end.stopped) {
         const int signalNumber = stopSignal;
         progress.end(end.rooms);
@@ -847,12 +971,13 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
 }
 
 int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
-                 const RoomsSink& sink, const ReportContext& report) {
+                 const RoomsSink& sink, const RoomsReading& reading,
+                 const ReportContext& report) {
     const Complaints complain{&sink};
     Output out(sink);
     CsvReader reader(text);
-    const BatchEnd end =
-        runBatch(visibleText(file), reader, format, out, false, complain, nullptr, nullptr, report);
+    const BatchEnd end = runBatch(visibleText(file), reader, format, out, false, complain, nullptr,
+                                  nullptr, reading, report, nullptr);
     return end.stopped ? RoomsSinkStoppedStatus : end.status;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "estimator/report_html.h"
+#include "platform/rooms/rooms_columns.h"
 
 namespace brisalven {
 
@@ -14,6 +17,20 @@ enum class RoomsFormat { Csv, Json, Worksheet, Html };
 inline constexpr int RoomsAllDoneStatus = 0;
 inline constexpr int RoomsSomeFailedStatus = 1;
 inline constexpr int RoomsFileErrorStatus = 2;
+// --check: a value the file holds is not the one computed. The 1 of a failed room, as cmp and
+// diff say 1 for a difference: either way the file is not all that it computes.
+inline constexpr int RoomsDifferStatus = 1;
+
+// How the file is read, beside its answers. `carried`: the extra columns (or a JSON file's
+// extra top-level strings) written again unchanged in every record, after the room's name.
+// `check`: every value the file holds that Brisalven computed (its worksheet's numbers, the
+// totals, end.*, the house row's) compared with the one computed, each difference told and
+// its record's status "differs"; the status is then RoomsAllDoneStatus or RoomsDifferStatus,
+// whether or not rooms failed.
+struct RoomsReading {
+    std::vector<std::string> carried;
+    bool check = false;
+};
 
 // The batch stopped by a signal (SIGINT, SIGTERM or SIGHUP) at a record's edge: the records
 // before it are written whole, the house row is not, and standard error says where it stopped.
@@ -25,6 +42,10 @@ struct RoomsStopped {
 // Runs the questionnaire for every row of the CSV file at `path` ("-": standard input), each
 // row's cells answering its entries, and writes one record a room to `output` as the rows are
 // read, then the house row: the exact sum of the totals of the rooms computed, rounded once.
+// Every file Brisalven writes reads back: the columns it computed are known by name and not
+// answers, a house row (status "total") is skipped, a row whose run ended early (end.kind
+// "break") fails; a file whose first character that is not blank is "{" is JSON
+// (JsonRoomsParser), each document a room.
 // The file is UTF-8 (or UTF-16 with its byte order mark), or in `encoding` where one is given
 // (encodingKnown). Problems go to standard error as "brisalven: FILE:LINE:COLUMN: ..." and
 // into the failing row's message. Where `output` is a terminal, the rooms' names show their
@@ -32,9 +53,11 @@ struct RoomsStopped {
 // Returns RoomsAllDoneStatus, RoomsSomeFailedStatus, or RoomsFileErrorStatus for a file that
 // cannot be read or a header that does not name the answers (before any room). Throws
 // OutputFailed when the output cannot be written, RoomsStopped as above.
-// `report`: what an Html report says of itself.
+// `report`: what an Html report says of itself. `chosen`: the columns of the CSV or JSON
+// records (--columns), all where there is none.
 int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
-             std::string_view encoding = {}, const ReportContext& report = {});
+             std::string_view encoding = {}, const RoomsReading& reading = {},
+             const ReportContext& report = {}, const RoomsColumns* chosen = nullptr);
 
 // Where a batch over text hands what it makes: each record whole as it is made (the CSV header
 // line, a room, the house row), in the bytes runRooms writes; and each problem as runRooms
@@ -49,10 +72,12 @@ struct RoomsSink {
 // The status of a batch that the sink stopped: no house row.
 inline constexpr int RoomsSinkStoppedStatus = 3;
 
-// The batch as runRooms makes it, over the CSV text `text` named `file` in the messages, handed
-// to `sink`: no signals, no progress, nothing written, no state outside the call. Returns
-// runRooms's statuses, or RoomsSinkStoppedStatus.
+// The batch as runRooms makes it, over the text `text` (CSV or JSON, told apart as runRooms
+// does) named `file` in the messages, handed to `sink`: no signals, no progress, nothing
+// written, no state outside the call. Returns runRooms's statuses, or RoomsSinkStoppedStatus.
+// `report`: what an Html report says of itself.
 int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
-                 const RoomsSink& sink, const ReportContext& report = {});
+                 const RoomsSink& sink, const RoomsReading& reading = {},
+                 const ReportContext& report = {});
 
 }  // namespace brisalven

@@ -1494,15 +1494,17 @@ def docs_file(name):
 
 
 def open_file(page, path):
+    opened = ("return window.brisalven.told().filter((t) => /^(Opened|Not opened)/.test(t))"
+              ".length")
+    before = page.driver.execute_script(opened)
     page.driver.find_element(By.ID, "open-house").send_keys(path)
-    page.wait_for(lambda s: page.driver.execute_script(
-        "return window.brisalven.told().some((t) => /^(Opened|Not opened)/.test(t))"),
-        "the file opened")
+    page.wait_for(lambda s: page.driver.execute_script(opened) > before, "the file opened")
 
 
 def case_house_opened_from_a_file():
-    """Open of docs/house.csv shows the command's table for it; a malformed file the command's
-    messages of its rows; a file the batch cannot read leaves the house and says why."""
+    """Open of docs/house.csv shows the command's table for it, and so do the command's JSON
+    Lines and CSV of it; a malformed file the command's messages of its rows; a file the batch
+    cannot read leaves the house and says why."""
     folder = tempfile.mkdtemp(prefix="brisalven-open-")
     page = open_page()
     try:
@@ -1512,11 +1514,18 @@ def case_house_opened_from_a_file():
         expected, _ = command_rooms(docs_file("house.csv"))
         check(house["table"] == command_table(expected), f"docs/house.csv: {house['table']}")
         check_house_is_the_commands(house)
+        # What the command wrote of it, as JSON Lines and as CSV, reads back as the same rooms.
+        for option in ("--output=json", "--output=csv"):
+            written = os.path.join(folder, "written" + option[-5:].replace("=", "."))
+            with open(written, "w", encoding="utf-8", newline="") as out:
+                out.write(command_rooms(docs_file("house.csv"), option)[0])
+            open_file(page, written)
+            back = house_of(page)
+            check(back["table"] == house["table"], f"{option} read back: {back['table']}")
+            check_house_is_the_commands(back)
         malformed = os.path.join(folder, "rooms.csv")
         with open(malformed, "w", encoding="utf-8", newline="") as out:
             out.write("room,doorWidth,persons\r\nA,abc,1\r\nB,3,1 2\r\nC,1E39,\r\n")
-        page.driver.execute_script("window.brisalven.told().length = 0")
-        page.driver.execute_script("document.getElementById('reader').replaceChildren()")
         open_file(page, malformed)
         house = house_of(page)
         messages = [row[5] for row in house["table"][:-1]]

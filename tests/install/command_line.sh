@@ -60,6 +60,14 @@ expected
 $expected_stderr"
 done
 
+# An argument is shown as text, never sent to the terminal as the controls it may hold.
+for argument in $'--\e]2;PWNED\a' $'\e[2J' $'--output=\e[41m'; do
+  "$prefix/bin/brisalven" "$argument" </dev/null >/dev/null 2>"$prefix/stderr" || true
+  ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$prefix/stderr" ||
+    fail "brisalven $(printf %q "$argument"): a control code on standard error: $(cat -v "$prefix/stderr")"
+  grep -qF '\x1B' "$prefix/stderr" || fail "brisalven $(printf %q "$argument"): ESC not shown as \\x1B"
+done
+
 # The usage names both options and the exit statuses the manual page gives.
 usage=$("$prefix/bin/brisalven" --help)
 for word in "--help" "--version" "--output=FORMAT" "transcript" "worksheet" "json" "csv" "brisalven(1)" "0 after" " 2 " " 3 " " 4 " "128"; do

@@ -33,6 +33,8 @@ expect "--rooms without a file" 2 "option '--rooms' needs a file" "$brisalven" -
 expect "--rooms= without a file" 2 "option '--rooms' needs a file" "$brisalven" --rooms=
 expect "--rooms with a transcript" 2 "not a transcript" "$brisalven" --rooms="$house" --output=transcript
 expect "--rooms with a wrong format" 2 "unknown output format 'xml'" "$brisalven" --rooms="$house" --output=xml
+expect "--columns with --carry" 2 "--columns and --carry go one without the other" "$brisalven" --rooms="$house" --columns=summary --carry=notes
+expect "--columns with the report" 2 "--columns chooses the columns" "$brisalven" --rooms="$house" --columns=summary --output=html
 expect "--encoding without a name" 2 "option '--encoding' needs a name" "$brisalven" --rooms="$house" --encoding=
 expect "--encoding unknown" 2 "unknown encoding 'NOPE'" "$brisalven" --rooms="$house" --encoding NOPE
 expect "--encoding without --rooms" 2 "encoding of the file of --rooms" "$brisalven" --encoding=CP1252

@@ -83,10 +83,12 @@ typedef enum brisalven_format {
  * until the callback returns. Return 0 to go on, anything else to stop. */
 typedef int (*brisalven_record_callback)(void* context, const char* record, size_t length);
 
-/* A batch of rooms from CSV text whose header names the answers, as `brisalven --rooms`
- * runs a file named `name`; `format` is a brisalven_format (a NUL-terminated text, which the
- * messages name; null for "text"). The result's status is the batch's; its message tells the
- * problems as the command tells them on standard error, one a line: those of the header with
+/* A batch of rooms from CSV text whose header names the answers, or from JSON (text whose
+ * first character that is not blank is "{": the JSON Lines of `brisalven --rooms
+ * --output=json`, or worksheets as `brisalven --output=json` writes them), as `brisalven
+ * --rooms` runs a file named `name` (a NUL-terminated text, which the messages name; null for
+ * "text"); `format` is a brisalven_format. The result's status is the batch's; its message tells
+ * the problems as the command tells them on standard error, one a line: those of the header with
  * BRISALVEN_BAD_ROOMS. */
 brisalven_code brisalven_rooms(const char* text, size_t length, const char* name, int format,
                                brisalven_record_callback callback, void* context,

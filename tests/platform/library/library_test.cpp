@@ -278,11 +278,34 @@ TEST(Library, ABatchStopsWhereTheCallbackSaysAndABadHeaderIsTold) {
     Collected none;
     const Outcome bad = rooms("room,doorWidth,sunArea.Q\n", nullptr, BRISALVEN_FORMAT_CSV, none);
     EXPECT_EQ(bad.code, BRISALVEN_BAD_ROOMS);
-    EXPECT_EQ(bad.message, "text:1:16: unknown column \"sunArea.Q\"");
+    EXPECT_EQ(bad.message, "text:1:16: unknown column \"sunArea.Q\" (did you mean sunArea.E?)");
     EXPECT_TRUE(none.records.empty());
 
     const Outcome badText = rooms("room\n\xFF\n", nullptr, BRISALVEN_FORMAT_CSV, none);
     EXPECT_EQ(badText.code, BRISALVEN_BAD_TEXT);
+}
+
+TEST(Library, ABatchReadsTheJsonLinesItWrites) {
+    Collected csv;
+    ASSERT_EQ(rooms(House, nullptr, BRISALVEN_FORMAT_CSV, csv).code, BRISALVEN_OK);
+    Collected json;
+    ASSERT_EQ(rooms(House, nullptr, BRISALVEN_FORMAT_JSON, json).code, BRISALVEN_OK);
+    std::string lines;
+    for (const std::string& record : json.records) lines += record;
+    Collected again;
+    const Outcome outcome = rooms(lines, nullptr, BRISALVEN_FORMAT_CSV, again);
+    EXPECT_EQ(outcome.code, BRISALVEN_OK) << outcome.message;
+    EXPECT_EQ(outcome.status, 1);  // the rooms that failed fail again
+    ASSERT_EQ(again.records.size(), csv.records.size());
+    // The same rooms and house; a failed room's message names its place in the text it was
+    // read from.
+    for (std::size_t i = 0; i < csv.records.size(); ++i) {
+        if (csv.records[i].find(",error,") != std::string::npos) {
+            EXPECT_NE(again.records[i].find(",error,"), std::string::npos) << i;
+        } else {
+            EXPECT_EQ(again.records[i], csv.records[i]) << i;
+        }
+    }
 }
 
 // Estimates over and over, by key and by lines, each noted: two threads at once must make what

@@ -127,7 +127,7 @@ struct BadFile {
 TEST(RoomsRun, AHeaderThatDoesNotNameTheAnswersStopsBeforeAnyRoom) {
     const std::vector<BadFile> cases{
         {"an unknown column", "room,doorwidth,floorArea\n1,2,3\n",
-         ":1:6: unknown column \"doorwidth\"\n"},
+         ":1:6: unknown column \"doorwidth\" (did you mean doorWidth?)\n"},
         {"a duplicated column", "floorArea,persons,floorArea\n1,2,3\n",
          ":1:19: duplicated column \"floorArea\", first at 1:1\n"},
         {"every problem told", "a,persons,persons,b\n",
