@@ -971,8 +971,7 @@ int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
 }
 
 int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
-                 const RoomsSink& sink, const RoomsReading& reading,
-                 const ReportContext& report) {
+                 const RoomsSink& sink, const RoomsReading& reading, const ReportContext& report) {
     const Complaints complain{&sink};
     Output out(sink);
     CsvReader reader(text);
