@@ -992,12 +992,12 @@ int readRooms(std::string_view path, const std::function<void(const RoomRead&)>&
 }
 
 int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
-                 const RoomsSink& sink, const RoomsReading& reading) {
+                 const RoomsSink& sink, const RoomsReading& reading, const ReportContext& report) {
     const Complaints complain{&sink};
     Output out(sink);
     CsvReader reader(text);
     const BatchEnd end = runBatch(visibleText(file), reader, format, out, false, complain, nullptr,
-                                  nullptr, reading, {}, nullptr);
+                                  nullptr, reading, report, nullptr);
     return end.stopped ? RoomsSinkStoppedStatus : end.status;
 }
 

@@ -100,7 +100,9 @@ inline constexpr int RoomsSinkStoppedStatus = 3;
 // The batch as runRooms makes it, over the text `text` (CSV or JSON, told apart as runRooms
 // does) named `file` in the messages, handed to `sink`: no signals, no progress, nothing
 // written, no state outside the call. Returns runRooms's statuses, or RoomsSinkStoppedStatus.
+// `report`: what an Html report says of itself.
 int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
-                 const RoomsSink& sink, const RoomsReading& reading = {});
+                 const RoomsSink& sink, const RoomsReading& reading = {},
+                 const ReportContext& report = {});
 
 }  // namespace brisalven

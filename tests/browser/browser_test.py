@@ -1333,6 +1333,275 @@ def case_worksheet_on_a_phone():
         close(page)
 
 
+# The house: rooms added from runs, and what the rooms' batch of the command makes of its file.
+
+HOSTILE_NAME = 'Hall, "big" <b>&amp;</b>'
+
+
+def house_of(page):
+    return page.driver.execute_script(
+        "const h = window.brisalven.house(); return {csv: h.csv, table: h.table, link: h.link,"
+        " rooms: h.rooms, records: {csv: h.records('csv'), json: h.records('json')}}")
+
+
+def command_rooms(csv_text, *options):
+    """brisalven --rooms=house.csv of the page's house file: its standard output and status."""
+    folder = tempfile.mkdtemp(prefix="brisalven-house-")
+    try:
+        with open(os.path.join(folder, "house.csv"), "w", encoding="utf-8", newline="") as out:
+            out.write(csv_text)
+        done = subprocess.run([ARGS.brisalven, "--rooms=house.csv", *options], cwd=folder,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        return done.stdout.decode(), done.returncode
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def command_table(csv_output):
+    """The first cells of each record after the header, as the page's table holds them."""
+    import csv as csv_module
+    import io
+    rows = list(csv_module.reader(io.StringIO(csv_output, newline="")))
+    return [row[:6] for row in rows[1:]]
+
+
+def check_house_is_the_commands(house):
+    csv_output, _ = command_rooms(house["csv"])
+    check(house["records"]["csv"] == csv_output, "the page's CSV records differ from --rooms:\n" +
+          house["records"]["csv"] + "\n" + csv_output)
+    check(house["table"] == command_table(csv_output),
+          f"the table {house['table']}, --rooms {command_table(csv_output)}")
+    json_output, _ = command_rooms(house["csv"], "--output=json")
+    check(house["records"]["json"] == json_output, "the JSON Lines differ from --rooms")
+
+
+def add_room(page, keys, name):
+    page.type(keys)
+    page.wait_for_end()
+    room = page.driver.find_element(By.ID, "room-name")
+    room.clear()
+    room.send_keys(name)
+    page.driver.find_element(By.ID, "add-room").click()
+
+
+def two_rooms(page):
+    add_room(page, answers(EVERY_MENU_ANSWERS), "Living room")
+    page.click_run_again()
+    page.wait_for_key_wait()
+    add_room(page, answers(["1E37"]), HOSTILE_NAME)
+
+
+def case_house_of_two_rooms():
+    """Two rooms typed, named and added, and a third broken in the middle of a line (its lines
+    kept for the link, the answers it took in the file): the house's file, its table and its
+    house row are what brisalven --rooms writes for that file; a reload, an offline reload and
+    the house link in a fresh profile keep the house."""
+    page = open_page()
+    try:
+        two_rooms(page)
+        page.click_run_again()
+        page.wait_for_key_wait()
+        page.type(answers(["3", "10", "1"]) + "&H2")
+        page.wait_for_key_wait()
+        page.ctrl("c")
+        page.wait_for_end()
+        page.driver.find_element(By.ID, "room-name").clear()
+        page.driver.find_element(By.ID, "add-room").click()
+        house = house_of(page)
+        check([room["name"] for room in house["rooms"]] == ["Living room", HOSTILE_NAME, ""],
+              f"the rooms {house['rooms']}")
+        # A file holds no break: what the broken run did not answer is Enter alone there.
+        check([row[4] for row in house["table"]] == ["done", "error", "done", "total"],
+              f"the statuses {house['table']}")
+        check(house["rooms"][2] == {"name": "", "lines": ["3", "10", "1"], "atBreak": "&H2",
+                                    "breaks": True}, f"the broken room {house['rooms'][2]}")
+        check_house_is_the_commands(house)
+        shown = page.driver.execute_script(
+            "return [...document.querySelectorAll('#house-table tbody tr, #house-table tfoot tr')]"
+            ".map((row) => [...row.cells].slice(1, 4).map((cell) => cell.textContent))")
+        check(shown == [row[1:4] for row in house["table"]], f"the table shows {shown}")
+        told = [t for t in page.told() if t.startswith("Added")]
+        check(told == ["Added room 3 to the house. Its run ended by a break: in the house, the"
+                       " questions it did not answer are answered with Enter alone (0). House: 3"
+                       " rooms, " + house["table"][3][1] + " B.T.U. per hour."], f"told {told}")
+        page.open("/")
+        page.wait_for_key_wait()
+        check(house_of(page)["csv"] == house["csv"], "a reload lost the house")
+        page.server.close()
+        page.cdp("Network.enable")
+        page.cdp("Network.emulateNetworkConditions", offline=True, latency=0,
+                 downloadThroughput=-1, uploadThroughput=-1)
+        page.open("/")
+        page.wait_for_key_wait()
+        check(house_of(page)["csv"] == house["csv"], "an offline reload lost the house")
+        link = house["link"]
+    finally:
+        page.close()
+    server = SiteServer(ARGS.site)
+    try:
+        fresh = Page(server.origin, path=None)
+        try:
+            fresh.open_url(server.origin + "/" + link[link.index("#"):])
+            fresh.wait_for_key_wait()
+            linked = house_of(fresh)
+            check(linked["csv"] == house["csv"], "the house link gives another house:\n" +
+                  linked["csv"] + "\n" + house["csv"])
+            check(linked["table"] == house["table"], "the house link gives another table")
+        finally:
+            fresh.close()
+    finally:
+        server.close()
+
+
+def case_house_rooms_rearranged():
+    """Rename, move and remove keep the table the command's; Open runs a room again from its
+    lines, and its run replaces it."""
+    page = open_page()
+    try:
+        two_rooms(page)
+        field = page.driver.find_elements(By.CSS_SELECTOR, "#house-rooms .room-name")[0]
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys("Lounge" + Keys.ENTER)
+        check(page.driver.switch_to.active_element == field, "the renamed field lost the focus")
+        page.driver.find_element(By.CSS_SELECTOR, "#house-rooms [aria-label='Down Lounge']").click()
+        house = house_of(page)
+        check([room["name"] for room in house["rooms"]] == [HOSTILE_NAME, "Lounge"],
+              f"after rename and move {house['rooms']}")
+        check_house_is_the_commands(house)
+        page.driver.find_element(By.CSS_SELECTOR, "#house-rooms [aria-label='Open Lounge']").click()
+        screen = page.wait_for_end()
+        check(screen["end"] == {"status": 0}, "the opened room's run", screen)
+        check(page.driver.execute_script("return window.brisalven.link()").endswith(
+            "#lines=" + "".join(a + "," for a in EVERY_MENU_ANSWERS)), "the opened room's lines")
+        replace = page.driver.find_element(By.ID, "replace-room")
+        check(replace.is_displayed(), "no Replace in house after the opened run")
+        replace.click()
+        check(house_of(page)["csv"] == house["csv"], "replaced by the same run, the house changed")
+        page.driver.find_element(By.CSS_SELECTOR,
+                                 "#house-rooms [aria-label^='Remove Hall']").click()
+        house = house_of(page)
+        check([room["name"] for room in house["rooms"]] == ["Lounge"], f"removed {house['rooms']}")
+        check_house_is_the_commands(house)
+        check(any(t.startswith("Removed Hall") for t in page.told()), f"told {page.told()}")
+    finally:
+        close(page)
+
+
+def docs_file(name):
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", name),
+              encoding="utf-8") as f:
+        return f.read()
+
+
+def open_file(page, path):
+    opened = ("return window.brisalven.told().filter((t) => /^(Opened|Not opened)/.test(t))"
+              ".length")
+    before = page.driver.execute_script(opened)
+    page.driver.find_element(By.ID, "open-house").send_keys(path)
+    page.wait_for(lambda s: page.driver.execute_script(opened) > before, "the file opened")
+
+
+def case_house_opened_from_a_file():
+    """Open of docs/house.csv shows the command's table for it, and so do the command's JSON
+    Lines and CSV of it; a malformed file the command's messages of its rows; a file the batch
+    cannot read leaves the house and says why."""
+    folder = tempfile.mkdtemp(prefix="brisalven-open-")
+    page = open_page()
+    try:
+        here = os.path.dirname(os.path.abspath(__file__))
+        open_file(page, os.path.abspath(os.path.join(here, "..", "..", "docs", "house.csv")))
+        house = house_of(page)
+        expected, _ = command_rooms(docs_file("house.csv"))
+        check(house["table"] == command_table(expected), f"docs/house.csv: {house['table']}")
+        check_house_is_the_commands(house)
+        # What the command wrote of it, as JSON Lines and as CSV, reads back as the same rooms.
+        for option in ("--output=json", "--output=csv"):
+            written = os.path.join(folder, "written" + option[-5:].replace("=", "."))
+            with open(written, "w", encoding="utf-8", newline="") as out:
+                out.write(command_rooms(docs_file("house.csv"), option)[0])
+            open_file(page, written)
+            back = house_of(page)
+            check(back["table"] == house["table"], f"{option} read back: {back['table']}")
+            check_house_is_the_commands(back)
+        malformed = os.path.join(folder, "rooms.csv")
+        with open(malformed, "w", encoding="utf-8", newline="") as out:
+            out.write("room,doorWidth,persons\r\nA,abc,1\r\nB,3,1 2\r\nC,1E39,\r\n")
+        open_file(page, malformed)
+        house = house_of(page)
+        messages = [row[5] for row in house["table"][:-1]]
+        check(len(messages) == 3 and messages[0].startswith("house.csv:2:3: doorWidth: ") and
+              messages[1] == "" and messages[2].startswith("house.csv:4:3: doorWidth: "),
+              f"the messages {messages}")
+        check_house_is_the_commands(house)
+        shown = page.driver.execute_script(
+            "return [...document.querySelectorAll('#house-rooms .message div')]"
+            ".map((m) => m.textContent)")
+        check(shown == [m for m in messages if m], f"the table shows {shown}")
+        unreadable = os.path.join(folder, "notes.csv")
+        with open(unreadable, "w", encoding="utf-8") as out:
+            out.write("colour,size\nred,3\n")
+        open_file(page, unreadable)
+        check(house_of(page)["csv"] == house["csv"], "an unreadable file changed the house")
+        problems = page.driver.find_element(By.ID, "house-problems").text
+        _, status = command_rooms("colour,size\nred,3\n")
+        check(status == 2 and "unknown column" in problems, f"told {problems!r}")
+    finally:
+        close(page)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def case_house_report_printed():
+    """The page's report is the command's --rooms --output=html of the house's file, but for
+    its date; printed, the house table and one page a room."""
+    page = open_page()
+    try:
+        two_rooms(page)
+        house = house_of(page)
+        report = page.driver.execute_script("return window.brisalven.house().report()")
+        expected, _ = command_rooms(house["csv"], "--output=html",
+                                    "--link-base=" + page.server.origin + "/")
+        day = re.compile(r"\d{4}-\d{2}-\d{2}")
+        check(day.sub("DAY", report) == day.sub("DAY", expected),
+              "the page's report differs from the command's")
+        check("<script" not in report and HOSTILE_NAME not in report, "a name not escaped")
+        folder = tempfile.mkdtemp(prefix="brisalven-report-")
+        try:
+            path = os.path.join(folder, "report.html")
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(report)
+            page.open_url("file://" + path)
+            pdf = base64.b64decode(page.driver.print_page())
+            pages = len(re.findall(rb"/Type\s*/Page[^s]", pdf))
+            check(pages == 1 + len(house["rooms"]), f"printed on {pages} pages")
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    finally:
+        close(page)
+
+
+def case_house_on_a_phone():
+    """A house of three rooms: at 390x844, 320x200 and 640x400 (1280x800 at 200%) nothing
+    scrolls sideways, and the table keeps its caption and headers."""
+    page = open_page()
+    try:
+        two_rooms(page)
+        page.click_run_again()
+        page.wait_for_key_wait()
+        add_room(page, answers([""] * QUESTIONS), "Hall")
+        for width, height in ((390, 844), (320, 200), (640, 400)):
+            page.emulate_screen(width, height, 2, mobile=True)
+            time.sleep(0.3)
+            laid = page.driver.execute_script(
+                "const t = document.getElementById('house-table');"
+                "return {overflow: document.documentElement.scrollWidth - window.innerWidth,"
+                " wide: t.getBoundingClientRect().right - window.innerWidth,"
+                " caption: t.caption.textContent, heads: t.tHead.rows[0].cells.length}")
+            check(laid["overflow"] <= 0 and laid["wide"] <= 0, f"at {width}px: {laid}")
+            check(laid["caption"] == "House: 3 rooms" and laid["heads"] == 5, f"{laid}")
+    finally:
+        close(page)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 

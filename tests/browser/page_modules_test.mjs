@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { fragmentOf, replayOf } from "../../platform/browser/page/link.js";
+import { fragmentOf, houseFragmentOf, houseOf, replayOf } from "../../platform/browser/page/link.js";
 import { sheetItems } from "../../platform/browser/page/sheet_items.js";
 
 test("a run's lines come back from its link as they were taken", () => {
@@ -75,4 +75,24 @@ test("the worksheet item by item holds the table's texts", () => {
 
 test("a text without the table's heading is kept line by line", () => {
   assert.deepEqual(sheetItems("one\ntwo\n"), [{ line: "one" }, { line: "two" }]);
+});
+
+test("a house link holds every room's name and lines, and gives them back", () => {
+  const rooms = [
+    { name: "Living room", lines: ["3", "10", "1"], atBreak: "", breaks: false },
+    { name: 'Hall, "big" | <b>;', lines: ["1,5", ""], atBreak: "12", breaks: true },
+    { name: "", lines: [], atBreak: "", breaks: true },
+    { name: "é", lines: ["é ü"], atBreak: "", breaks: false },
+  ];
+  const fragment = houseFragmentOf(rooms);
+  assert.equal(fragment.split("|").length, rooms.length);
+  assert.deepEqual(houseOf("#" + fragment), rooms);
+  assert.equal(houseFragmentOf([]), "house=");
+  assert.deepEqual(houseOf("#house="), []);
+});
+
+test("fragments that are not a house link's give no house", () => {
+  for (const hash of ["", "#lines=3,", "#house", "#house=Hall", "#house=%E0%A4%A;3,"]) {
+    assert.equal(houseOf(hash), null, hash);
+  }
 });

@@ -31,3 +31,33 @@ export function replayOf(hash) {
     return null;  // not a link of ours
   }
 }
+
+// A house link's fragment: "house=", then each room as its name, ";" and its lines as a result
+// link codes them (the line at a break after the last comma, then ";break"); the rooms apart by
+// "|", which an encoded text never holds.
+export function houseFragmentOf(rooms) {
+  return "house=" + rooms.map((room) => encodeURIComponent(room.name) + ";" +
+    room.lines.map((line) => encodeURIComponent(line) + ",").join("") +
+    (room.breaks ? encodeURIComponent(room.atBreak) + ";break" : "")).join("|");
+}
+
+// The rooms of a house link as [{ name, lines, atBreak, breaks }], or null for another fragment.
+export function houseOf(hash) {
+  const text = hash.replace(/^#/, "");
+  if (!text.startsWith("house=")) return null;
+  const body = text.slice("house=".length);
+  if (body === "") return [];
+  try {
+    return body.split("|").map((part) => {
+      const [name, list, end] = part.split(";");
+      if (list === undefined) throw new Error("a room without its lines");
+      const lines = list.split(",");
+      const atBreak = lines.pop();
+      const breaks = end === "break";
+      return { name: decodeURIComponent(name), lines: lines.map(decodeURIComponent),
+               atBreak: breaks ? decodeURIComponent(atBreak) : "", breaks };
+    });
+  } catch (e) {
+    return null;  // not a link of ours
+  }
+}

@@ -4,6 +4,7 @@
 // C++ side; nothing here knows a PC code. Module.page is what the C++ side calls.
 
 import * as audio from "./audio.js";
+import * as house from "./house.js";
 import * as keys from "./keys.js";
 import * as loading from "./loading.js";
 import * as reader from "./reader.js";
@@ -126,6 +127,7 @@ function start() {
   // The run waits for its first key by now: what was typed ahead goes to it.
   keys.startRun(page.wake, ahead);
   worksheet.runStarted();
+  house.runStarted();
   offerUpdate();
   run.then((status) => {
     settle();
@@ -142,11 +144,19 @@ function start() {
     breakButton.disabled = true;
     againButton.hidden = false;
     worksheet.runEnded();
+    house.runEnded();
     showEnd();
     offerUpdate();
   });
 }
 againButton.addEventListener("click", start);
+// A room of the house opened: its lines typed into a new run, once none is going on.
+house.whenRunAgain((room) => {
+  if (page.running) return false;
+  worksheet.typeInNextRun(room);
+  start();
+  return true;
+});
 keys.whenEndedEnter(start);
 
 breakButton.addEventListener("click", () => {
@@ -213,6 +223,7 @@ window.brisalven = {
   told: () => reader.told.slice(),
   worksheet: worksheet.worksheetDocument,
   link: worksheet.link,
+  house: house.state,
 };
 
 // Once it has been seen, the page opens without the network: its files kept by a service
@@ -223,4 +234,8 @@ window.addEventListener("load", () => {
   }
 });
 
-Module.onRuntimeInitialized = start;
+// The house after the run's start: nothing of it stands before the first question.
+Module.onRuntimeInitialized = () => {
+  start();
+  house.start();
+};

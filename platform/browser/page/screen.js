@@ -124,13 +124,15 @@ export function fit() {
   framePadding = Math.max(4, Math.min(16, Math.floor(window.innerWidth / 80)));
   // The heading and the buttons stay in view with the screen; the help below them gives way
   // (below the fold) in a window too low for it and a comfortable screen. The worksheet of a
-  // run that ended, and the notice of a new version, come and go: the screen keeps its size.
+  // run that ended, the house, and the notice of a new version, come and go: the screen keeps
+  // its size.
   const main = document.querySelector("main"), mainStyle = getComputedStyle(main);
   const gap = parseFloat(mainStyle.rowGap) || 0;
   let others = parseFloat(mainStyle.paddingTop) + parseFloat(mainStyle.paddingBottom);
   let help = 0;
   for (const part of main.children) {
-    if (part === frame || part.id === "worksheet" || part.id === "update" ||
+    if (part === frame || part.id === "worksheet" || part.id === "house" ||
+        part.id === "update" ||
         getComputedStyle(part).position === "absolute" || !part.offsetHeight) continue;
     if (part.id === "about") help = part.offsetHeight + gap;
     else others += part.offsetHeight + gap;

@@ -106,6 +106,11 @@ window.addEventListener("hashchange", () => {
   if (replayOf(location.hash)) location.reload();
 });
 
+// A room of the house, { lines, atBreak, breaks }, typed as a result link's into the next run.
+export function typeInNextRun(room) {
+  replay = room;
+}
+
 // A run waits for its first key: a result link's lines are typed to the first one.
 export function runStarted() {
   shown = null;

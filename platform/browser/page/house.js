@@ -1,0 +1,481 @@
+// The house: the rooms the page's runs gave, each kept by its lines (as its result link holds
+// them) and its row of the file that --rooms reads. The program's own rooms' batch makes the
+// table, the saved files and the report of that file, so that they are what brisalven --rooms
+// writes for it. Kept in the browser's storage, in a house link, and in files.
+
+import * as reader from "./reader.js";
+import { houseFragmentOf, houseOf, replayOf } from "./link.js";
+
+const Csv = 0, JsonLines = 1, Html = 3;
+const Total = "total";
+const FileName = "house.csv";
+const StorageKey = "brisalven-house";
+// A house of about a thousand rooms; a larger file is not a house, and its report would take
+// the page's memory.
+const LargestFile = 64 * 1024;
+
+const $ = (id) => document.getElementById(id);
+
+const panel = document.createElement("section");
+panel.id = "house";
+panel.setAttribute("aria-label", "House");
+panel.innerHTML =
+  '<div class="house-bar">' +
+  '<button id="add-room" type="button" disabled>Add to house</button>' +
+  '<button id="replace-room" type="button" hidden>Replace in house</button>' +
+  '</div>' +
+  '<table id="house-table"><caption id="house-caption">No rooms yet</caption>' +
+  '<thead><tr><th scope="col">Room</th><th scope="col">B.T.U. per hour</th>' +
+  '<th scope="col">Tons</th><th scope="col">Kilowatts</th><th scope="col">Status</th></tr></thead>' +
+  '<tbody id="house-rooms"></tbody><tfoot id="house-total"></tfoot></table>' +
+  '<div class="house-bar">' +
+  '<button id="save-house-csv" type="button">Save house as CSV</button>' +
+  '<button id="save-house-jsonl" type="button">Save house as JSON Lines</button>' +
+  '<button id="save-report" type="button">Save report</button>' +
+  '<button id="print-house" type="button">Print house</button>' +
+  '<a id="house-link" href="">House link</a>' +
+  '<label class="house-open">Open file <input id="open-house" type="file"' +
+  ' accept=".csv,.jsonl,.json,text/csv,application/json"></label>' +
+  '</div>' +
+  '<pre id="house-problems" hidden></pre>';
+const style = document.createElement("style");
+style.textContent =
+  "#house { order: 2; width: min(100%, 60em); box-sizing: border-box; }" +
+  ".house-bar { display: flex; gap: 12px; align-items: center; flex-wrap: wrap;" +
+  " justify-content: center; margin: 8px 0; }" +
+  ".house-bar a { color: #9cf; display: inline-flex; align-items: center; min-height: 44px; }" +
+  ".house-open { display: inline-flex; align-items: center; gap: 6px; min-height: 44px;" +
+  " flex-wrap: wrap; max-width: 100%; }" +
+  ".house-open input { font: inherit; max-width: 100%; }" +
+  "#house-table { width: 100%; border-collapse: collapse; font-variant-numeric: tabular-nums; }" +
+  "#house-table caption { padding: 4px; }" +
+  "#house-table th, #house-table td { border: 1px solid #555; padding: 4px 6px;" +
+  " vertical-align: top; overflow-wrap: anywhere; }" +
+  "#house-table td { text-align: right; }" +
+  "#house-table th[scope=row] { text-align: left; font-weight: normal; }" +
+  "#house-table .message { text-align: left; font-size: 0.875em; }" +
+  ".room-actions { display: flex; flex-wrap: wrap; gap: 4px; margin-top: 4px; }" +
+  ".room-actions button { min-height: 44px; padding: 4px 8px; }" +
+  ".room-name { font: inherit; min-height: 44px; box-sizing: border-box; width: 100%;" +
+  " padding: 4px 6px; border-radius: 4px; border: 1px solid #888; background: #111;" +
+  " color: #eee; }" +
+  "#house a:focus-visible, .room-name:focus-visible, .house-open input:focus-visible" +
+  " { outline: 2px solid #ffff55; outline-offset: 2px; }" +
+  "#house-problems { white-space: pre-wrap; overflow-wrap: anywhere; text-align: left; }" +
+  "@media (max-width: 479px) { #house-table { font-size: 0.8125rem; }" +
+  " #house-table th, #house-table td { padding: 2px 3px; } }" +
+  "@media print { #house { display: none !important; } }";
+document.head.appendChild(style);
+// After the screen, so that Shift+Tab from the screen still reaches the run's buttons first;
+// shown below the worksheet.
+document.getElementById("frame").after(panel);
+
+const addButton = $("add-room"), replaceButton = $("replace-room"), roomsBody = $("house-rooms");
+const totalFoot = $("house-total"), caption = $("house-caption"), linkBox = $("house-link");
+const problemsBox = $("house-problems"), openInput = $("open-house");
+
+// Each room: { name, cells (its row after the name's cell), lines, atBreak, breaks }.
+let rooms = [];
+let header = "";
+// The last table made: the records' first cells, the house row last.
+let table = [];
+// The room that Open ran again, which its run may replace.
+let opened = null;
+// The run that ended last, while it can be added.
+let ended = null;
+
+// Texts to the program and back. Every text goes by the program's heap, whatever its length.
+function call(name, texts, numbers = []) {
+  const places = texts.map((text) => {
+    const bytes = new TextEncoder().encode(text);
+    const at = Module._malloc(bytes.length + 1);
+    Module.HEAPU8.set(bytes, at);
+    Module.HEAPU8[at + bytes.length] = 0;
+    return at;
+  });
+  try {
+    return Module["_" + name](...places, ...numbers);
+  } finally {
+    places.forEach((at) => Module._free(at));
+  }
+}
+const text = (pointer) => (pointer ? Module.UTF8ToString(pointer) : null);
+
+const nameCell = (name) => text(call("brisalven_csv_field", [name]));
+const rowOf = (room) => nameCell(room.name) + room.cells;
+export const houseCsv = () => header + rooms.map(rowOf).join("");
+
+function today() {
+  return new Date().toISOString().slice(0, 10);
+}
+function pageAddress() {
+  return /^https?:$/.test(location.protocol) ? location.href.replace(/#.*$/, "") : "";
+}
+
+// The rooms' batch over the house's file, as brisalven --rooms=house.csv writes it.
+function batch(format, csv = houseCsv(), file = FileName) {
+  const status = call("brisalven_rooms", [file, csv, today(), pageAddress()], [format]);
+  return { status, output: text(Module._brisalven_rooms_output()),
+           problems: text(Module._brisalven_rooms_problems()) };
+}
+
+function roomFromRun(name) {
+  const row = text(call("brisalven_house_row", [name]));
+  if (row === null) return null;
+  const fragment = window.brisalven.link();
+  const replay = fragment ? replayOf(fragment.replace(/^[^#]*/, "")) : null;
+  return { name, cells: row.slice(nameCell(name).length),
+           lines: replay ? replay.lines : [], atBreak: replay ? replay.atBreak : "",
+           breaks: replay ? replay.breaks : false };
+}
+
+function roomFromLines(room) {
+  const entered = room.lines.map((line) => line + "\n").join("") + room.atBreak;
+  const row = text(call("brisalven_house_row_of_lines", [room.name, entered], [room.breaks]));
+  return Object.assign({}, room, { cells: row.slice(nameCell(room.name).length) });
+}
+
+function keep() {
+  try {
+    localStorage.setItem(StorageKey, JSON.stringify({ header, rooms }));
+  } catch (e) {
+    // Storage refused (a private window, full): the house stays for this page.
+  }
+}
+
+// The table of the house's file, with the messages of its rows.
+function show() {
+  const made = batch(Csv);
+  table = JSON.parse(text(Module._brisalven_rooms_table()));
+  // The rows kept where they are, so that a field being edited keeps its focus.
+  rooms.forEach((room, index) => {
+    const row = roomRow(room, index, table[index]);
+    const kept = roomsBody.rows[index];
+    if (!kept) {
+      roomsBody.appendChild(row);
+      return;
+    }
+    const field = kept.querySelector(".room-name");
+    if (field === document.activeElement && field.value === room.name) {
+      row.cells[0].replaceChild(field, row.querySelector(".room-name"));
+    }
+    kept.replaceWith(row);
+  });
+  while (roomsBody.rows.length > rooms.length) roomsBody.lastChild.remove();
+  const total = table[rooms.length];
+  totalFoot.replaceChildren();
+  if (total) {
+    const row = document.createElement("tr");
+    const head = document.createElement("th");
+    head.scope = "row";
+    head.textContent = "House";
+    row.appendChild(head);
+    for (const cell of [total[1], total[2], total[3], total[5] || total[4]]) {
+      const box = document.createElement("td");
+      box.textContent = cell;
+      row.appendChild(box);
+    }
+    totalFoot.appendChild(row);
+  }
+  caption.textContent = rooms.length === 0 ? "No rooms yet" :
+    "House: " + rooms.length + (rooms.length === 1 ? " room" : " rooms");
+  problemsBox.hidden = made.problems === "";
+  problemsBox.textContent = made.problems;
+  linkBox.href = location.href.replace(/#.*$/, "") + "#" + houseFragmentOf(rooms);
+}
+
+function button(label, name, action) {
+  const box = document.createElement("button");
+  box.type = "button";
+  box.textContent = label;
+  box.setAttribute("aria-label", label + " " + name);
+  box.addEventListener("click", action);
+  return box;
+}
+
+function roomRow(room, index, record) {
+  const row = document.createElement("tr");
+  const head = document.createElement("th");
+  head.scope = "row";
+  const shownName = room.name || "Room " + (index + 1);
+  const field = document.createElement("input");
+  field.className = "room-name";
+  field.type = "text";
+  field.value = room.name;
+  field.placeholder = "Room " + (index + 1);
+  field.setAttribute("aria-label", "Name of room " + (index + 1));
+  field.addEventListener("change", () => rename(index, field.value));
+  const actions = document.createElement("div");
+  actions.className = "room-actions";
+  actions.append(
+    button("Open", shownName, () => openRoom(index)),
+    button("Up", shownName, () => move(index, -1)),
+    button("Down", shownName, () => move(index, 1)),
+    button("Remove", shownName, () => remove(index)));
+  actions.children[1].disabled = index === 0;
+  actions.children[2].disabled = index === rooms.length - 1;
+  head.append(field, actions);
+  row.appendChild(head);
+  const cells = record || ["", "", "", "", "", ""];
+  for (const cell of [cells[1], cells[2], cells[3]]) {
+    const box = document.createElement("td");
+    box.textContent = cell;
+    row.appendChild(box);
+  }
+  const status = document.createElement("td");
+  status.className = "message";
+  status.textContent = cells[4];
+  if (cells[5]) {
+    const message = document.createElement("div");
+    message.textContent = cells[5];
+    status.appendChild(message);
+  }
+  row.appendChild(status);
+  return row;
+}
+
+// `told` is said after the table is made again; with the house's total where `withTotal`.
+function changed(told, focusAt, withTotal = false) {
+  keep();
+  show();
+  reader.say(withTotal ? told + totalTold() : told);
+  if (focusAt !== undefined) {
+    const target = roomsBody.querySelectorAll("tr")[focusAt];
+    const field = target && target.querySelector(".room-name");
+    if (field) field.focus();
+  }
+}
+
+function named(room, index) {
+  return room.name ? room.name : "room " + (index + 1);
+}
+
+function rename(index, name) {
+  rooms[index] = Object.assign({}, rooms[index], { name });
+  changed("Room " + (index + 1) + " renamed " + (name || "without a name") + ".", index);
+}
+
+function move(index, step) {
+  const to = index + step;
+  if (to < 0 || to >= rooms.length) return;
+  const [room] = rooms.splice(index, 1);
+  rooms.splice(to, 0, room);
+  if (opened === index) opened = to;
+  changed("Moved " + named(room, to) + " to place " + (to + 1) + " of " + rooms.length + ".", to);
+}
+
+function remove(index) {
+  const [room] = rooms.splice(index, 1);
+  if (opened === index) opened = null;
+  if (opened !== null && opened > index) opened -= 1;
+  replaceButton.hidden = opened === null || !ended;
+  changed("Removed " + named(room, index) + ". ", Math.min(index, rooms.length - 1), true);
+}
+
+// A file of rooms holds no break: the house answers what the run did not with Enter alone.
+function brokenTold(room) {
+  return room.breaks ? "Its run ended by a break: in the house, the questions it did not answer" +
+    " are answered with Enter alone (0). " : "";
+}
+
+function totalTold() {
+  const total = table[rooms.length];
+  if (!total || rooms.length === 0) return "The house has no rooms.";
+  return "House: " + rooms.length + (rooms.length === 1 ? " room, " : " rooms, ") +
+    (total[1] ? total[1] + " B.T.U. per hour." : total[5]);
+}
+
+// Open: the room's lines typed into a new run, which may then replace it.
+let runAgain = null;
+export function whenRunAgain(action) {
+  runAgain = action;
+}
+function openRoom(index) {
+  const room = rooms[index];
+  const nameField = $("room-name");
+  if (nameField) nameField.value = room.name;
+  opened = index;
+  if (runAgain && !runAgain(room)) {
+    opened = null;
+    reader.say("A run is going on: Open works once it has ended.");
+  }
+}
+
+export function runStarted() {
+  ended = null;
+  addButton.disabled = true;
+  replaceButton.hidden = true;
+}
+
+export function runEnded() {
+  ended = true;
+  addButton.disabled = false;
+  replaceButton.hidden = opened === null;
+}
+
+function roomName() {
+  const field = $("room-name");
+  return field ? field.value.trim() : "";
+}
+
+addButton.addEventListener("click", () => {
+  if (!ended) return;
+  const room = roomFromRun(roomName());
+  if (!room) return;
+  rooms.push(room);
+  opened = null;
+  replaceButton.hidden = true;
+  changed("Added " + named(room, rooms.length - 1) + " to the house. " + brokenTold(room),
+          undefined, true);
+});
+replaceButton.addEventListener("click", () => {
+  if (!ended || opened === null || !rooms[opened]) return;
+  const room = roomFromRun(roomName());
+  if (!room) return;
+  rooms[opened] = room;
+  const at = opened;
+  opened = null;
+  replaceButton.hidden = true;
+  changed("Replaced " + named(room, at) + " in the house. " + brokenTold(room), undefined, true);
+});
+
+function save(content, name, type) {
+  const url = URL.createObjectURL(new Blob([content], { type }));
+  const anchor = document.createElement("a");
+  anchor.href = url;
+  anchor.download = name;
+  document.body.appendChild(anchor);
+  anchor.click();
+  anchor.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+export const reportHtml = () => batch(Html).output;
+
+$("save-house-csv").addEventListener("click", () => save(houseCsv(), FileName, "text/csv"));
+$("save-house-jsonl").addEventListener("click", () =>
+  save(batch(JsonLines).output, "house.jsonl", "application/jsonl"));
+$("save-report").addEventListener("click", () =>
+  save(reportHtml(), "house-report.html", "text/html"));
+// Printed, the report itself: the house's table, then each room on a page of its own.
+$("print-house").addEventListener("click", () => {
+  const before = $("house-print");
+  if (before) before.remove();
+  const frame = document.createElement("iframe");
+  frame.id = "house-print";
+  frame.title = "House report";
+  frame.style.cssText = "position: absolute; width: 0; height: 0; border: 0;";
+  frame.addEventListener("load", () => {
+    frame.contentWindow.addEventListener("afterprint", () => frame.remove());
+    frame.contentWindow.print();
+  });
+  frame.srcdoc = reportHtml();
+  document.body.appendChild(frame);
+});
+for (const box of panel.querySelectorAll(".house-bar button")) {
+  box.addEventListener("mousedown", (event) => event.preventDefault());
+}
+
+// A file of rooms, as --rooms reads it: the house becomes its rooms, each row in the house's
+// columns; a file the batch cannot read at all leaves the house as it was and says why.
+function openText(name, content) {
+  const made = batch(Csv, content, name);
+  if (made.status === 2) {
+    problemsBox.hidden = false;
+    problemsBox.textContent = made.problems;
+    reader.say("Not opened: " + made.problems);
+    return;
+  }
+  const rows = text(call("brisalven_house_rows", [content])).split("\r\n").slice(0, -1)
+    .map((row) => row + "\r\n");
+  const records = batch(JsonLines, header + rows.join("")).output.split("\n")
+    .filter((line) => line).map((line) => JSON.parse(line));
+  rooms = rows.map((row, index) => {
+    const record = records[index] || {};
+    const answers = (record.worksheet && record.worksheet.answers) || [];
+    const roomName = typeof record.room === "string" ? record.room : "";
+    return { name: roomName, cells: row.slice(nameCell(roomName).length),
+             lines: answers.map((answer) => answer.typed), atBreak: "",
+             breaks: record.status === "break" };
+  });
+  opened = null;
+  changed("Opened " + name + ". ", undefined, true);
+}
+
+function openFile(file) {
+  if (file.size > LargestFile) {
+    reader.say("Not opened: " + file.name + " is larger than the page holds (" +
+               LargestFile / 1024 + " KB).");
+    return;
+  }
+  file.arrayBuffer().then((bytes) => {
+    const view = new Uint8Array(bytes);
+    // UTF-16 by its byte order mark, as --rooms reads it; UTF-8 otherwise.
+    const encoding = view[0] === 0xff && view[1] === 0xfe ? "utf-16le" :
+      view[0] === 0xfe && view[1] === 0xff ? "utf-16be" : "utf-8";
+    openText(file.name, new TextDecoder(encoding).decode(view));
+  });
+}
+openInput.addEventListener("change", () => {
+  if (openInput.files.length > 0) openFile(openInput.files[0]);
+  openInput.value = "";
+});
+panel.addEventListener("dragover", (event) => event.preventDefault());
+panel.addEventListener("drop", (event) => {
+  event.preventDefault();
+  if (event.dataTransfer.files.length > 0) openFile(event.dataTransfer.files[0]);
+});
+
+// The house from a house link, or as the storage kept it; every row made again where the
+// program's columns are not those it was kept with.
+function fromLink() {
+  const linked = houseOf(location.hash);
+  if (!linked) return false;
+  rooms = linked.map((room) => roomFromLines(room));
+  return true;
+}
+export function start() {
+  header = text(Module._brisalven_house_header());
+  let linked = false;
+  try {
+    linked = fromLink();
+    if (!linked) {
+      const kept = JSON.parse(localStorage.getItem(StorageKey) || "null");
+      if (kept && Array.isArray(kept.rooms)) {
+        rooms = kept.header === header ? kept.rooms : kept.rooms.map((room) => roomFromLines(room));
+      }
+    }
+  } catch (e) {
+    rooms = [];
+  }
+  if (linked) keep();
+  show();
+}
+window.addEventListener("hashchange", () => {
+  if (fromLink()) {
+    opened = null;
+    changed("Opened the house of the link. ", undefined, true);
+  }
+});
+// Another tab changed the house: this one shows it too.
+window.addEventListener("storage", (event) => {
+  if (event.key !== StorageKey || !header) return;
+  try {
+    const kept = JSON.parse(event.newValue || "null");
+    rooms = !kept ? [] : kept.header === header ? kept.rooms : kept.rooms.map(roomFromLines);
+    opened = null;
+    show();
+  } catch (e) {}
+});
+
+// The test interface.
+export const state = () => ({
+  csv: houseCsv(),
+  table: table.map((record) => record.slice()),
+  rooms: rooms.map((room) => ({ name: room.name, lines: room.lines.slice(),
+                                atBreak: room.atBreak, breaks: room.breaks })),
+  link: linkBox.href,
+  records: (format) => batch(format === "json" ? JsonLines : format === "html" ? Html : Csv).output,
+  report: reportHtml,
+  open: openText,
+});
