@@ -243,13 +243,14 @@ std::string worksheetCsvHeader() {
     return line;
 }
 
-void appendWorksheetCsvRow(std::string& out, const Worksheet& w) {
+void appendWorksheetCsvRow(std::string& out, const Worksheet& w, std::size_t numberCount) {
     // The numbers put together in one buffer, each with its whole room and a comma, which is
     // appended at once.
     std::array<char, WorksheetFieldCount*(NumberTextRoom + 1)> numbers;
     char* at = numbers.data();
-    for (const Single value : worksheetValues(w)) {
-        at = formatNumberInto(value, at, NumberSpelling::Machine);
+    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
+    for (std::size_t i = 0; i < numberCount && i < WorksheetFieldCount; ++i) {
+        at = formatNumberInto(values[i], at, NumberSpelling::Machine);
         *at++ = ',';
     }
     out.append(numbers.data(), at);

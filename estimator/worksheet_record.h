@@ -236,7 +236,10 @@ std::string worksheetJson(const Worksheet& worksheet, JsonLayout layout = JsonLa
 void appendWorksheetJsonLine(std::string& out, const Worksheet& worksheet);
 std::string worksheetCsvHeader();
 std::string worksheetCsvRow(const Worksheet& worksheet);
-void appendWorksheetCsvRow(std::string& out, const Worksheet& worksheet);
+// The row with its first `numberCount` numbers only (the rooms' records, whose leading columns
+// hold the last ones).
+void appendWorksheetCsvRow(std::string& out, const Worksheet& worksheet,
+                           std::size_t numberCount = WorksheetFieldCount);
 std::string worksheetCsv(const Worksheet& worksheet);
 
 }  // namespace brisalven

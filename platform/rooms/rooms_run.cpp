@@ -281,25 +281,6 @@ void appendNumber(std::string& text, Single value) {
     text.append(number, end + 1);
 }
 
-// The worksheet's columns as its CSV row has them (appendWorksheetCsvRow), less the numbers
-// that the leading columns hold.
-void appendWorksheetColumns(std::string& text, const Worksheet& w) {
-    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
-    std::array<char, RepeatedFirst*(NumberTextRoom + 1)> numbers;
-    char* at = numbers.data();
-    for (std::size_t i = 0; i < RepeatedFirst; ++i) {
-        at = formatNumberInto(values[i], at, NumberSpelling::Machine);
-        *at++ = ',';
-    }
-    text.append(numbers.data(), at);
-    text += std::to_string(w.end.status);
-    text += ',';
-    text += endKindName(w.end.kind);
-    text += ',';
-    appendCsvField(text, w.end.message);
-    text += "\r\n";
-}
-
 // Where a terminal shows JSON: the bidirectional overrides escaped too (a string's own
 // characters, so the same string). Outside strings, valid JSON holds none.
 void escapeBidirectionalInJson(std::string& text, std::size_t from) {
@@ -383,7 +364,7 @@ class Records {
                 text += room.differs ? "differs," : room.done ? "done," : "error,";
                 appendCsvField(text, room.message);
                 text += ',';
-                appendWorksheetColumns(text, w);
+                appendWorksheetCsvRow(text, w, RepeatedFirst);
                 break;
             }
             case RoomsFormat::Json: {
