@@ -87,8 +87,6 @@ constexpr const char* UsageText =
 
 enum class Request { Run, Help, Version, Wrong };
 
-enum class OutputFormat { Transcript, Worksheet, Json, Csv, Html };
-
 struct CommandLine {
     Request request = Request::Run;
     OutputFormat output = OutputFormat::Transcript;
@@ -358,10 +356,8 @@ std::string reportDate() {
 
 // The batch of rooms, in the chosen format (CSV unless told).
 int runRoomsCommand(const CommandLine& command) {
-    RoomsFormat format = RoomsFormat::Csv;
-    if (command.output == OutputFormat::Json) format = RoomsFormat::Json;
-    if (command.output == OutputFormat::Worksheet) format = RoomsFormat::Worksheet;
-    if (command.output == OutputFormat::Html) format = RoomsFormat::Html;
+    // CSV unless told: a batch has no transcript.
+    const OutputFormat format = command.outputGiven ? command.output : OutputFormat::Csv;
     const std::string date = reportDate();
     try {
         return runRooms(*command.rooms, format, stdout,

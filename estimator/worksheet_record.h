@@ -219,6 +219,10 @@ std::string_view endKindName(EndKind kind);  // "done", "break", "error", "refus
 // (RFC 4180): the header and a row, each ended by "\r\n"; the header is worksheetFields' keys
 // then "end.status", "end.kind", "end.message"; worksheetCsv adds "end.refused", the count of
 // refused lines, to a run that refused one.
+// What a run or a batch writes for its reader: the transcript of the screen (a run's only), a
+// worksheet for people, JSON, CSV, or the HTML report.
+enum class OutputFormat { Transcript, Worksheet, Json, Csv, Html };
+
 std::string worksheetText(const Worksheet& worksheet);
 void appendWorksheetText(std::string& out, const Worksheet& worksheet);
 

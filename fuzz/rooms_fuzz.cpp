@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t length = 0;
     std::FILE* output = ::open_memstream(&text, &length);
     check(output != nullptr);
-    constexpr RoomsFormat Formats[] = {RoomsFormat::Csv, RoomsFormat::Json, RoomsFormat::Worksheet,
-                                       RoomsFormat::Csv};
+    constexpr OutputFormat Formats[] = {OutputFormat::Csv, OutputFormat::Json,
+                                        OutputFormat::Worksheet, OutputFormat::Csv};
     const int status = runRooms("/proc/self/fd/" + std::to_string(fd), Formats[choice & 3], output);
     std::fclose(output);
     check(status == RoomsAllDoneStatus || status == RoomsSomeFailedStatus ||

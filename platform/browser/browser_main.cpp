@@ -271,8 +271,8 @@ EMSCRIPTEN_KEEPALIVE int brisalven_rooms(const char* file, const char* csv, cons
                                          const char* linkBase, int format) {
     roomsOutput.clear();
     roomsProblems.clear();
-    constexpr RoomsFormat formats[] = {RoomsFormat::Csv, RoomsFormat::Json, RoomsFormat::Worksheet,
-                                       RoomsFormat::Html};
+    constexpr OutputFormat formats[] = {OutputFormat::Csv, OutputFormat::Json,
+                                        OutputFormat::Worksheet, OutputFormat::Html};
     const RoomsSink sink{[](void*, std::string_view text) {
                              roomsOutput += text;
                              return true;

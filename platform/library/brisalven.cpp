@@ -266,15 +266,15 @@ brisalven_code brisalven_rooms(const char* text, size_t length, const char* name
                                brisalven_result** result) {
     return answer(result, [&](brisalven_result& made) {
         if (callback == nullptr) throw Refused{BRISALVEN_NULL_POINTER, "the callback is null"};
-        RoomsFormat roomsFormat = RoomsFormat::Csv;
+        OutputFormat roomsFormat = OutputFormat::Csv;
         switch (format) {
             case BRISALVEN_FORMAT_CSV:
                 break;
             case BRISALVEN_FORMAT_JSON:
-                roomsFormat = RoomsFormat::Json;
+                roomsFormat = OutputFormat::Json;
                 break;
             case BRISALVEN_FORMAT_WORKSHEET:
-                roomsFormat = RoomsFormat::Worksheet;
+                roomsFormat = OutputFormat::Worksheet;
                 break;
             default:
                 throw Refused{BRISALVEN_BAD_FORMAT, "unknown format " + std::to_string(format)};

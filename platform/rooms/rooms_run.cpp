@@ -305,9 +305,13 @@ class Records {
     // `terminal`: the output is shown on a terminal, where no control read from the file may
     // reach it as one.
     // `chosen`: the columns written, all where there is none.
-    Records(RoomsFormat format, Output& output, bool terminal, const ReportContext& report,
+    Records(OutputFormat format, Output& output, bool terminal, const ReportContext& report,
             const RoomsColumns* chosen)
-        : format_(format), output_(output), terminal_(terminal), report_(report), chosen_(chosen) {
+        : format_(format == OutputFormat::Transcript ? OutputFormat::Csv : format),
+          output_(output),
+          terminal_(terminal),
+          report_(report),
+          chosen_(chosen) {
         // Every column chosen is the whole record, as without a choice.
         if (chosen != nullptr && std::find(chosen->begin(), chosen->end(), false) == chosen->end())
             chosen_ = nullptr;
@@ -317,7 +321,7 @@ class Records {
     std::vector<std::string> carried;
 
     void header() {
-        if (format_ != RoomsFormat::Csv) return;
+        if (format_ != OutputFormat::Csv) return;
         if (chosen_ != nullptr) return chosenHeader();
         std::string line;
         for (const std::string_view name : LeadingColumns) {
@@ -342,12 +346,13 @@ class Records {
     void room(const Room& room, std::size_t line, std::string_view file) {
         const Worksheet& w = room.worksheet;
         std::string& text = output_.pending();
-        if (chosen_ != nullptr && format_ != RoomsFormat::Worksheet) {
+        if (chosen_ != nullptr && format_ != OutputFormat::Worksheet) {
             chosenRoom(text, room, line);
             return output_.added();
         }
         switch (format_) {
-            case RoomsFormat::Csv: {
+            case OutputFormat::Transcript:  // not a batch's: made Csv when the records start
+            case OutputFormat::Csv: {
                 appendCsvField(text, terminal_ ? visibleText(room.name) : std::string(room.name));
                 text += ',';
                 for (const std::string_view cell : room.carried) {
@@ -367,7 +372,7 @@ class Records {
                 appendWorksheetCsvRow(text, w, RepeatedFirst);
                 break;
             }
-            case RoomsFormat::Json: {
+            case OutputFormat::Json: {
                 const std::size_t start = text.size();
                 text += "{\"room\":";
                 appendJsonText(text, room.name);
@@ -393,7 +398,7 @@ class Records {
                 if (terminal_) escapeBidirectionalInJson(text, start);
                 break;
             }
-            case RoomsFormat::Worksheet:
+            case OutputFormat::Worksheet:
                 text += "ROOM ";
                 text += room.name.empty() ? std::string("(no name)") : visibleText(room.name);
                 text += ", " + std::string(file) + " line " + std::to_string(line) + "\n";
@@ -403,7 +408,7 @@ class Records {
                 appendWorksheetText(text, w);
                 text += "\n";
                 break;
-            case RoomsFormat::Html:
+            case OutputFormat::Html:
                 kept_.push_back({std::string(room.name),
                                  std::string(file) + " line " + std::to_string(line), room.message,
                                  w, room.done});
@@ -418,10 +423,11 @@ class Records {
         if (total) record.estimate.totalBtuPerHour = *total;
         const Worksheet w = makeWorksheet(std::move(record));  // its tonnage and kilowatts
         std::string text;
-        if (chosen_ != nullptr && format_ == RoomsFormat::Csv)
+        if (chosen_ != nullptr && format_ == OutputFormat::Csv)
             return output_.add(chosenHouse(total, w, message));
         switch (format_) {
-            case RoomsFormat::Csv:
+            case OutputFormat::Transcript:
+            case OutputFormat::Csv:
                 text = ",";
                 text += std::string(carried.size(), ',');
                 text += total ? machineNumber(*total) + "," + machineNumber(w.tonnage) + "," +
@@ -432,7 +438,7 @@ class Records {
                 text +=
                     std::string(columns_ - LeadingColumns.size() - carried.size(), ',') + "\r\n";
                 break;
-            case RoomsFormat::Json:
+            case OutputFormat::Json:
                 text = "{\"room\":null";
                 for (const std::string& extra : carried) {
                     text += ',';
@@ -454,7 +460,7 @@ class Records {
                 }
                 text += "}\n";
                 break;
-            case RoomsFormat::Worksheet:
+            case OutputFormat::Worksheet:
                 text = "HOUSE: " + std::to_string(computed) + " rooms computed, " +
                        std::to_string(failed) + " failed\n";
                 if (!message.empty()) text += message + "\n";
@@ -466,7 +472,7 @@ class Records {
                     text += "Kilowatts: total / 3410: " + machineNumber(w.kilowatts) + "\n";
                 }
                 break;
-            case RoomsFormat::Html:
+            case OutputFormat::Html:
                 text = report(computed, failed, total, w, message);
                 break;
         }
@@ -510,7 +516,7 @@ class Records {
     // as the columns, after the room's line.
     void chosenRoom(std::string& text, const Room& room, std::size_t line) {
         const Worksheet& w = room.worksheet;
-        const bool json = format_ == RoomsFormat::Json;
+        const bool json = format_ == OutputFormat::Json;
         const std::size_t start = text.size();
         if (json) {
             text += '{';
@@ -607,7 +613,7 @@ class Records {
         return text + "\r\n";
     }
 
-    RoomsFormat format_;
+    OutputFormat format_;
     Output& output_;
     bool terminal_;
     const ReportContext& report_;
@@ -783,7 +789,7 @@ struct BatchEnd {
 // The rooms of `reader` after its header, each written to `out` as it is computed, then the
 // house row unless the batch is stopped: by `stopRequested` (a signal's flag) or by the sink.
 // `onTerminal`: the names show their controls visibly.
-BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format, Output& out,
+BatchEnd runBatch(const std::string& file, CsvReader& reader, OutputFormat format, Output& out,
                   bool onTerminal, const Complaints& complain, Progress* progress,
                   const volatile std::sig_atomic_t* stopRequested, const RoomsReading& reading,
                   const ReportContext& report, const RoomsColumns* chosen,
@@ -920,7 +926,7 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, RoomsFormat format
 
 }  // namespace
 
-int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
+int runRooms(std::string_view path, OutputFormat format, std::FILE* output,
              const RoomsOptions& options) {
     const Complaints complain;
     const bool standardInput = path == "-";
@@ -967,12 +973,12 @@ int readRooms(std::string_view path, const std::function<void(const RoomRead&)>&
     const RoomsSink discard{[](void*, std::string_view) { return true; }, nullptr, nullptr};
     Output out(discard);
     CsvReader reader(fd, encoding);
-    return runBatch(file, reader, RoomsFormat::Csv, out, false, complain, nullptr, nullptr, {}, {},
+    return runBatch(file, reader, OutputFormat::Csv, out, false, complain, nullptr, nullptr, {}, {},
                     nullptr, &room)
         .status;
 }
 
-int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
+int runRoomsText(std::string_view file, std::string_view text, OutputFormat format,
                  const RoomsSink& sink, const RoomsReading& reading, const ReportContext& report) {
     const Complaints complain{&sink};
     Output out(sink);

@@ -14,9 +14,9 @@ namespace brisalven {
 
 struct Worksheet;
 
-// Html: the report, which keeps every room until the house row, to show the house's table
-// before them.
-enum class RoomsFormat { Csv, Json, Worksheet, Html };
+// A batch writes the formats of OutputFormat but the transcript (Csv, Json, Worksheet, Html);
+// Html, the report, keeps every room until the house row, to show the house's table before
+// them.
 
 inline constexpr int RoomsAllDoneStatus = 0;
 inline constexpr int RoomsSomeFailedStatus = 1;
@@ -65,7 +65,7 @@ struct RoomsStopped {
 // RoomsAllDoneStatus, RoomsSomeFailedStatus, or RoomsFileErrorStatus for a file that cannot be read
 // or a header that does not name the answers (before any room). Throws OutputFailed when the output
 // cannot be written, RoomsStopped as above.
-int runRooms(std::string_view path, RoomsFormat format, std::FILE* output,
+int runRooms(std::string_view path, OutputFormat format, std::FILE* output,
              const RoomsOptions& options = {});
 
 // One room as the batch reads and computes it: its name, its line in the file, whether it was
@@ -101,7 +101,7 @@ inline constexpr int RoomsSinkStoppedStatus = 3;
 // does) named `file` in the messages, handed to `sink`: no signals, no progress, nothing
 // written, no state outside the call. Returns runRooms's statuses, or RoomsSinkStoppedStatus.
 // `report`: what an Html report says of itself.
-int runRoomsText(std::string_view file, std::string_view text, RoomsFormat format,
+int runRoomsText(std::string_view file, std::string_view text, OutputFormat format,
                  const RoomsSink& sink, const RoomsReading& reading = {},
                  const ReportContext& report = {});
 

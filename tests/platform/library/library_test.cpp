@@ -12,7 +12,7 @@
 
 namespace {
 
-using brisalven::RoomsFormat;
+using brisalven::OutputFormat;
 using brisalven::testing::runRoomsOn;
 using brisalven::testing::TemporaryFile;
 
@@ -241,9 +241,9 @@ constexpr std::string_view House =
 TEST(Library, TheRecordsOfABatchAreWhatTheCommandWritesOneAtATime) {
     const TemporaryFile file{House};
     for (const auto& [format, roomsFormat] :
-         {std::pair{BRISALVEN_FORMAT_CSV, RoomsFormat::Csv},
-          std::pair{BRISALVEN_FORMAT_JSON, RoomsFormat::Json},
-          std::pair{BRISALVEN_FORMAT_WORKSHEET, RoomsFormat::Worksheet}}) {
+         {std::pair{BRISALVEN_FORMAT_CSV, OutputFormat::Csv},
+          std::pair{BRISALVEN_FORMAT_JSON, OutputFormat::Json},
+          std::pair{BRISALVEN_FORMAT_WORKSHEET, OutputFormat::Worksheet}}) {
         const auto command = runRoomsOn(file.path, roomsFormat);
         Collected collected;
         const Outcome outcome = rooms(House, file.path.c_str(), format, collected);

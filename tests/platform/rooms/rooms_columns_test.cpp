@@ -68,7 +68,7 @@ TEST(RoomsColumns, AnUnknownNameOrAnEmptyOneIsRefused) {
     EXPECT_NE(problem.find("'Tonnage'"), std::string::npos) << problem;
 }
 
-std::string batch(const std::string& path, RoomsFormat format, const RoomsColumns* chosen) {
+std::string batch(const std::string& path, OutputFormat format, const RoomsColumns* chosen) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* output = ::open_memstream(&buffer, &size);
@@ -89,8 +89,8 @@ const TemporaryFile Rooms(
 TEST(RoomsColumns, TheSummaryIsTheWholeRecordsFirstColumnsAndTheHouseRow) {
     std::string problem;
     const RoomsColumns summary = *roomsColumnsNamed("summary", problem);
-    const std::string whole = batch(Rooms.path, RoomsFormat::Csv, nullptr);
-    const std::string chosen = batch(Rooms.path, RoomsFormat::Csv, &summary);
+    const std::string whole = batch(Rooms.path, OutputFormat::Csv, nullptr);
+    const std::string chosen = batch(Rooms.path, OutputFormat::Csv, &summary);
     // Each line of the whole record up to its sixth comma outside quotes.
     std::string expected;
     bool quoted = false;
@@ -110,7 +110,7 @@ TEST(RoomsColumns, JsonMembersAreNamedAsTheColumnsAfterTheRoomsLine) {
     std::string problem;
     const RoomsColumns chosen =
         *roomsColumnsNamed("room,tonnage,message,doorWidth,end.kind", problem);
-    const std::string text = batch(Rooms.path, RoomsFormat::Json, &chosen);
+    const std::string text = batch(Rooms.path, OutputFormat::Json, &chosen);
     EXPECT_NE(text.find("{\"room\":\"den, north\",\"line\":2,\"tonnage\":0."), std::string::npos)
         << text;
     EXPECT_NE(text.find("\"message\":null,\"doorWidth\":3,\"end.kind\":\"done\"}\n"),
@@ -124,7 +124,7 @@ TEST(RoomsColumns, JsonMembersAreNamedAsTheColumnsAfterTheRoomsLine) {
               std::string::npos)
         << text;
     // The house row as without a choice.
-    const std::string whole = batch(Rooms.path, RoomsFormat::Json, nullptr);
+    const std::string whole = batch(Rooms.path, OutputFormat::Json, nullptr);
     EXPECT_EQ(text.substr(text.rfind("{\"room\":null")),
               whole.substr(whole.rfind("{\"room\":null")));
 }
@@ -132,7 +132,7 @@ TEST(RoomsColumns, JsonMembersAreNamedAsTheColumnsAfterTheRoomsLine) {
 TEST(RoomsColumns, EveryColumnChosenIsTheWholeRecord) {
     std::string problem;
     const RoomsColumns all = *roomsColumnsNamed("summary,all", problem);
-    for (const RoomsFormat format : {RoomsFormat::Csv, RoomsFormat::Json})
+    for (const OutputFormat format : {OutputFormat::Csv, OutputFormat::Json})
         EXPECT_EQ(batch(Rooms.path, format, &all), batch(Rooms.path, format, nullptr));
 }
 

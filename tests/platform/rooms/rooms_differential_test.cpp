@@ -401,8 +401,8 @@ TEST(RoomsDifferential, EachRoomIsItsPipedRunAndTheHouseTheirSum) {
     for (int fileNumber = 0; fileNumber < 6; ++fileNumber) {
         const House house = makeHouse(rng, 500, fileNumber == 0, fileNumber % 2 == 1);
         TemporaryFile file(house.csv);
-        const RoomsResult json = runRoomsOn(file.path, RoomsFormat::Json);
-        const RoomsResult csv = runRoomsOn(file.path, RoomsFormat::Csv);
+        const RoomsResult json = runRoomsOn(file.path, OutputFormat::Json);
+        const RoomsResult csv = runRoomsOn(file.path, OutputFormat::Csv);
 
         const std::vector<std::string> jsonLines = linesOf(json.output);
         std::vector<std::string> csvLines;  // by record: a quoted line end stays in its row

@@ -19,7 +19,7 @@ struct TextResult {
     std::string problems;  // one a line
 };
 
-TextResult runText(std::string_view text, RoomsFormat format, const RoomsReading& reading = {}) {
+TextResult runText(std::string_view text, OutputFormat format, const RoomsReading& reading = {}) {
     TextResult result;
     RoomsSink sink;
     sink.context = &result;
@@ -56,23 +56,23 @@ std::string lineStarting(const std::string& text, std::string_view start) {
 }
 
 TEST(RoomsReadBack, ItsOwnRecordsGiveTheSameRecordsAgain) {
-    const TextResult expected = runText(House, RoomsFormat::Csv);
+    const TextResult expected = runText(House, OutputFormat::Csv);
     ASSERT_EQ(expected.status, RoomsAllDoneStatus) << expected.problems;
     // CSV holds each answer's value, JSON its line as typed: the records of --rooms (CSV) are
     // the same from either, and so is what standard error is told.
-    for (const RoomsFormat written : {RoomsFormat::Csv, RoomsFormat::Json}) {
+    for (const OutputFormat written : {OutputFormat::Csv, OutputFormat::Json}) {
         const TextResult first = runText(House, written);
-        const TextResult again = runText(first.output, RoomsFormat::Csv);
+        const TextResult again = runText(first.output, OutputFormat::Csv);
         EXPECT_EQ(again.status, RoomsAllDoneStatus) << again.problems;
         EXPECT_EQ(again.output, expected.output) << static_cast<int>(written);
-        EXPECT_EQ(again.problems, written == RoomsFormat::Csv
+        EXPECT_EQ(again.problems, written == OutputFormat::Csv
                                       ? expected.problems
                                       : "rooms:3: shadingChoice.E \"9\" selects no shading row; "
                                         "that window adds 0\n");
     }
     // From JSON Lines, JSON Lines again: the same but for the line each was read from.
-    const TextResult json = runText(House, RoomsFormat::Json);
-    std::string shifted = runText(json.output, RoomsFormat::Json).output;
+    const TextResult json = runText(House, OutputFormat::Json);
+    std::string shifted = runText(json.output, OutputFormat::Json).output;
     for (const char* line : {"\"line\":3,", "\"line\":2,", "\"line\":1,"}) {
         const std::size_t at = shifted.find(line);
         ASSERT_NE(at, std::string::npos) << line;
@@ -105,7 +105,7 @@ TEST(RoomsReadBack, ASavedRunIsAHouseOfOneRoom) {
     const TextResult expected = runText(
         "doorWidth,sunArea.E,shadingChoice.E,wallLength.Inside,constructionChoice.Inside,"
         "floorArea,persons\n3,10,1,12,2,100,2\n",
-        RoomsFormat::Csv);
+        OutputFormat::Csv);
     ASSERT_EQ(expected.status, RoomsAllDoneStatus);
     for (const std::string& saved :
          {worksheetCsvHeader() + worksheetCsvRow(hall), worksheetJson(hall),
@@ -117,12 +117,12 @@ TEST(RoomsReadBack, ASavedRunIsAHouseOfOneRoom) {
                       "{\"key\":\"constructionChoice.Inside\",\"typed\":\"2\"},"
                       "{\"key\":\"floorArea\",\"typed\":\"1E2\"},{\"key\":\"persons\","
                       "\"typed\":\"2\"}]}")}) {
-        const TextResult read = runText(saved, RoomsFormat::Csv);
+        const TextResult read = runText(saved, OutputFormat::Csv);
         EXPECT_EQ(read.status, RoomsAllDoneStatus) << saved << read.problems;
         EXPECT_EQ(read.output, expected.output) << saved;
     }
     // The answers as typed: the worksheet's own line, not its value.
-    const TextResult json = runText(worksheetJson(hall), RoomsFormat::Json);
+    const TextResult json = runText(worksheetJson(hall), OutputFormat::Json);
     EXPECT_NE(json.output.find("\"typed\":\" 10\""), std::string::npos) << json.output;
 }
 
@@ -139,7 +139,7 @@ TEST(RoomsReadBack, ARunThatEndedEarlyFailsAndTheHouseRowIsNotARoom) {
     const Worksheet stopped = makeWorksheet(std::move(run));
     for (const std::string& saved :
          {worksheetCsvHeader() + worksheetCsvRow(stopped), worksheetJson(stopped)}) {
-        const TextResult read = runText(saved, RoomsFormat::Csv);
+        const TextResult read = runText(saved, OutputFormat::Csv);
         EXPECT_EQ(read.status, RoomsSomeFailedStatus);
         EXPECT_NE(read.problems.find("the run held here ended early (end.kind break); its answers "
                                      "are not all in the file"),
@@ -148,10 +148,10 @@ TEST(RoomsReadBack, ARunThatEndedEarlyFailsAndTheHouseRowIsNotARoom) {
         EXPECT_NE(read.output.find("\r\n,0,0,0,total,"), std::string::npos) << read.output;
     }
     // A house row alone: no room, and the house of none.
-    const TextResult house = runText("room,status,totalBtuPerHour\n,total,12\n", RoomsFormat::Csv);
+    const TextResult house = runText("room,status,totalBtuPerHour\n,total,12\n", OutputFormat::Csv);
     EXPECT_EQ(house.status, RoomsAllDoneStatus);
     EXPECT_EQ(lineStarting(house.output, ",0,"),
-              lineStarting(runText("room\n", RoomsFormat::Csv).output, ",0,"));
+              lineStarting(runText("room\n", OutputFormat::Csv).output, ",0,"));
 }
 
 struct JsonCase {
@@ -189,7 +189,7 @@ TEST(RoomsReadBack, JsonThatHoldsNoRoomIsToldAndTheRoomsAfterItGoOn) {
         {"blank lines, with CRLF", "\r\n  \r\n", "", ",60,"},
     };
     for (const JsonCase& c : cases) {
-        const TextResult read = runText("\xEF\xBB\xBF" + good + c.text + good, RoomsFormat::Csv);
+        const TextResult read = runText("\xEF\xBB\xBF" + good + c.text + good, OutputFormat::Csv);
         EXPECT_EQ(read.status, c.problem.empty() ? RoomsAllDoneStatus : RoomsSomeFailedStatus)
             << c.name;
         EXPECT_EQ(read.problems, c.problem.empty() ? "" : "rooms:" + c.problem + "\n") << c.name;
@@ -198,7 +198,8 @@ TEST(RoomsReadBack, JsonThatHoldsNoRoomIsToldAndTheRoomsAfterItGoOn) {
 }
 
 TEST(RoomsReadBack, HeaderNamesAsPeopleWriteThem) {
-    const TextResult trimmed = runText("room, doorWidth ,\tfloorArea\nA,3,100\n", RoomsFormat::Csv);
+    const TextResult trimmed =
+        runText("room, doorWidth ,\tfloorArea\nA,3,100\n", OutputFormat::Csv);
     EXPECT_EQ(trimmed.status, RoomsAllDoneStatus) << trimmed.problems;
     EXPECT_NE(lineStarting(trimmed.output, "A,1200,"), "");
     const std::vector<std::pair<std::string, std::string>> cases{
@@ -210,7 +211,7 @@ TEST(RoomsReadBack, HeaderNamesAsPeopleWriteThem) {
         {"floorArea, floorArea\n", "rooms:1:11: duplicated column \"floorArea\", first at 1:1\n"},
     };
     for (const auto& [text, problem] : cases) {
-        const TextResult bad = runText(text, RoomsFormat::Csv);
+        const TextResult bad = runText(text, OutputFormat::Csv);
         EXPECT_EQ(bad.status, RoomsFileErrorStatus) << text;
         EXPECT_EQ(bad.problems, problem) << text;
     }
@@ -220,31 +221,31 @@ TEST(RoomsReadBack, CarriedColumnsGoIntoEveryRecordAfterTheRoom) {
     const RoomsReading reading{{"notes", "address"}, false};
     const std::string file =
         "address,room,floorArea,notes\n\"1 Elm St, back\",A,100,\"sunny\"\n,B,50,\n";
-    const TextResult csv = runText(file, RoomsFormat::Csv, reading);
+    const TextResult csv = runText(file, OutputFormat::Csv, reading);
     ASSERT_EQ(csv.status, RoomsAllDoneStatus) << csv.problems;
     EXPECT_TRUE(csv.output.starts_with("room,notes,address,totalBtuPerHour,")) << csv.output;
     EXPECT_NE(lineStarting(csv.output, "A,sunny,\"1 Elm St, back\",300,"), "") << csv.output;
     EXPECT_NE(lineStarting(csv.output, "B,,,150,"), "");
     EXPECT_NE(lineStarting(csv.output, ",,,450,0.0375,"), "");
 
-    const TextResult json = runText(file, RoomsFormat::Json, reading);
+    const TextResult json = runText(file, OutputFormat::Json, reading);
     EXPECT_NE(json.output.find("{\"room\":\"A\",\"notes\":\"sunny\",\"address\":\"1 Elm St, "
                                "back\",\"line\":2,"),
               std::string::npos)
         << json.output;
     EXPECT_NE(json.output.find("{\"room\":null,\"notes\":null,\"address\":null,\"line\":null,"),
               std::string::npos);
-    const TextResult worksheet = runText(file, RoomsFormat::Worksheet, reading);
+    const TextResult worksheet = runText(file, OutputFormat::Worksheet, reading);
     EXPECT_NE(
         worksheet.output.find("ROOM A, rooms line 2\nnotes: sunny\naddress: 1 Elm St, back\n"),
         std::string::npos)
         << worksheet.output;
 
     // Read back from each: the same again.
-    EXPECT_EQ(runText(csv.output, RoomsFormat::Csv, reading).output, csv.output);
-    EXPECT_EQ(runText(json.output, RoomsFormat::Csv, reading).output, csv.output);
+    EXPECT_EQ(runText(csv.output, OutputFormat::Csv, reading).output, csv.output);
+    EXPECT_EQ(runText(json.output, OutputFormat::Csv, reading).output, csv.output);
 
-    const TextResult missing = runText("room,floorArea\n", RoomsFormat::Csv, reading);
+    const TextResult missing = runText("room,floorArea\n", OutputFormat::Csv, reading);
     EXPECT_EQ(missing.status, RoomsFileErrorStatus);
     EXPECT_EQ(missing.problems,
               "rooms:1: no column \"notes\" to carry\nrooms:1: no column \"address\" to carry\n");
@@ -271,15 +272,15 @@ std::string withCell(const std::string& text, std::string_view room, std::string
 
 TEST(RoomsReadBack, CheckTellsTheValuesThatDifferAndOnlyThose) {
     const RoomsReading check{{}, true};
-    const TextResult first = runText(House, RoomsFormat::Csv);
-    const TextResult untouched = runText(first.output, RoomsFormat::Csv, check);
+    const TextResult first = runText(House, OutputFormat::Csv);
+    const TextResult untouched = runText(first.output, OutputFormat::Csv, check);
     EXPECT_EQ(untouched.status, RoomsAllDoneStatus) << untouched.problems;
     EXPECT_EQ(untouched.output, first.output);
 
     std::string changed = withCell(first.output, "Hall", "wallGain.Inside", "420");
     changed = withCell(changed, "Porch", "sunGain.E", "0.5");
     changed = withCell(changed, "Porch", "totalBtuPerHour", "1.20e2");  // the same, written so
-    const TextResult differs = runText(changed, RoomsFormat::Csv, check);
+    const TextResult differs = runText(changed, OutputFormat::Csv, check);
     EXPECT_EQ(differs.status, RoomsDifferStatus);
     EXPECT_EQ(differs.problems,
               "rooms:2: \"Hall\": wallGain.Inside holds 420, computes 360\n"
@@ -291,8 +292,8 @@ TEST(RoomsReadBack, CheckTellsTheValuesThatDifferAndOnlyThose) {
         << differs.output;
 
     // JSON: one gain changed in a line, and the house's total.
-    const TextResult json = runText(House, RoomsFormat::Json);
-    EXPECT_EQ(runText(json.output, RoomsFormat::Json, check).status, RoomsAllDoneStatus);
+    const TextResult json = runText(House, OutputFormat::Json);
+    EXPECT_EQ(runText(json.output, OutputFormat::Json, check).status, RoomsAllDoneStatus);
     std::string edited = json.output;
     const std::size_t hall = edited.find("\"doorGain\":900");
     ASSERT_NE(hall, std::string::npos);
@@ -300,7 +301,7 @@ TEST(RoomsReadBack, CheckTellsTheValuesThatDifferAndOnlyThose) {
     const std::size_t total =
         edited.find("\"totalBtuPerHour\":", edited.find("\"status\":\"total\""));
     edited.insert(total + 18, "1");
-    const TextResult jsonDiffers = runText(edited, RoomsFormat::Json, check);
+    const TextResult jsonDiffers = runText(edited, OutputFormat::Json, check);
     EXPECT_EQ(jsonDiffers.status, RoomsDifferStatus);
     EXPECT_NE(jsonDiffers.problems.find("rooms:1: \"Hall\": doorGain holds 901, computes 900\n"),
               std::string::npos)

@@ -95,7 +95,7 @@ TEST(RoomsRun, ABadRowFailsAloneAndTheRoomsAroundItAreAllThere) {
     };
     for (const BadRow& c : cases) {
         TemporaryFile file(Header + Before + c.line + After);
-        const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Csv);
+        const RoomsResult result = runRoomsOn(file.path, OutputFormat::Csv);
         const std::string message = file.path + c.message;
         EXPECT_EQ(result.status, RoomsSomeFailedStatus) << c.name;
         EXPECT_EQ(result.errors, "brisalven: " + message + "\n") << c.name;
@@ -145,7 +145,7 @@ TEST(RoomsRun, AHeaderThatDoesNotNameTheAnswersStopsBeforeAnyRoom) {
     };
     for (const BadFile& c : cases) {
         TemporaryFile file(c.text);
-        const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Csv);
+        const RoomsResult result = runRoomsOn(file.path, OutputFormat::Csv);
         std::string message = c.message;
         for (std::size_t at; (at = message.find("FILE")) != std::string::npos;)
             message.replace(at, 4, file.path);
@@ -153,7 +153,7 @@ TEST(RoomsRun, AHeaderThatDoesNotNameTheAnswersStopsBeforeAnyRoom) {
         EXPECT_EQ(result.errors, "brisalven: " + file.path + message) << c.name;
         EXPECT_EQ(result.output, "") << c.name;
     }
-    const RoomsResult missing = runRoomsOn("/nonexistent/rooms.csv", RoomsFormat::Csv);
+    const RoomsResult missing = runRoomsOn("/nonexistent/rooms.csv", OutputFormat::Csv);
     EXPECT_EQ(missing.status, RoomsFileErrorStatus);
     EXPECT_EQ(missing.errors,
               "brisalven: cannot open /nonexistent/rooms.csv: No such file or directory\n");
@@ -193,7 +193,7 @@ TEST(RoomsRun, AColumnWithNoNameAnswersNothingAndMustStayEmpty) {
     };
     for (const UnnamedColumns& c : cases) {
         TemporaryFile file(c.text);
-        const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Csv);
+        const RoomsResult result = runRoomsOn(file.path, OutputFormat::Csv);
         std::string errors = c.errors.empty() ? "" : "brisalven: " + file.path + c.errors;
         for (std::size_t at; (at = errors.find("FILE")) != std::string::npos;)
             errors.replace(at, 4, file.path);
@@ -215,7 +215,7 @@ TEST(RoomsRun, AMenuAnswerThatSelectsNoRowIsNamedAndTheRoomIsDone) {
         "shadingChoice.NE\r\n"
         "10,4,5,1,7\r\n"
         "10,,5,1.5,\r\n");
-    const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Csv);
+    const RoomsResult result = runRoomsOn(file.path, OutputFormat::Csv);
     EXPECT_EQ(result.status, RoomsAllDoneStatus);
     // Told on standard error too, one line a room, for a reader of the first columns only.
     EXPECT_EQ(result.errors,
@@ -237,7 +237,7 @@ TEST(RoomsRun, AMenuAnswerThatSelectsNoRowIsNamedAndTheRoomIsDone) {
 
 TEST(RoomsRun, TheHouseSumThatOverflowsIsToldInItsRow) {
     TemporaryFile file("sunArea.N\n1E38\n1E38\n5\n");
-    const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Json);
+    const RoomsResult result = runRoomsOn(file.path, OutputFormat::Json);
     EXPECT_EQ(result.status, RoomsAllDoneStatus);
     const std::size_t last = result.output.rfind("{\"room\":null");
     ASSERT_NE(last, std::string::npos);
@@ -248,12 +248,12 @@ TEST(RoomsRun, TheHouseSumThatOverflowsIsToldInItsRow) {
               "brisalven: " + file.path + ": Overflow in the total of the 3 rooms computed\n");
     // Exact: a sum that comes back within the range is no overflow, whatever the order.
     TemporaryFile back("sunArea.N\n1E38\n1E38\n-1E38\n");
-    EXPECT_EQ(records(runRoomsOn(back.path, RoomsFormat::Csv).output).at(4).at(1), "1e+38");
+    EXPECT_EQ(records(runRoomsOn(back.path, OutputFormat::Csv).output).at(4).at(1), "1e+38");
 }
 
 TEST(RoomsRun, WorksheetsOneAfterAnotherThenTheHouse) {
     TemporaryFile file("room,floorArea\nHall,10\nAttic,oops\n");
-    const RoomsResult result = runRoomsOn(file.path, RoomsFormat::Worksheet);
+    const RoomsResult result = runRoomsOn(file.path, OutputFormat::Worksheet);
     EXPECT_EQ(result.status, RoomsSomeFailedStatus);
     EXPECT_EQ(result.output.find("ROOM Hall, " + file.path + " line 2\nBRISALVEN WORKSHEET"), 0u);
     EXPECT_NE(result.output.find("ROOM Attic, " + file.path + " line 3\n" + file.path +
@@ -303,10 +303,10 @@ TEST(RoomsRun, AWorksheetShowsANameWithoutItsControlCodes) {
     };
     for (const NameCase& c : cases) {
         TemporaryFile file("room,floorArea\n\"" + c.cell + "\",10\n");
-        const RoomsResult worksheet = runRoomsOn(file.path, RoomsFormat::Worksheet);
+        const RoomsResult worksheet = runRoomsOn(file.path, OutputFormat::Worksheet);
         EXPECT_EQ(worksheet.output.find("ROOM " + c.shown + ", " + file.path + " line 2\n"), 0u)
             << c.name << ": " << worksheet.output.substr(0, 60);
-        const RoomsResult csv = runRoomsOn(file.path, RoomsFormat::Csv);
+        const RoomsResult csv = runRoomsOn(file.path, OutputFormat::Csv);
         EXPECT_EQ(records(csv.output).at(1).at(0), c.inCsv.empty() ? c.cell : c.inCsv) << c.name;
     }
 }

@@ -39,7 +39,7 @@ struct RoomsResult {
     std::string errors;  // standard error
 };
 
-inline RoomsResult runRoomsOn(const std::string& path, RoomsFormat format) {
+inline RoomsResult runRoomsOn(const std::string& path, OutputFormat format) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* output = ::open_memstream(&buffer, &size);
