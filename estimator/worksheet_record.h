@@ -231,6 +231,8 @@ void appendWorksheetText(std::string& out, const Worksheet& worksheet);
 // blanks alone named; "End: KIND, status N" with the message of a break or an error, and what
 // that end means for the worksheet ("" after the last step).
 std::string printedNumber(Single value);
+// Text on lines of at most 80 columns, the first after `lead`, the others after as many blanks.
+void appendWrappedLines(std::string& out, std::string_view lead, std::string_view text);
 std::string_view typedShown(std::string_view typed);
 std::string endLine(const WorksheetEnd& end);
 std::string_view endNote(EndKind kind);

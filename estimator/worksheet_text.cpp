@@ -68,8 +68,27 @@ struct TextRow {
     }
 };
 
-// A line on lines of its own below the row, behind `lead` and cut at 80 columns.
-void appendLineBelow(std::string& text, std::string_view lead, std::string_view typed) {
+// A line too long for its column, on lines of its own below the row.
+void appendTypedBelow(std::string& text, std::string_view typed) {
+    appendWrappedLines(text, "      typed: ", typed);
+}
+
+// The lines refused from `refused` on that came before answer `before`; the next one's index.
+std::size_t appendRefused(std::string& text, const Worksheet& w, std::size_t refused,
+                          std::size_t before) {
+    for (; refused < w.refused.size() && w.refused[refused].before <= before; ++refused) {
+        const RefusedLine& line = w.refused[refused];
+        std::string lead = "      refused (";
+        lead += refusalWords(line.why);
+        lead += "): ";
+        appendWrappedLines(text, lead, line.typed);
+    }
+    return refused;
+}
+
+}  // namespace
+
+void appendWrappedLines(std::string& text, std::string_view lead, std::string_view typed) {
     const std::size_t room = TextWidth - lead.size();
     for (std::size_t at = 0; at == 0 || at < typed.size(); at += room) {
         if (at == 0) {
@@ -81,26 +100,6 @@ void appendLineBelow(std::string& text, std::string_view lead, std::string_view 
         text += '\n';
     }
 }
-
-// A line too long for its column, on lines of its own below the row.
-void appendTypedBelow(std::string& text, std::string_view typed) {
-    appendLineBelow(text, "      typed: ", typed);
-}
-
-// The lines refused from `refused` on that came before answer `before`; the next one's index.
-std::size_t appendRefused(std::string& text, const Worksheet& w, std::size_t refused,
-                          std::size_t before) {
-    for (; refused < w.refused.size() && w.refused[refused].before <= before; ++refused) {
-        const RefusedLine& line = w.refused[refused];
-        std::string lead = "      refused (";
-        lead += refusalWords(line.why);
-        lead += "): ";
-        appendLineBelow(text, lead, line.typed);
-    }
-    return refused;
-}
-
-}  // namespace
 
 std::string printedNumber(Single value) {
     return std::string(std::string_view(Printed(value)));

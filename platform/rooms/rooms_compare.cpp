@@ -150,20 +150,6 @@ constexpr std::size_t TextWidth = 80;
 constexpr std::size_t ItemEnd = 33;  // the item from column 2; then A, B and B - A
 constexpr std::size_t NumberWidth = 15;
 
-// Text on lines of at most 80 columns, each after `lead` (the later ones after blanks).
-void appendWrapped(std::string& out, std::string_view lead, std::string_view text) {
-    const std::size_t room = TextWidth - lead.size();
-    for (std::size_t at = 0; at == 0 || at < text.size(); at += room) {
-        if (at == 0) {
-            out += lead;
-        } else {
-            out.append(lead.size(), ' ');
-        }
-        out += text.substr(at, room);
-        out += '\n';
-    }
-}
-
 void appendRight(std::string& line, std::string_view text) {
     if (text.size() < NumberWidth) line.append(NumberWidth - text.size(), ' ');
     line += text;
@@ -290,8 +276,8 @@ Comparison compareHouses(const std::vector<ComparedRoom>& a, const std::vector<C
 std::string comparisonTable(const Comparison& comparison, std::string_view a, std::string_view b) {
     std::string out;
     if (!comparison.differs()) return out;
-    appendWrapped(out, "A: ", visibleText(a));
-    appendWrapped(out, "B: ", visibleText(b));
+    appendWrappedLines(out, "A: ", visibleText(a));
+    appendWrappedLines(out, "B: ", visibleText(b));
     out += "Numbers as the program prints them; B - A in its own arithmetic.\n\n";
     std::string heading = "ITEM";
     heading.resize(ItemEnd, ' ');
@@ -307,7 +293,7 @@ std::string comparisonTable(const Comparison& comparison, std::string_view a, st
         std::string name = room.name.empty() ? std::string("(no name)") : visibleText(room.name);
         name += " (" + linesText(room) + ")";
         if (room.change != RoomChange::Changed) name += ": " + std::string(changeName(room.change));
-        appendWrapped(out, "ROOM ", name);
+        appendWrappedLines(out, "ROOM ", name);
         for (const Difference& d : room.differences) appendTableRow(out, d);
     }
     if (!comparison.house.empty()) {
