@@ -104,29 +104,6 @@ Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t power) {
     return singleFromWide(divideWide(x, PowersOfTen[index]));
 }
 
-// The rest of a line that is only digits and at most one point, as most answers are: read
-// as parseNumberInRange reads it, without its look for blanks, letters and signs at every
-// character. Nothing where the rest is anything else, or too long to keep every digit.
-std::optional<ParsedNumber> plainDecimal(std::string_view line, std::size_t start) {
-    constexpr std::size_t MostDigits = 18;  // below DropDigitsFrom
-    if (start >= line.size() || line.size() - start > MostDigits) return std::nullopt;
-    std::uint64_t digits = 0;
-    std::int64_t power = 0;
-    bool afterPoint = false;
-    for (std::size_t at = start; at < line.size(); ++at) {
-        const auto c = static_cast<unsigned char>(line[at]);
-        if (isDecimalDigit(c)) {
-            digits = digits * 10 + (c - '0');
-            if (afterPoint) --power;
-        } else if (c == '.' && !afterPoint) {
-            afterPoint = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return ParsedNumber{scaleDigits(false, digits, power), line.size()};
-}
-
 }  // namespace
 
 std::size_t skipBlanks(std::string_view line, std::size_t start) {
@@ -143,7 +120,6 @@ ParsedNumber parseNumber(std::string_view line, std::size_t start) {
 }
 
 std::optional<ParsedNumber> parseNumberInRange(std::string_view line, std::size_t start) {
-    if (const std::optional<ParsedNumber> plain = plainDecimal(line, start)) return plain;
     LineReader reader{line, std::min(start, line.size())};
     bool negative = false;
     std::uint64_t digits = 0;

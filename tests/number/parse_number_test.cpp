@@ -61,44 +61,6 @@ TEST(ParseNumber, ZeroNeverCarriesASign) {
     }
 }
 
-// A line of digits and a point alone is read the short way; a blank before it makes the
-// reader take every character by the rule, which must read the same.
-TEST(ParseNumber, PlainDigitsReadAsTheRuleReadsThem) {
-    for (const char* line : {"0",
-                             "7",
-                             "10",
-                             "150",
-                             "16777215",
-                             "16777216",
-                             "16777217",
-                             "99999999",
-                             ".",
-                             "0.",
-                             ".5",
-                             "12.25",
-                             "0.1",
-                             "3.4028235",
-                             "340282350000000000",
-                             "000000000000000001",
-                             "123456789012345678",
-                             "1234567890123456789",
-                             "0.00000000000000001",
-                             "1.2.3",
-                             "1..",
-                             "12a",
-                             "1\t2",
-                             "1 2"}) {
-        const std::string plain = line;
-        const std::string blank = " " + plain;
-        const ParsedNumber shortWay = parseNumber(plain, 0);
-        const ParsedNumber rule = parseNumber(blank, 0);
-        EXPECT_EQ(shortWay.value.toBytes(), rule.value.toBytes()) << line;
-        EXPECT_EQ(shortWay.next + 1, rule.next) << line;
-        // From a place within a line, as the rest of it.
-        EXPECT_EQ(parseNumber("x" + plain, 1).value.toBytes(), rule.value.toBytes()) << line;
-    }
-}
-
 TEST(ParseNumber, StopsAtTheFirstCharacterItDoesNotUse) {
     struct Case {
         std::string line;
