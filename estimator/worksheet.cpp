@@ -57,6 +57,11 @@ AnswerPlaces placeAnswers(const std::vector<WorksheetAnswer>& answers, const Wor
     return places;
 }
 
+// A menu answered whose factor stays zero: its answer selected no row.
+bool selectsNoRow(const AnswerPlaces& places, std::size_t q, Single factor) {
+    return places.answer[q] && places.choice[q] && isZero(factor);
+}
+
 WorksheetRow rowOf(RowKind kind, std::string_view key, std::string_view words) {
     WorksheetRow row;
     row.kind = kind;
@@ -92,7 +97,8 @@ class RowBuilder {
         if (!row.answer) return;
         const std::optional<std::size_t> choice = places_.choice[q];
         if (choice) {
-            row.factorShown = isZero(factor) ? FactorShown::None : FactorShown::Selected;
+            row.factorShown =
+                selectsNoRow(places_, q, factor) ? FactorShown::None : FactorShown::Selected;
             row.factor = factor;
         }
         // Without a menu (a zero answer) there is no factor, and the gain stays zero.
@@ -147,7 +153,7 @@ class RowBuilder {
 
 }  // namespace
 
-Worksheet makeWorksheet(RunRecord&& record) {
+Worksheet makeWorksheet(RunRecord&& record, WorksheetRows made) {
     Worksheet w;
     w.estimate = record.estimate;
     w.answers = std::move(record.answers);
@@ -169,6 +175,7 @@ Worksheet makeWorksheet(RunRecord&& record) {
         w.tonnage = tonnage(e, TonnageStep);
         w.kilowatts = divide(e.totalBtuPerHour, BtuPerHourPerKilowatt, {TonnageStep, 0});
     }
+    if (made == WorksheetRows::Left) return w;
 
     // Room for every row a worksheet can have, so that they are allocated once: nine headings,
     // every answer and menu choice, eight sums.
@@ -215,6 +222,18 @@ Worksheet makeWorksheet(RunRecord&& record) {
     rows.sum("kilowatts", "Kilowatts: total / 3410 (3.41 B.T.U./h per watt)", w.kilowatts,
              LastStep);
     return w;
+}
+
+std::vector<std::size_t> menusSelectingNone(const Worksheet& w) {
+    const AnswerPlaces places = placeAnswers(w.answers, w.end);
+    std::vector<std::size_t> menus;
+    for (std::size_t i = 0; i < ShadedOrientationCount; ++i)
+        if (selectsNoRow(places, FirstSunQuestion + i, w.estimate.sunFactor[i]))
+            menus.push_back(FirstSunQuestion + i);
+    for (std::size_t i = 0; i < WallExposureCount; ++i)
+        if (selectsNoRow(places, FirstWallQuestion + i, w.estimate.wallFactor[i]))
+            menus.push_back(FirstWallQuestion + i);
+    return menus;
 }
 
 std::array<Single, WorksheetFieldCount> worksheetValues(const Worksheet& w) {

@@ -41,17 +41,13 @@ namespace {
 // told, in the file's own text of the cell.
 std::vector<std::string> choiceNotes(const Worksheet& worksheet, const RoomCells& cells) {
     std::vector<std::string> notes;
-    const WorksheetRow* answerRow = nullptr;
-    for (const WorksheetRow& row : worksheet.rows) {
-        if (row.kind == RowKind::Answer) answerRow = &row;
-        if (row.kind != RowKind::Choice || answerRow == nullptr ||
-            answerRow->factorShown != FactorShown::None || !row.answer)
-            continue;
+    for (const std::size_t q : menusSelectingNone(worksheet)) {
+        const std::string_view key = Questions[q].choiceKey;
         std::string_view cell;
         for (std::size_t entry = 0; entry < RoomEntryCount; ++entry)
-            if (RoomEntries[entry].column == row.key) cell = cells[entry];
-        const bool window = row.key.starts_with("shading");
-        notes.push_back(std::string(row.key) + " " + shownCell(cell) +
+            if (RoomEntries[entry].column == key) cell = cells[entry];
+        const bool window = q >= FirstSunQuestion && q < FirstSunQuestion + ShadedOrientationCount;
+        notes.push_back(std::string(key) + " " + shownCell(cell) +
                         (window ? " selects no shading row; that window adds 0"
                                 : " selects no construction row; that wall adds 0"));
     }
@@ -75,8 +71,8 @@ std::optional<char32_t> controlIn(std::string_view cell) {
 class RoomRunner {
   public:
     RoomRunner(std::string_view file, const Layout& layout, std::size_t columns,
-               const Complaints& complain)
-        : file_(file), layout_(layout), columns_(columns), complain_(complain) {}
+               const Complaints& complain, WorksheetRows rows)
+        : file_(file), layout_(layout), columns_(columns), complain_(complain), rows_(rows) {}
 
     // What a room computed has to tell, for standard error: one line, or none.
     std::string note;
@@ -108,7 +104,7 @@ class RoomRunner {
         } else {
             compute(room, run, record);
         }
-        room.worksheet = makeWorksheet(std::move(run));
+        room.worksheet = makeWorksheet(std::move(run), rows_);
         note.clear();
         if (room.done) {
             for (const std::string& choice : choiceNotes(room.worksheet, cells_)) {
@@ -199,6 +195,7 @@ class RoomRunner {
     std::size_t columns_;
     RoomCells cells_{};
     const Complaints& complain_;
+    WorksheetRows rows_;
 };
 
 struct FileCloser {
@@ -332,7 +329,12 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, OutputFormat forma
         layoutKept = std::move(read.layout);
         const Layout& layout = *layoutKept;
         headerRead = true;
-        RoomRunner runner(file, layout, record.cells.size(), complain);
+        // Only the worksheets for people and the report show the rows, and the rooms handed
+        // to `onRoom` may be shown so.
+        const bool rowsShown =
+            format == OutputFormat::Worksheet || format == OutputFormat::Html || onRoom != nullptr;
+        RoomRunner runner(file, layout, record.cells.size(), complain,
+                          rowsShown ? WorksheetRows::Made : WorksheetRows::Left);
         records.header();
         while (!stopped() && next(record)) {
             utf8.mend(record);

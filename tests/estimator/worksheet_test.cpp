@@ -260,6 +260,39 @@ TEST(Worksheet, AMenuAnswerThatSelectsNoRow) {
         << text;
 }
 
+// The menus that select no row are those whose rows show no factor, for runs that end
+// anywhere; a worksheet made without its rows has the same values.
+TEST(Worksheet, TheMenusThatSelectNoRowAreTheRowsWithoutAFactor) {
+    const std::vector<std::vector<std::string>> runs{
+        Bedroom,
+        {"0", "10", "4", "0", "0", "0", "0", "0", "0", "0", "0", "0", "20", "1.5"},
+        {"0", "10", "0", "5", "2.5", "0", "0", "0", "0", "0", "0", "0", "0", "0", "4", "-1", "3"},
+        {"0", "10"},       // a break at the menu
+        {"0", "10", "9"},  // a break after it
+        {"0", "1e38", "1", "1e38", "1"},
+    };
+    for (const std::vector<std::string>& answers : runs) {
+        const Worksheet w = worksheetFor(answers);
+        std::vector<std::size_t> shownNone;
+        for (const WorksheetRow& row : w.rows) {
+            if (row.kind != RowKind::Answer || row.factorShown != FactorShown::None) continue;
+            for (std::size_t q = 0; q < QuestionCount; ++q)
+                if (Questions[q].key == row.key) shownNone.push_back(q);
+        }
+        EXPECT_EQ(menusSelectingNone(w), shownNone) << answers.size() << " answers";
+        const Worksheet left =
+            makeWorksheet(RunRecord{w.estimate, w.answers, w.refused, w.end}, WorksheetRows::Left);
+        EXPECT_TRUE(left.rows.empty());
+        EXPECT_EQ(worksheetValues(left), worksheetValues(w));
+        EXPECT_EQ(menusSelectingNone(left), shownNone);
+    }
+    EXPECT_EQ(menusSelectingNone(worksheetFor(runs[1])),
+              (std::vector<std::size_t>{FirstSunQuestion, FirstWallQuestion}));
+    EXPECT_EQ(
+        menusSelectingNone(worksheetFor(runs[2])),
+        (std::vector<std::size_t>{FirstSunQuestion, FirstSunQuestion + 1, FirstWallQuestion + 1}));
+}
+
 TEST(Worksheet, ABreakKeepsWhatWasComputed) {
     // The script ends at the menu of E: the input's end is a break there.
     const Worksheet w = worksheetFor({"1", "10", "2", "2"});
