@@ -2,7 +2,9 @@
 # reader and the text host's key decoder it types cells with) and the house's entry points,
 # which the page loads only when the house is needed, so that none of it stands before the
 # first question. A factory of its own (createHouse), apart from the page's Module; it runs no
-# key wait, so it needs no Asyncify. The system calls that WebAssembly lacks fail.
+# key wait, so it needs no Asyncify. The system calls that WebAssembly lacks fail. Not the
+# engine module (web_module.cmake): with the library's interface and a file system for pipes it
+# weighs more than twice as much, and the house's entry points would widen an npm package's.
 file(GLOB WEB_HOUSE_ROOMS_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/rooms/*.cpp)
 add_executable(brisalven_house ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOURCES}
                ${ESTIMATOR_SOURCES} ${PLATFORM_COMMON_SOURCES} ${WEB_HOUSE_ROOMS_SOURCES}

@@ -580,7 +580,8 @@ def case_typeahead_while_loading():
 
 
 def case_one_program_request():
-    """The program is fetched once, whether the server names its type or not; no console error."""
+    """The page's program is fetched once before the first question, whether the server names
+    its type or not (the house's is the service worker's, not the page's); no console error."""
     for content_type in ("application/wasm", "application/octet-stream"):
         page = open_page(pages={"/brisalven.wasm": (content_type, program_bytes())})
         try:
