@@ -171,11 +171,13 @@ function batch(format, csv = houseCsv(), file = FileName) {
            problems: text(engine._brisalven_rooms_problems()) };
 }
 
-// The run that ended last, by the lines its result link holds: the house's program runs them
-// again for its row.
-function roomFromRun(name) {
+// The run that ended last, by the lines its result link holds, taken when it is added (a new
+// run may start while the house's program loads); the program runs them again for its row.
+function endedRun() {
   const fragment = window.brisalven.link();
-  const replay = fragment ? replayOf(fragment.replace(/^[^#]*/, "")) : null;
+  return fragment ? replayOf(fragment.replace(/^[^#]*/, "")) : null;
+}
+function roomFromRun(name, replay) {
   if (!replay) return null;
   return roomFromLines({ name, lines: replay.lines, atBreak: replay.atBreak,
                          breaks: replay.breaks });
@@ -374,9 +376,9 @@ function roomName() {
 
 addButton.addEventListener("click", () => {
   if (!ended) return;
-  const name = roomName();
+  const name = roomName(), replay = endedRun();
   withEngine(() => {
-    const room = roomFromRun(name);
+    const room = roomFromRun(name, replay);
     if (!room) return;
     rooms.push(room);
     opened = null;
@@ -387,10 +389,10 @@ addButton.addEventListener("click", () => {
 });
 replaceButton.addEventListener("click", () => {
   if (!ended || opened === null || !rooms[opened]) return;
-  const name = roomName();
+  const name = roomName(), replay = endedRun();
   withEngine(() => {
     if (opened === null || !rooms[opened]) return;
-    const room = roomFromRun(name);
+    const room = roomFromRun(name, replay);
     if (!room) return;
     rooms[opened] = room;
     const at = opened;
