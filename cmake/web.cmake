@@ -24,23 +24,10 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp
                             ${PROJECT_SOURCE_DIR}/estimator/report_html.cpp
                             PROPERTIES COMPILE_OPTIONS -fno-exceptions)
 
-# The libraries' own source lists (CMakeLists.txt), compiled into the one program; the rooms'
-# batch too, which computes the page's house as --rooms does (in this wasm rather than in the
-# engine module's, which the page would fetch and compile a second time), with the text host's
-# key decoder it types cells with, and the system calls that WebAssembly lacks failing.
-file(GLOB WEB_ROOMS_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/rooms/*.cpp)
+# The libraries' own source lists (CMakeLists.txt), compiled into the one program.
 add_executable(brisalven_web ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOURCES}
-               ${ESTIMATOR_SOURCES} ${PLATFORM_COMMON_SOURCES} ${BROWSER_HOST_SOURCES}
-               ${WEB_ROOMS_SOURCES} ${PROJECT_SOURCE_DIR}/platform/text/text_host.cpp
-               ${PROJECT_SOURCE_DIR}/platform/text/line_mode.cpp
-               ${PROJECT_SOURCE_DIR}/platform/browser/module/absent_calls.cpp)
+               ${ESTIMATOR_SOURCES} ${PLATFORM_COMMON_SOURCES} ${BROWSER_HOST_SOURCES})
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(brisalven_web PRIVATE BRISALVEN_VERSION="${PROJECT_VERSION}")
-# The rooms' JSON reader's nlohmann-json, its folder alone beside the build (the system's include
-# folder holds the host's C library, which the WebAssembly build must not see).
-find_path(NLOHMANN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-file(COPY ${NLOHMANN_JSON_INCLUDE}/nlohmann DESTINATION ${PROJECT_BINARY_DIR}/nlohmann_json)
-target_include_directories(brisalven_web SYSTEM PRIVATE ${PROJECT_BINARY_DIR}/nlohmann_json)
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)
 # The page's ES modules (page.js imports the others) bundled into one script by Debian's
@@ -67,15 +54,14 @@ set_target_properties(brisalven_web PROPERTIES
 # asyncify_never_waits.txt names the code that never does (allocation, strings, the C++
 # ABI, and the browser host's drawing, reading out and typing), which makes the program smaller
 # and its start quicker. A name there must never lead to page_next_input. The page's loading
-# module instantiates the program that the page's head has begun to compile. The memory grows
-# for the house's batch: a report of a hundred rooms weighs more than the 4 MB a run needs.
+# module instantiates the program that the page's head has begun to compile.
 target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sASYNCIFY -sASYNCIFY_REMOVE=@${WEB_NEVER_WAITS}
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0 -sMALLOC=emmalloc
-  -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=1 -sTEXTDECODER=2
+  -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sTEXTDECODER=2
   -sINCOMING_MODULE_JS_API=instantiateWasm,onRuntimeInitialized
-  -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break,_brisalven_worksheet,_brisalven_entered,_brisalven_house_header,_brisalven_house_row,_brisalven_house_row_of_lines,_brisalven_csv_field,_brisalven_house_rows,_brisalven_rooms,_brisalven_rooms_output,_brisalven_rooms_problems,_brisalven_rooms_table,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,HEAPU8
+  -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break,_brisalven_worksheet,_brisalven_entered
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
   --pre-js ${WEB_PAGE_BUNDLE})
 
 # Debian's terser minifies the JavaScript emscripten writes around page.js: names shortened and
@@ -91,8 +77,8 @@ add_custom_command(TARGET brisalven_web POST_BUILD
 
 # The page with the program's JavaScript in it: it comes with the page, while brisalven.wasm is
 # still on its way, and not a round trip and its bytes later (on a slow link the first question
-# comes a sixth sooner). The site's other files as they are; the service worker named after the
-# contents of them all.
+# comes a sixth sooner). The house's program (web_house.cmake) and the site's other files as
+# they are; the service worker named after the contents of them all.
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_PAGE_DIR}/index.html -DSCRIPT=${WEB_PROGRAM_DIR}/brisalven.js
           -DOUT=${BRISALVEN_WEB_DIR}/index.html -P ${PROJECT_SOURCE_DIR}/cmake/web_inline_script.cmake
@@ -109,7 +95,9 @@ foreach(name ${WEB_STATIC_FILES})
     DEPENDS ${WEB_PAGE_DIR}/${name}
     VERBATIM)
 endforeach()
-set(WEB_SITE_FILES index.html brisalven.wasm manifest.webmanifest icon.svg)
+include(${PROJECT_SOURCE_DIR}/cmake/web_house.cmake)
+set(WEB_SITE_FILES index.html brisalven.wasm brisalven_house.js brisalven_house.wasm
+    manifest.webmanifest icon.svg)
 list(TRANSFORM WEB_SITE_FILES PREPEND ${BRISALVEN_WEB_DIR}/ OUTPUT_VARIABLE WEB_WORKER_INPUTS)
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${BRISALVEN_WEB_DIR} -DTEMPLATE=${WEB_PAGE_DIR}/sw.js

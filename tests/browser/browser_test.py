@@ -580,7 +580,8 @@ def case_typeahead_while_loading():
 
 
 def case_one_program_request():
-    """The program is fetched once, whether the server names its type or not; no console error."""
+    """The page's program is fetched once before the first question, whether the server names
+    its type or not (the house's is the service worker's, not the page's); no console error."""
     for content_type in ("application/wasm", "application/octet-stream"):
         page = open_page(pages={"/brisalven.wasm": (content_type, program_bytes())})
         try:
@@ -1339,9 +1340,12 @@ HOSTILE_NAME = 'Hall, "big" <b>&amp;</b>'
 
 
 def house_of(page):
-    return page.driver.execute_script(
-        "const h = window.brisalven.house(); return {csv: h.csv, table: h.table, link: h.link,"
-        " rooms: h.rooms, records: {csv: h.records('csv'), json: h.records('json')}}")
+    """The house once it has done what it was asked, its program loaded."""
+    return page.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "window.brisalven.houseReady().then(() => { const h = window.brisalven.house();"
+        " done({csv: h.csv, table: h.table, link: h.link, rooms: h.rooms,"
+        " records: {csv: h.records('csv'), json: h.records('json')}}); });")
 
 
 def command_rooms(csv_text, *options):
@@ -1575,6 +1579,51 @@ def case_house_report_printed():
             check(pages == 1 + len(house["rooms"]), f"printed on {pages} pages")
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+    finally:
+        close(page)
+
+
+HOUSE_FAILURE = "The house could not be loaded. Reload the page to try again."
+
+
+def case_house_loaded_when_needed():
+    """The page itself fetches nothing of the house's program before the first question, nor
+    while a run goes on: it loads it once a run ends, and says so meanwhile; a program that
+    cannot be had is told, and the next use of the house tries again."""
+    page = open_page()
+    try:
+        fetched = ("return performance.getEntriesByType('resource').map((e) => e.name)"
+                   ".filter((name) => /brisalven_house[.]/.test(name)).length")
+        page.type(answers([""] * (QUESTIONS - 1)))
+        page.wait_for_key_wait()
+        check(page.driver.execute_script(fetched) == 0, "the house was fetched during the run")
+        page.driver.execute_script(
+            "const caption = document.getElementById('house-caption');"
+            "window.captions = [];"
+            "new MutationObserver(() => window.captions.push(caption.textContent))"
+            ".observe(caption, {childList: true, characterData: true, subtree: true});")
+        page.type(answers([""]))
+        page.wait_for_end()
+        house = house_of(page)
+        captions = page.driver.execute_script("return window.captions")
+        check(captions == ["Loading the house...", "No rooms yet"] and house["rooms"] == [],
+              f"the captions {captions}, the rooms {house['rooms']}")
+        check(page.driver.execute_script(fetched) == 2, "the house's program not fetched once")
+    finally:
+        close(page)
+    page = open_page(pages={"/brisalven_house.wasm": ("application/wasm", b"not a program")})
+    try:
+        page.type(answers([""] * QUESTIONS))
+        page.wait_for_end()
+        failures = lambda: page.told().count(HOUSE_FAILURE)
+        page.wait_for(lambda s: failures() == 1, "the failure told")
+        caption = page.driver.find_element(By.ID, "house-caption").text
+        check(caption == HOUSE_FAILURE, f"the caption {caption!r}")
+        # A loaded machine may offer the button a moment after the failure is told.
+        add = page.driver.find_element(By.ID, "add-room")
+        page.wait_for(lambda s: add.is_enabled(), "Add to house offered")
+        add.click()
+        page.wait_for(lambda s: failures() == 2, "the failure told again")
     finally:
         close(page)
 

@@ -1,7 +1,9 @@
 // The house: the rooms the page's runs gave, each kept by its lines (as its result link holds
-// them) and its row of the file that --rooms reads. The program's own rooms' batch makes the
-// table, the saved files and the report of that file, so that they are what brisalven --rooms
-// writes for it. Kept in the browser's storage, in a house link, and in files.
+// them) and its row of the file that --rooms reads. The rooms' batch makes the table, the saved
+// files and the report of that file, so that they are what brisalven --rooms writes for it: a
+// program of its own (brisalven_house.js and .wasm), loaded only once the house is needed, so
+// that nothing of it stands before the first question. Kept in the browser's storage, in a
+// house link, and in files.
 
 import * as reader from "./reader.js";
 import { houseFragmentOf, houseOf, replayOf } from "./link.js";
@@ -13,6 +15,8 @@ const StorageKey = "brisalven-house";
 // A house of about a thousand rooms; a larger file is not a house, and its report would take
 // the page's memory.
 const LargestFile = 64 * 1024;
+const Loading = "Loading the house...";
+const LoadFailure = "The house could not be loaded. Reload the page to try again.";
 
 const $ = (id) => document.getElementById(id);
 
@@ -84,22 +88,78 @@ let opened = null;
 // The run that ended last, while it can be added.
 let ended = null;
 
+// The house's program, once loaded; its loading, once begun.
+let engine = null;
+let loading = null;
+// What the house does waits for the program, one thing after another; a failure to load it
+// is told, and the next use tries again.
+let queue = Promise.resolve();
+
+function loadEngine() {
+  if (!loading) {
+    caption.textContent = Loading;
+    loading = new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = "brisalven_house.js";
+      script.addEventListener("load", () => {
+        script.remove();
+        // createHouse rejects nothing when its wasm cannot be had: it aborts, which is told.
+        createHouse({ onAbort: reject }).then(resolve, reject);
+      });
+      script.addEventListener("error", () => {
+        script.remove();
+        reject(new Error("brisalven_house.js"));
+      });
+      document.head.appendChild(script);
+    }).then((loaded) => {
+      engine = loaded;
+      header = text(engine._brisalven_house_header());
+      show();
+    }, (error) => {
+      loading = null;
+      throw error;
+    });
+  }
+  return loading;
+}
+
+// A failed load is told once, however many uses waited for it (a click's pointerdown and the
+// click itself are two).
+let failureTold = null;
+function failedToLoad(attempt) {
+  caption.textContent = LoadFailure;
+  if (failureTold === attempt) return;
+  failureTold = attempt;
+  reader.say(LoadFailure);
+}
+
+// `action` once the program is there, after what the house was asked before. A use shares the
+// load in flight, or begins one.
+function withEngine(action) {
+  const attempt = loadEngine();
+  attempt.catch(() => {});  // handled in its turn below, not left unhandled meanwhile
+  queue = queue.then(() => attempt.then(action, () => failedToLoad(attempt)));
+  return queue;
+}
+// The test interface: settled once everything asked of the house so far is done.
+export const ready = () => queue;
+
 // Texts to the program and back. Every text goes by the program's heap, whatever its length.
 function call(name, texts, numbers = []) {
   const places = texts.map((text) => {
     const bytes = new TextEncoder().encode(text);
-    const at = Module._malloc(bytes.length + 1);
-    Module.HEAPU8.set(bytes, at);
-    Module.HEAPU8[at + bytes.length] = 0;
+    const at = engine._malloc(bytes.length + 1);
+    engine.HEAPU8.set(bytes, at);
+    engine.HEAPU8[at + bytes.length] = 0;
     return at;
   });
   try {
-    return Module["_" + name](...places, ...numbers);
+    return engine["_" + name](...places, ...numbers);
   } finally {
-    places.forEach((at) => Module._free(at));
+    places.forEach((at) => engine._free(at));
   }
 }
-const text = (pointer) => (pointer ? Module.UTF8ToString(pointer) : null);
+const text = (pointer) => (pointer ? engine.UTF8ToString(pointer) : null);
 
 const nameCell = (name) => text(call("brisalven_csv_field", [name]));
 const rowOf = (room) => nameCell(room.name) + room.cells;
@@ -115,18 +175,20 @@ function pageAddress() {
 // The rooms' batch over the house's file, as brisalven --rooms=house.csv writes it.
 function batch(format, csv = houseCsv(), file = FileName) {
   const status = call("brisalven_rooms", [file, csv, today(), pageAddress()], [format]);
-  return { status, output: text(Module._brisalven_rooms_output()),
-           problems: text(Module._brisalven_rooms_problems()) };
+  return { status, output: text(engine._brisalven_rooms_output()),
+           problems: text(engine._brisalven_rooms_problems()) };
 }
 
-function roomFromRun(name) {
-  const row = text(call("brisalven_house_row", [name]));
-  if (row === null) return null;
+// The run that ended last, by the lines its result link holds, taken when it is added (a new
+// run may start while the house's program loads); the program runs them again for its row.
+function endedRun() {
   const fragment = window.brisalven.link();
-  const replay = fragment ? replayOf(fragment.replace(/^[^#]*/, "")) : null;
-  return { name, cells: row.slice(nameCell(name).length),
-           lines: replay ? replay.lines : [], atBreak: replay ? replay.atBreak : "",
-           breaks: replay ? replay.breaks : false };
+  return fragment ? replayOf(fragment.replace(/^[^#]*/, "")) : null;
+}
+function roomFromRun(name, replay) {
+  if (!replay) return null;
+  return roomFromLines({ name, lines: replay.lines, atBreak: replay.atBreak,
+                         breaks: replay.breaks });
 }
 
 function roomFromLines(room) {
@@ -146,7 +208,7 @@ function keep() {
 // The table of the house's file, with the messages of its rows.
 function show() {
   const made = batch(Csv);
-  table = JSON.parse(text(Module._brisalven_rooms_table()));
+  table = JSON.parse(text(engine._brisalven_rooms_table()));
   // The rows kept where they are, so that a field being edited keeps its focus.
   rooms.forEach((room, index) => {
     const row = roomRow(room, index, table[index]);
@@ -307,10 +369,12 @@ export function runStarted() {
   replaceButton.hidden = true;
 }
 
+// A run that ended may be added: the house's program is loaded now, while it is looked at.
 export function runEnded() {
   ended = true;
   addButton.disabled = false;
   replaceButton.hidden = opened === null;
+  withEngine(() => {});
 }
 
 function roomName() {
@@ -320,23 +384,31 @@ function roomName() {
 
 addButton.addEventListener("click", () => {
   if (!ended) return;
-  const room = roomFromRun(roomName());
-  if (!room) return;
-  rooms.push(room);
-  opened = null;
-  replaceButton.hidden = true;
-  changed("Added " + named(room, rooms.length - 1) + " to the house. " + brokenTold(room),
-          undefined, true);
+  const name = roomName(), replay = endedRun();
+  withEngine(() => {
+    const room = roomFromRun(name, replay);
+    if (!room) return;
+    rooms.push(room);
+    opened = null;
+    replaceButton.hidden = true;
+    changed("Added " + named(room, rooms.length - 1) + " to the house. " + brokenTold(room),
+            undefined, true);
+  });
 });
 replaceButton.addEventListener("click", () => {
   if (!ended || opened === null || !rooms[opened]) return;
-  const room = roomFromRun(roomName());
-  if (!room) return;
-  rooms[opened] = room;
-  const at = opened;
-  opened = null;
-  replaceButton.hidden = true;
-  changed("Replaced " + named(room, at) + " in the house. " + brokenTold(room), undefined, true);
+  const name = roomName(), replay = endedRun();
+  withEngine(() => {
+    if (opened === null || !rooms[opened]) return;
+    const room = roomFromRun(name, replay);
+    if (!room) return;
+    rooms[opened] = room;
+    const at = opened;
+    opened = null;
+    replaceButton.hidden = true;
+    changed("Replaced " + named(room, at) + " in the house. " + brokenTold(room), undefined,
+            true);
+  });
 });
 
 function save(content, name, type) {
@@ -352,13 +424,15 @@ function save(content, name, type) {
 
 export const reportHtml = () => batch(Html).output;
 
-$("save-house-csv").addEventListener("click", () => save(houseCsv(), FileName, "text/csv"));
+$("save-house-csv").addEventListener("click", () =>
+  withEngine(() => save(houseCsv(), FileName, "text/csv")));
 $("save-house-jsonl").addEventListener("click", () =>
-  save(batch(JsonLines).output, "house.jsonl", "application/jsonl"));
+  withEngine(() => save(batch(JsonLines).output, "house.jsonl", "application/jsonl")));
 $("save-report").addEventListener("click", () =>
-  save(reportHtml(), "house-report.html", "text/html"));
+  withEngine(() => save(reportHtml(), "house-report.html", "text/html")));
 // Printed, the report itself: the house's table, then each room on a page of its own.
-$("print-house").addEventListener("click", () => {
+$("print-house").addEventListener("click", () => withEngine(printReport));
+function printReport() {
   const before = $("house-print");
   if (before) before.remove();
   const frame = document.createElement("iframe");
@@ -371,7 +445,7 @@ $("print-house").addEventListener("click", () => {
   });
   frame.srcdoc = reportHtml();
   document.body.appendChild(frame);
-});
+}
 for (const box of panel.querySelectorAll(".house-bar button")) {
   box.addEventListener("mousedown", (event) => event.preventDefault());
 }
@@ -413,7 +487,8 @@ function openFile(file) {
     // UTF-16 by its byte order mark, as --rooms reads it; UTF-8 otherwise.
     const encoding = view[0] === 0xff && view[1] === 0xfe ? "utf-16le" :
       view[0] === 0xfe && view[1] === 0xff ? "utf-16be" : "utf-8";
-    openText(file.name, new TextDecoder(encoding).decode(view));
+    const content = new TextDecoder(encoding).decode(view);
+    withEngine(() => openText(file.name, content));
   });
 }
 openInput.addEventListener("change", () => {
@@ -428,44 +503,66 @@ panel.addEventListener("drop", (event) => {
 
 // The house from a house link, or as the storage kept it; every row made again where the
 // program's columns are not those it was kept with.
-function fromLink() {
-  const linked = houseOf(location.hash);
-  if (!linked) return false;
+function fromLink(linked) {
   rooms = linked.map((room) => roomFromLines(room));
-  return true;
 }
-export function start() {
-  header = text(Module._brisalven_house_header());
-  let linked = false;
+function storedHouse() {
   try {
-    linked = fromLink();
-    if (!linked) {
-      const kept = JSON.parse(localStorage.getItem(StorageKey) || "null");
-      if (kept && Array.isArray(kept.rooms)) {
+    return JSON.parse(localStorage.getItem(StorageKey) || "null");
+  } catch (e) {
+    return null;
+  }
+}
+// After the first question is drawn: the house's program does not compete with the page's.
+function afterFirstPaint() {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+// A house link or a stored house loads the house's program once the run shows its question;
+// otherwise nothing of the house is loaded until a run ends or the panel is used.
+export function start() {
+  const linked = houseOf(location.hash);
+  const kept = linked ? null : storedHouse();
+  if (!linked && !(kept && Array.isArray(kept.rooms))) return;
+  caption.textContent = Loading;
+  queue = queue.then(afterFirstPaint);
+  withEngine(() => {
+    let made = false;
+    try {
+      if (linked) {
+        fromLink(linked);
+        made = true;
+      } else {
         rooms = kept.header === header ? kept.rooms : kept.rooms.map((room) => roomFromLines(room));
       }
+    } catch (e) {
+      rooms = [];
     }
-  } catch (e) {
-    rooms = [];
-  }
-  if (linked) keep();
-  show();
+    if (made) keep();
+    show();
+  });
 }
+panel.addEventListener("focusin", () => withEngine(() => {}));
+panel.addEventListener("pointerdown", () => withEngine(() => {}));
 window.addEventListener("hashchange", () => {
-  if (fromLink()) {
+  const linked = houseOf(location.hash);
+  if (!linked) return;
+  withEngine(() => {
+    fromLink(linked);
     opened = null;
     changed("Opened the house of the link. ", undefined, true);
-  }
+  });
 });
-// Another tab changed the house: this one shows it too.
+// Another tab changed the house: this one shows it too, once it has shown its own.
 window.addEventListener("storage", (event) => {
-  if (event.key !== StorageKey || !header) return;
-  try {
-    const kept = JSON.parse(event.newValue || "null");
-    rooms = !kept ? [] : kept.header === header ? kept.rooms : kept.rooms.map(roomFromLines);
-    opened = null;
-    show();
-  } catch (e) {}
+  if (event.key !== StorageKey || !engine) return;
+  withEngine(() => {
+    try {
+      const kept = JSON.parse(event.newValue || "null");
+      rooms = !kept ? [] : kept.header === header ? kept.rooms : kept.rooms.map(roomFromLines);
+      opened = null;
+      show();
+    } catch (e) {}
+  });
 });
 
 // The test interface.

@@ -224,6 +224,8 @@ window.brisalven = {
   worksheet: worksheet.worksheetDocument,
   link: worksheet.link,
   house: house.state,
+  // Settled once the house has done what it was asked (its program loaded only when needed).
+  houseReady: house.ready,
 };
 
 // Once it has been seen, the page opens without the network: its files kept by a service
