@@ -6,6 +6,7 @@
 // house link, and in files.
 
 import * as reader from "./reader.js";
+import { save } from "./download.js";
 import { houseFragmentOf, houseOf, replayOf } from "./link.js";
 
 const Csv = 0, JsonLines = 1, Html = 3;
@@ -410,17 +411,6 @@ replaceButton.addEventListener("click", () => {
             true);
   });
 });
-
-function save(content, name, type) {
-  const url = URL.createObjectURL(new Blob([content], { type }));
-  const anchor = document.createElement("a");
-  anchor.href = url;
-  anchor.download = name;
-  document.body.appendChild(anchor);
-  anchor.click();
-  anchor.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
-}
 
 export const reportHtml = () => batch(Html).output;
 

@@ -6,6 +6,7 @@
 import * as keys from "./keys.js";
 import { fragmentOf, replayOf } from "./link.js";
 import { sheetItems } from "./sheet_items.js";
+import { save } from "./download.js";
 
 const Text = 0, Json = 1, Csv = 2;
 
@@ -188,17 +189,6 @@ roomName.addEventListener("input", printHeading);
 
 function tell(text) {
   sheetStatus.textContent = text;
-}
-
-function save(text, name, type) {
-  const url = URL.createObjectURL(new Blob([text], { type }));
-  const anchor = document.createElement("a");
-  anchor.href = url;
-  anchor.download = name;
-  document.body.appendChild(anchor);
-  anchor.click();
-  anchor.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
 $("copy-worksheet").addEventListener("click", () => {
