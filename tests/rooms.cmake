@@ -41,7 +41,7 @@ add_test(NAME rooms.read_back
 set_tests_properties(rooms.read_back PROPERTIES TIMEOUT 300)
 
 # --columns: its wrong command lines, the chosen columns as the whole CSV has them, the JSON
-# lines valid by docs/rooms.schema.json.
+# lines valid by docs/rooms.schema.json, its records read back.
 add_test(NAME rooms.columns
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/rooms/rooms_columns.py
                  --brisalven $<TARGET_FILE:brisalven> --docs ${PROJECT_SOURCE_DIR}/docs)

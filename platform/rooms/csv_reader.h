@@ -44,6 +44,10 @@ struct CsvRecord {
     // The place where cell `index` starts.
     CsvPlace placeOfCell(std::size_t index) const;
 
+    // A JSON document's columns that it holds no value for (a CSV's record holds every one of
+    // its header's): --check passes them over.
+    std::vector<bool> unheld;
+
     std::string_view raw;                // the record's bytes in the file (up to the limit)
     std::vector<std::size_t> rawStarts;  // where each cell starts in `raw`
 };

@@ -235,6 +235,7 @@ void JsonRoomsParser::readDocument(std::string_view document, std::size_t line, 
     record = CsvRecord{};
     record.line = line;
     texts_.assign(ColumnCount + carried_.size(), {});
+    record.unheld.assign(texts_.size(), true);
     const auto faulted = [&](CsvFault fault, std::size_t offset, std::string detail) {
         record.fault = fault;
         record.faultPlace = {line, 1};
@@ -260,6 +261,10 @@ void JsonRoomsParser::readDocument(std::string_view document, std::size_t line, 
                                         "worksheet") != leaves.containers.end();
         const std::string prefix = inRecord ? "worksheet." : "";
         const std::string answersPath = prefix + "answers";
+        // A record of --columns is one flat object: its answers are members of their own,
+        // by key, as the CSV's cells are.
+        const bool flat = leaves.containers.empty();
+        bool flatAnswers = false;
         bool house = false;
         struct Answer {
             std::string key;
@@ -303,12 +308,19 @@ void JsonRoomsParser::readDocument(std::string_view document, std::size_t line, 
                     if (path == carried_[c] && !leaf.null) texts_[ColumnCount + c] = leaf.text;
                 continue;
             }
+            const auto hold = [&](std::size_t column) {
+                record.unheld[column] = false;
+                if (!leaf.null) texts_[column] = leaf.text;
+            };
             for (std::size_t e = 0; e < EndKeys.size(); ++e)
-                if (key == EndKeys[e] && !leaf.null)
-                    texts_[FirstKeyColumn + WorksheetFieldCount + e] = leaf.text;
+                if (key == EndKeys[e]) hold(FirstKeyColumn + WorksheetFieldCount + e);
             const bool known =
                 std::find(WorksheetKeys.begin(), WorksheetKeys.end(), key) != WorksheetKeys.end();
-            if (known && !entryKeyed(key)) texts_[columnOfKey(key)] = leaf.text;
+            if (known && !entryKeyed(key)) hold(columnOfKey(key));
+            if (flat && entryKeyed(key)) {
+                flatAnswers = true;
+                if (!leaf.null) texts_[columnOfKey(key)] = leaf.text;
+            }
             if (!inRecord && !house)
                 for (std::size_t c = 0; c < carried_.size(); ++c)
                     if (path == carried_[c] && !leaf.null) texts_[ColumnCount + c] = leaf.text;
@@ -316,7 +328,8 @@ void JsonRoomsParser::readDocument(std::string_view document, std::size_t line, 
         const bool hasAnswers = std::find(leaves.containers.begin(), leaves.containers.end(),
                                           answersPath) != leaves.containers.end();
         std::array<bool, EntryCount> answered{};
-        if (!house && !hasAnswers) faulted(CsvFault::NotARoom, 0, "");
+        if (!house && !hasAnswers && !flatAnswers)
+            faulted(CsvFault::NotARoom, 0, flat ? "it holds none of the answers" : "");
         for (std::size_t item = 0; item < answers.size() && record.fault == CsvFault::None;
              ++item) {
             if (answers[item].refused) continue;

@@ -18,9 +18,10 @@ std::vector<std::string_view> jsonRoomColumns();
 // names, then one record a document. A document is one line (JSON Lines, as --rooms
 // --output=json writes them), or, from a line that is "{" alone to one that is "}" alone, one
 // indented document (a worksheet as --output=json writes it). A document is a worksheet (its
-// `answers`, by key, as typed) or a --rooms record (its `room` and its `worksheet`, or the
-// house row with the status "total"). Parsed by nlohmann-json; numbers keep their text. Takes
-// bytes in pieces of any size, as CsvParser does, and never holds more than one document.
+// `answers`, by key, as typed), a --rooms record (its `room` and its `worksheet`, or the
+// house row with the status "total"), or a flat record of --columns (its answers as members).
+// Parsed by nlohmann-json; numbers keep their text. Takes bytes in pieces of any size, as CsvParser
+// does, and never holds more than one document.
 class JsonRoomsParser {
   public:
     // The names of the extra top-level strings to read too, as columns after the others.

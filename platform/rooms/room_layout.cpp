@@ -82,6 +82,19 @@ std::string placeText(std::string_view file, CsvPlace place) {
            std::to_string(place.column) + ": ";
 }
 
+bool holdsARoom(const Layout& layout, const CsvRecord& record) {
+    if (record.fault != CsvFault::None || cellOf(record, layout.endKindColumn) == "break")
+        return true;
+    for (std::size_t column = 0; column < record.cells.size(); ++column) {
+        const std::size_t kind =
+            column < layout.entryOf.size() ? layout.entryOf[column] : UnnamedColumn;
+        const bool answersOrNames =
+            kind < RoomEntryCount || kind == RoomColumn || kind == UnnamedColumn;
+        if (answersOrNames && !record.cells[column].empty()) return true;
+    }
+    return false;
+}
+
 bool isKnownColumn(std::string_view name) {
     return entryNamed(name) || isHeldName(name);
 }
@@ -147,6 +160,8 @@ LayoutRead readLayout(std::string_view file, const CsvRecord& header,
             (meant ? " (did you mean " + std::string(*meant) + "?)" : ""));
         layout.entryOf.push_back(RoomColumn);
     }
+    layout.namesAnAnswer = std::any_of(layout.entryOf.begin(), layout.entryOf.end(),
+                                       [](std::size_t entry) { return entry < RoomEntryCount; });
     for (std::size_t i = 0; i < carried.size(); ++i) {
         if (carriedAt[i]) {
             layout.carriedColumns.push_back(*carriedAt[i]);

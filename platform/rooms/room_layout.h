@@ -31,6 +31,8 @@ struct Layout {
     std::optional<std::size_t> statusColumn;   // "total" marks the house row
     std::optional<std::size_t> endKindColumn;  // "break" marks a run whose answers stop early
     std::vector<std::size_t> carriedColumns;   // in the order of --carry
+    // Results without their answers (a batch's summary) hold no room to estimate.
+    bool namesAnAnswer = false;
 };
 
 // Whether `name` names a column that Brisalven writes: an answer, the room, or a value it
@@ -50,6 +52,11 @@ LayoutRead readLayout(std::string_view file, const CsvRecord& header,
 inline std::string_view cellOf(const CsvRecord& record, std::optional<std::size_t> column) {
     return column && *column < record.cells.size() ? record.cells[*column] : std::string_view{};
 }
+
+// False for a row that names no room and answers nothing: the empty rows a spreadsheet leaves
+// under its table, and a house row whose status column was not written (--columns). A run
+// that ended early is still a room, which fails.
+bool holdsARoom(const Layout& layout, const CsvRecord& record);
 
 // "FILE:LINE:COLUMN: "
 std::string placeText(std::string_view file, CsvPlace place);

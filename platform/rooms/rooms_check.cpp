@@ -45,6 +45,7 @@ std::vector<HeldDifference> roomDifferences(const Layout& layout, const CsvRecor
     const std::array<Single, WorksheetFieldCount> values = worksheetValues(worksheet);
     for (std::size_t column = 0; column < layout.entryOf.size(); ++column) {
         if (layout.entryOf[column] != HeldColumn) continue;
+        if (column < record.unheld.size() && record.unheld[column]) continue;
         const std::string_view key = layout.keyOf[column];
         const std::string_view held = cellOf(record, column);
         const auto* field = std::find(WorksheetKeys.begin(), WorksheetKeys.end(), key);

@@ -21,8 +21,8 @@ struct HeldDifference {
 // The held values of a room's record (HeldColumn: the worksheet's numbers, the totals, end.*)
 // against its computed worksheet: the same where the number read from the cell is the one
 // computed, or the text is the program's. A failed room's totals may be empty, as its record
-// of --rooms leaves them. Not compared: the record's status and message, which tell a run and
-// not the room.
+// of --rooms leaves them; a value a JSON document does not hold is not compared. Not compared: the
+// record's status and message, which tell a run and not the room.
 std::vector<HeldDifference> roomDifferences(const Layout& layout, const CsvRecord& record,
                                             const Worksheet& worksheet, bool done);
 

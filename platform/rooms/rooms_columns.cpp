@@ -14,8 +14,10 @@ bool choose(std::string_view name, RoomsColumns& chosen) {
         const std::string_view columnName = RoomsColumnNames[column];
         bool named = name == "all" || columnName == name;
         if (name == "summary") named = column < LeadingColumns.size();
+        // The answers with the room's name: the columns of a file of rooms, read back as one.
         if (name == "answers")
-            named = std::any_of(RoomEntries.begin(), RoomEntries.end(),
+            named = column == 0 ||
+                    std::any_of(RoomEntries.begin(), RoomEntries.end(),
                                 [&](const RoomEntry& entry) { return entry.column == columnName; });
         if (named) chosen[column] = known = true;
     }

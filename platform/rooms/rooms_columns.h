@@ -56,8 +56,8 @@ using RoomsColumns = std::array<bool, RoomsColumnCount>;
 
 // The columns that `list` names, separated by commas: column names as the CSV's header has
 // them, and the groups "summary" (the room, its three results, status and message),
-// "answers" (the questionnaire's entries) and "all". Each is written in the header's order,
-// once. Nothing, with `problem` telling why, for an empty list or an unknown name.
+// "answers" (the room and the questionnaire's entries) and "all". Each is written in the header's
+// order, once. Nothing, with `problem` telling why, for an empty list or an unknown name.
 std::optional<RoomsColumns> roomsColumnsNamed(std::string_view list, std::string& problem);
 
 }  // namespace brisalven

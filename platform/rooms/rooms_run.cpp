@@ -96,6 +96,11 @@ class RoomRunner {
                  placeText(file_, record.placeOfCell(*layout_.endKindColumn)) +
                      "the run held here ended early (end.kind break); its answers are not all in "
                      "the file");
+        } else if (!layout_.namesAnAnswer) {
+            fail(room, run,
+                 placeText(file_, {record.line, 1}) +
+                     "no column names an answer (such as doorWidth or floorArea): nothing to "
+                     "estimate");
         } else if (record.cells.size() > columns_) {
             fail(room, run,
                  placeText(file_, record.placeOfCell(columns_)) +
@@ -338,6 +343,7 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, OutputFormat forma
                 heldHouseLine = record.line;
                 continue;
             }
+            if (!holdsARoom(layout, record)) continue;
             Room room = runner.run(record);
             if (!runner.note.empty()) complain(runner.note);
             if (reading.check && record.fault == CsvFault::None &&

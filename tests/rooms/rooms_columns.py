@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """`brisalven --rooms --columns` as a user runs it: the wrong command lines (status 2, a
 message, nothing written), the chosen columns of the example house as its whole CSV has them,
-and its JSON lines valid by docs/rooms.schema.json.
+its JSON lines valid by docs/rooms.schema.json, and what it writes read back.
 
     rooms_columns.py --brisalven PATH --docs DIR
 """
@@ -13,6 +13,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 
 import jsonschema
 
@@ -70,6 +71,37 @@ def main():
                 failures += 1
         if len(lines) != len(whole) - 1:  # no header
             print(f"FAIL --columns={columns}: {len(lines)} lines")
+            failures += 1
+
+    # What it writes with --columns it reads back: the answers (with the room) give the same
+    # rooms and house, and --check agrees with the values written beside them; results alone
+    # hold no room, and each room says so.
+    work = tempfile.TemporaryDirectory()
+    summary = run(args.brisalven, "--rooms=" + house, "--columns=summary").stdout
+    for columns in ("answers", "answers,kilowatts,end.kind,wallGain.Inside", "all"):
+        for output in ("csv", "json"):
+            written = run(args.brisalven, "--rooms=" + house, "--output=" + output,
+                          "--columns=" + columns).stdout
+            path = os.path.join(work.name, f"columns.{output}")
+            with open(path, "wb") as f:
+                f.write(written)
+            again = run(args.brisalven, "--rooms=" + path, "--check", "--columns=summary")
+            if again.returncode != 0 or again.stdout != summary or again.stderr:
+                print(f"FAIL --columns={columns} --output={output} read back: status "
+                      f"{again.returncode}\n{again.stdout.decode()}{again.stderr.decode()}")
+                failures += 1
+    for output in ("csv", "json"):
+        path = os.path.join(work.name, f"summary.{output}")
+        with open(path, "wb") as f:
+            f.write(run(args.brisalven, "--rooms=" + house, "--output=" + output,
+                        "--columns=summary").stdout)
+        again = run(args.brisalven, "--rooms=" + path, "--columns=summary")
+        rows = list(csv.reader(io.StringIO(again.stdout.decode())))
+        if (again.returncode != 1 or [row[4] for row in rows[1:]] != ["error"] * 5 + ["total"]
+                or rows[-1][1] != "0" or "none of the answers" not in again.stderr.decode()
+                and "no column names an answer" not in again.stderr.decode()):
+            print(f"FAIL a summary read back ({output}): status {again.returncode}\n"
+                  f"{again.stdout.decode()}{again.stderr.decode()}")
             failures += 1
 
     if failures:

@@ -46,10 +46,11 @@ TEST(RoomsColumns, NamesAndGroupsChooseTheirColumnsInTheHeadersOrder) {
     std::string problem;
     const std::vector<std::string_view> all = chosenNames(*roomsColumnsNamed("all", problem));
     EXPECT_EQ(all, std::vector<std::string_view>(RoomsColumnNames.begin(), RoomsColumnNames.end()));
-    // The answers are the entries a room's file names (in the header's order), and nothing
-    // else.
+    // The answers are the columns a room's file names (in the header's order): the room and
+    // its entries, and nothing else.
     std::vector<std::string_view> answers = chosenNames(*roomsColumnsNamed("answers", problem));
-    std::vector<std::string_view> entries;
+    EXPECT_EQ(answers.front(), "room");
+    std::vector<std::string_view> entries{"room"};
     for (const RoomEntry& entry : RoomEntries) entries.push_back(entry.column);
     std::sort(answers.begin(), answers.end());
     std::sort(entries.begin(), entries.end());

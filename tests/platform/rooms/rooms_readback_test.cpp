@@ -171,6 +171,15 @@ TEST(RoomsReadBack, JsonThatHoldsNoRoomIsToldAndTheRoomsAfterItGoOn) {
          "expected string literal",
          ",60,"},
         {"no answers", "{\"room\":\"B\"}\n",
+         "2:1: not a room's JSON (a worksheet, or a record of --rooms): it holds none of the "
+         "answers",
+         ",60,"},
+        {"results without their answers",
+         "{\"room\":\"B\",\"line\":2,\"totalBtuPerHour\":30,\"status\":\"done\"}\n",
+         "2:1: not a room's JSON (a worksheet, or a record of --rooms): it holds none of the "
+         "answers",
+         ",60,"},
+        {"a nested document that holds no answers", "{\"room\":\"B\",\"worksheet\":{}}\n",
          "2:1: not a room's JSON (a worksheet, or a record of --rooms)", ",60,"},
         {"an unknown key", "{\"answers\":[{\"key\":\"dorWidth\",\"typed\":\"3\"}]}\n",
          "2:1: not a room's JSON (a worksheet, or a record of --rooms): the answer \"dorWidth\" "

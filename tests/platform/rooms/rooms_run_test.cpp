@@ -186,10 +186,16 @@ TEST(RoomsRun, AColumnWithNoNameAnswersNothingAndMustStayEmpty) {
          {"", "60", ""},
          ":2:7: a column with no name in the header holds \"7\"\n"
          "brisalven: FILE:4:6: a column with no name in the header holds \" \"\n"},
+        // Rows of empty cells, as a spreadsheet leaves under its table, are no rooms.
+        {"rows of empty cells",
+         "room,floorArea,,\nA,10,,\n,,,\n,,\nB,20,,\n\"\",,,\n",
+         {"30", "60"},
+         ""},
         {"a header of no names",
          ",\n,\n1\n",
-         {"0", ""},
-         ":3:1: a column with no name in the header holds \"1\"\n"},
+         {""},
+         ":3:1: no column names an answer (such as doorWidth or floorArea): nothing to "
+         "estimate\n"},
     };
     for (const UnnamedColumns& c : cases) {
         TemporaryFile file(c.text);
