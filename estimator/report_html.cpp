@@ -66,7 +66,13 @@ constexpr std::string_view Style =
     "td.choice{padding-left:1.5rem}"
     ".typed{word-break:break-all}"
     ".results{font-size:1.1rem;font-weight:bold}"
-    "@media (max-width:40rem){table.worksheet{font-size:.85rem}}"
+    // A phone, or 400% zoom: the tables fit the width, the items' long words broken where
+    // they must be, so that the page never scrolls sideways.
+    "@media (max-width:40rem){body{margin:1rem auto;padding:0 .5rem}"
+    "table{font-size:.8rem}th,td{padding:.1rem .2rem}"
+    ".typed,table.worksheet td:first-child,table.worksheet tbody th{word-break:normal;"
+    "overflow-wrap:anywhere}}"
+    "@media (max-width:22rem){table{font-size:.7rem}th,td{padding:.1rem .15rem}}"
     "@media print{@page{size:auto;margin:12mm}"
     "body{margin:0;max-width:none;padding:0;font-size:8pt;line-height:1.15}"
     "h1{font-size:13pt}h2{font-size:11pt;margin:0 0 2pt}p{margin:2pt 0}"

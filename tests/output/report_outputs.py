@@ -5,7 +5,8 @@ SOURCE_DATE_EPOCH; printed, the house on one page and each room on one of its ow
 
     report_outputs.py --brisalven PATH --house CSV [--pages]
 
---pages prints the report in headless chromium (python3-selenium) on A4 and on Letter.
+--pages prints the report in headless chromium (python3-selenium) on A4 and on Letter, and
+shows it 390 and 320 px wide (a phone, 400% zoom).
 """
 
 import argparse
@@ -144,6 +145,14 @@ def check_pages(html, rooms):
             f.write(html)
         driver = webdriver.Chrome(options=options)
         try:
+            # A phone, and a desktop window at 400% zoom: nothing wider than the screen.
+            for width in (390, 320):
+                driver.set_window_size(width, 900)
+                driver.get("file://" + page)
+                inner, scrolled = driver.execute_script(
+                    "return [window.innerWidth, document.documentElement.scrollWidth]")
+                if scrolled > inner:
+                    fail(f"{inner} px wide: the report is {scrolled} px wide, scrolled sideways")
             driver.get("file://" + page)
             for paper, (width, height) in {"A4": (21.0, 29.7), "Letter": (21.59, 27.94)}.items():
                 print_options = PrintOptions()
