@@ -37,6 +37,12 @@ namespace brisalven {
 
 namespace {
 
+// "after 2 rooms, to line 3": how far a batch came before it ended early.
+std::string roomsSoFar(std::size_t rooms, std::size_t lastLine) {
+    return "after " + std::to_string(rooms) + " rooms" +
+           (rooms == 0 ? "" : ", to line " + std::to_string(lastLine));
+}
+
 // The menu cells that select no row: each keeps its zero factor, as in the dialogue, and is
 // told, in the file's own text of the cell.
 std::vector<std::string> choiceNotes(const Worksheet& worksheet, const RoomCells& cells) {
@@ -378,8 +384,7 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, OutputFormat forma
         roomsDone();
         std::string where;
         if (headerRead)
-            where = ", after " + std::to_string(computed + failed) + " rooms, to line " +
-                    std::to_string(end.lastLine) + "; no house row";
+            where = ", " + roomsSoFar(computed + failed, end.lastLine) + "; no house row";
         complain("cannot read " + file + ": " + std::strerror(failure.errorNumber) + where);
         return {RoomsFileErrorStatus};
     } catch (const CsvReadStopped&) {
@@ -449,9 +454,8 @@ int runRooms(std::string_view path, OutputFormat format, std::FILE* output,
     if (end.stopped) {
         const int signalNumber = stopSignal;
         progress.end(end.rooms);
-        complain(file + ": stopped by a signal (" + std::string(strsignal(signalNumber)) +
-                 ") after " + std::to_string(end.rooms) + " rooms, to line " +
-                 std::to_string(end.lastLine) + "; no house row");
+        complain(file + ": stopped by a signal (" + std::string(strsignal(signalNumber)) + ") " +
+                 roomsSoFar(end.rooms, end.lastLine) + "; no house row");
         throw RoomsStopped{signalNumber};
     }
     return end.status;
