@@ -71,8 +71,8 @@ std::optional<char32_t> controlIn(std::string_view cell) {
 class RoomRunner {
   public:
     RoomRunner(std::string_view file, const Layout& layout, std::size_t columns,
-               const Complaints& complain)
-        : file_(file), layout_(layout), columns_(columns), complain_(complain) {}
+               const Complaints& complain, WorksheetRows rows)
+        : file_(file), layout_(layout), columns_(columns), complain_(complain), rows_(rows) {}
 
     // What a room computed has to tell, for standard error: one line, or none.
     std::string note;
@@ -104,7 +104,7 @@ class RoomRunner {
         } else {
             compute(room, run, record);
         }
-        room.worksheet = makeWorksheet(std::move(run));
+        room.worksheet = makeWorksheet(std::move(run), rows_);
         note.clear();
         if (room.done) {
             for (const std::string& choice : choiceNotes(room.worksheet, cells_)) {
@@ -195,6 +195,7 @@ class RoomRunner {
     std::size_t columns_;
     RoomCells cells_{};
     const Complaints& complain_;
+    WorksheetRows rows_;
 };
 
 struct FileCloser {
@@ -328,7 +329,12 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, OutputFormat forma
         layoutKept = std::move(read.layout);
         const Layout& layout = *layoutKept;
         headerRead = true;
-        RoomRunner runner(file, layout, record.cells.size(), complain);
+        // Only the worksheets for people and the report show the rows, and the rooms handed
+        // to `onRoom` may be shown so.
+        const bool rowsShown =
+            format == OutputFormat::Worksheet || format == OutputFormat::Html || onRoom != nullptr;
+        RoomRunner runner(file, layout, record.cells.size(), complain,
+                          rowsShown ? WorksheetRows::Made : WorksheetRows::Left);
         records.header();
         while (!stopped() && next(record)) {
             utf8.mend(record);
