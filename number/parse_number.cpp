@@ -11,14 +11,20 @@ namespace brisalven {
 
 namespace {
 
+// The characters the reading rule skips wherever they stand.
+bool isSkipped(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
 // The first character of a line by the reading rule, not yet taken: blanks are skipped and
 // lower-case letters read as upper-case ones; 0 stands for the end of the line.
 struct LineReader {
     std::string_view line;
     std::size_t position;
 
+    // Looked at once a character, so the skipping stays in line.
     unsigned char peek() {
-        position = skipBlanks(line, position);
+        while (position < line.size() && isSkipped(line[position])) ++position;
         if (position >= line.size()) return 0;
         auto c = static_cast<unsigned char>(line[position]);
         return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -107,9 +113,7 @@ Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t power) {
 }  // namespace
 
 std::size_t skipBlanks(std::string_view line, std::size_t start) {
-    while (start < line.size() &&
-           (line[start] == ' ' || line[start] == '\t' || line[start] == '\n'))
-        ++start;
+    while (start < line.size() && isSkipped(line[start])) ++start;
     return start;
 }
 
@@ -179,7 +183,7 @@ std::optional<ParsedNumber> parseNumberInRange(std::string_view line, std::size_
                         if (d >= '0' && d <= '9') {
                             ++dropped;
                             nonZero |= d != '0';
-                        } else if (d != ' ' && d != '\t' && d != '\n') {
+                        } else if (!isSkipped(d)) {
                             break;
                         }
                     }
