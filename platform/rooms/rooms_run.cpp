@@ -59,7 +59,9 @@ std::vector<std::string> choiceNotes(const Worksheet& worksheet, const RoomCells
 std::optional<char32_t> controlIn(std::string_view cell) {
     for (std::size_t at = 0; at < cell.size(); ++at) {
         const auto code = static_cast<unsigned char>(cell[at]);
-        if ((code < 0x20 && code != '\t') || code == 0x7F) return code;
+        if (code >= 0x20 && code < 0x7F) continue;  // printable ASCII, nearly every byte
+        if (code < 0x20 && code != '\t') return code;
+        if (code == 0x7F) return code;
         if (code == 0xC2 && at + 1 < cell.size()) {
             const auto next = static_cast<unsigned char>(cell[at + 1]);
             if (next >= 0x80 && next < 0xA0) return next;
@@ -198,6 +200,12 @@ class RoomRunner {
     WorksheetRows rows_;
 };
 
+std::uint64_t eightBytes(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 struct FileCloser {
     int fd;
     ~FileCloser() {
@@ -237,6 +245,10 @@ class Utf8Cells {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         std::size_t at = 0;
         while (at < text.size()) {
+            // ASCII eight bytes at a time: a record is mostly that.
+            while (text.size() - at >= 8 && (eightBytes(bytes + at) & 0x8080808080808080u) == 0)
+                at += 8;
+            if (at == text.size()) break;
             if (bytes[at] < 0x80) {
                 ++at;
                 continue;
