@@ -77,6 +77,10 @@ class Records {
         // Every column chosen is the whole record, as without a choice.
         if (chosen != nullptr && std::find(chosen->begin(), chosen->end(), false) == chosen->end())
             chosen_ = nullptr;
+        if (chosen_ != nullptr) {
+            for (std::size_t column = 0; column < RoomsColumnCount; ++column)
+                if ((*chosen_)[column]) chosenColumns_.push_back(column);
+        }
     }
 
     // The columns of --carry, after the room's name in every record.
@@ -292,8 +296,8 @@ class Records {
         }
         std::optional<std::array<Single, WorksheetFieldCount>> values;
         bool first = true;
-        for (std::size_t column = json ? 1 : 0; column < RoomsColumnCount; ++column) {
-            if (!(*chosen_)[column]) continue;
+        for (const std::size_t column : chosenColumns_) {
+            if (json && column == 0) continue;  // the room, written before the line
             if (json || !first) text += ',';
             first = false;
             if (json) {
@@ -381,6 +385,7 @@ class Records {
     const ReportContext& report_;
     std::vector<KeptRoom> kept_;
     const RoomsColumns* chosen_;
+    std::vector<std::size_t> chosenColumns_;  // the places of the columns chosen, in order
     std::size_t columns_ = 0;
 };
 
