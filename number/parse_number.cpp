@@ -22,12 +22,18 @@ struct LineReader {
     std::string_view line;
     std::size_t position;
 
-    // Looked at once a character, so the skipping stays in line.
+    // Looked at once a character: a character above the blank, nearly every one, is tested
+    // once before it is returned.
     unsigned char peek() {
-        while (position < line.size() && isSkipped(line[position])) ++position;
-        if (position >= line.size()) return 0;
-        auto c = static_cast<unsigned char>(line[position]);
-        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+        for (; position < line.size(); ++position) {
+            const auto c = static_cast<unsigned char>(line[position]);
+            if (c > ' ')
+                return static_cast<unsigned char>(c - 'a') <= 'z' - 'a'
+                           ? static_cast<unsigned char>(c - 'a' + 'A')
+                           : c;
+            if (!isSkipped(static_cast<char>(c))) return c;
+        }
+        return 0;
     }
     void take() { ++position; }
 };
@@ -158,9 +164,7 @@ std::optional<ParsedNumber> parseNumberInRange(std::string_view line, std::size_
         bool afterPoint = false;
         for (;;) {
             c = reader.peek();
-            if (c == '.' && !afterPoint) {
-                afterPoint = true;
-            } else if (isDecimalDigit(c)) {
+            if (isDecimalDigit(c)) {
                 unsigned digit = c - '0';
                 if (digits < DropDigitsFrom) {
                     digits = digits * 10 + digit;
@@ -192,6 +196,8 @@ std::optional<ParsedNumber> parseNumberInRange(std::string_view line, std::size_
                     reader.position = at;
                     continue;
                 }
+            } else if (c == '.' && !afterPoint) {
+                afterPoint = true;
             } else {
                 break;
             }
