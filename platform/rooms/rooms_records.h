@@ -119,10 +119,10 @@ class Records {
         switch (format_) {
             case OutputFormat::Transcript:  // not a batch's: made Csv when the records start
             case OutputFormat::Csv: {
-                appendCsvField(text, terminal_ ? visibleText(room.name) : std::string(room.name));
+                appendShownCell(text, room.name);
                 text += ',';
                 for (const std::string_view cell : room.carried) {
-                    appendCsvField(text, terminal_ ? visibleText(cell) : std::string(cell));
+                    appendShownCell(text, cell);
                     text += ',';
                 }
                 if (room.done) {
@@ -246,6 +246,13 @@ class Records {
     }
 
   private:
+    // A cell of the file in a CSV record: its controls made visible on a terminal, otherwise
+    // the cell itself, not copied first.
+    void appendShownCell(std::string& text, std::string_view cell) const {
+        if (terminal_) return appendCsvField(text, visibleText(cell));
+        appendCsvField(text, cell);
+    }
+
     // A room as the report shows it: a failed cell's room was not run, an Overflow's was, up
     // to the failing step.
     struct KeptRoom {
@@ -321,7 +328,11 @@ class Records {
             };
             switch (column) {
                 case 0:
-                    words(terminal_ ? visibleText(room.name) : std::string(room.name));
+                    if (terminal_) {
+                        words(visibleText(room.name));
+                    } else {
+                        words(room.name);
+                    }
                     break;
                 case 1:
                 case 2:
