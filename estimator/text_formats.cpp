@@ -57,7 +57,10 @@ std::string decimalText(int value) {
 }
 
 void appendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A loop of its own: find_first_of looks each character up in the set by a call.
+    bool plain = true;
+    for (const char c : text) plain &= c != ',' && c != '"' && c != '\r' && c != '\n';
+    if (plain) {
         out += text;
         return;
     }

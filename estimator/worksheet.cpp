@@ -153,7 +153,7 @@ class RowBuilder {
 
 }  // namespace
 
-Worksheet makeWorksheet(RunRecord&& record) {
+Worksheet makeWorksheet(RunRecord&& record, WorksheetRows made) {
     Worksheet w;
     w.estimate = record.estimate;
     w.answers = std::move(record.answers);
@@ -175,6 +175,7 @@ Worksheet makeWorksheet(RunRecord&& record) {
         w.tonnage = tonnage(e, TonnageStep);
         w.kilowatts = divide(e.totalBtuPerHour, BtuPerHourPerKilowatt, {TonnageStep, 0});
     }
+    if (made == WorksheetRows::Left) return w;
 
     // Room for every row a worksheet can have, so that they are allocated once: nine headings,
     // every answer and menu choice, eight sums.

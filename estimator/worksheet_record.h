@@ -205,8 +205,12 @@ struct WorksheetField {
     Single value;
 };
 
+// The rows are for the worksheets for people and the report; every other output reads the
+// values alone, and a batch of those leaves them out.
+enum class WorksheetRows { Made, Left };
+
 // Takes the record's answers over.
-Worksheet makeWorksheet(RunRecord&& record);
+Worksheet makeWorksheet(RunRecord&& record, WorksheetRows rows = WorksheetRows::Made);
 
 // The menus whose answer selected no row, each by its question, in the questionnaire's order:
 // the menu was answered and its factor stays zero, as in the dialogue.

@@ -11,17 +11,29 @@ namespace brisalven {
 
 namespace {
 
+// The characters the reading rule skips wherever they stand.
+bool isSkipped(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
 // The first character of a line by the reading rule, not yet taken: blanks are skipped and
 // lower-case letters read as upper-case ones; 0 stands for the end of the line.
 struct LineReader {
     std::string_view line;
     std::size_t position;
 
+    // Looked at once a character: a character above the blank, nearly every one, is tested
+    // once before it is returned.
     unsigned char peek() {
-        position = skipBlanks(line, position);
-        if (position >= line.size()) return 0;
-        auto c = static_cast<unsigned char>(line[position]);
-        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+        for (; position < line.size(); ++position) {
+            const auto c = static_cast<unsigned char>(line[position]);
+            if (c > ' ')
+                return static_cast<unsigned char>(c - 'a') <= 'z' - 'a'
+                           ? static_cast<unsigned char>(c - 'a' + 'A')
+                           : c;
+            if (!isSkipped(static_cast<char>(c))) return c;
+        }
+        return 0;
     }
     void take() { ++position; }
 };
@@ -107,9 +119,7 @@ Single scaleDigits(bool negative, std::uint64_t digits, std::int64_t power) {
 }  // namespace
 
 std::size_t skipBlanks(std::string_view line, std::size_t start) {
-    while (start < line.size() &&
-           (line[start] == ' ' || line[start] == '\t' || line[start] == '\n'))
-        ++start;
+    while (start < line.size() && isSkipped(line[start])) ++start;
     return start;
 }
 
@@ -154,9 +164,7 @@ std::optional<ParsedNumber> parseNumberInRange(std::string_view line, std::size_
         bool afterPoint = false;
         for (;;) {
             c = reader.peek();
-            if (c == '.' && !afterPoint) {
-                afterPoint = true;
-            } else if (isDecimalDigit(c)) {
+            if (isDecimalDigit(c)) {
                 unsigned digit = c - '0';
                 if (digits < DropDigitsFrom) {
                     digits = digits * 10 + digit;
@@ -179,7 +187,7 @@ std::optional<ParsedNumber> parseNumberInRange(std::string_view line, std::size_
                         if (d >= '0' && d <= '9') {
                             ++dropped;
                             nonZero |= d != '0';
-                        } else if (d != ' ' && d != '\t' && d != '\n') {
+                        } else if (!isSkipped(d)) {
                             break;
                         }
                     }
@@ -188,6 +196,8 @@ std::optional<ParsedNumber> parseNumberInRange(std::string_view line, std::size_
                     reader.position = at;
                     continue;
                 }
+            } else if (c == '.' && !afterPoint) {
+                afterPoint = true;
             } else {
                 break;
             }

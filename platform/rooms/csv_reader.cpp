@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/rooms/json_rooms.h"
@@ -36,6 +38,20 @@ CsvPlace placeIn(std::string_view text, std::size_t line, std::size_t offset) {
         }
     }
     return place;
+}
+
+// What a byte is to a run of plain text: part of it, a comma between its cells, or its end (a
+// line end, a NUL, a quote); looked up, not compared a byte at a time.
+enum class PlainByte : std::uint8_t { Text, Comma, Stop };
+constexpr std::array<PlainByte, 256> PlainBytes = [] {
+    std::array<PlainByte, 256> kinds{};
+    kinds[','] = PlainByte::Comma;
+    for (const unsigned char stop : {'\n', '\r', '\0', '"'}) kinds[stop] = PlainByte::Stop;
+    return kinds;
+}();
+
+PlainByte plainByte(char c) {
+    return PlainBytes[static_cast<unsigned char>(c)];
 }
 
 // The bytes from `from` on that hold none of `stops`, and keep the record within the limit.
@@ -97,11 +113,13 @@ void CsvParser::keep(char c) {
     raw_ += c;
 }
 
+// Only a quoted cell's text differs from its bytes: the others are read from `raw_`.
 void CsvParser::keepText(char c) {
-    if (!pastLimit_) text_ += c;
+    if (!pastLimit_ && cellQuoted_) text_ += c;
 }
 
 void CsvParser::startCell() {
+    cellQuoted_ = false;
     if (pastLimit_) return;
     rawStarts_.push_back(raw_.size());
     textStarts_.push_back(text_.size());
@@ -125,14 +143,25 @@ void CsvParser::reset() {
     fault_ = CsvFault::None;
 }
 
-// The record held, handed over; its text stays until the next record starts.
-bool CsvParser::endRecord(CsvRecord& record) {
+// The record held, handed over; its text stays until the next record starts. `rawEnd`: where
+// its last cell's bytes end, when not at the end of `raw_`.
+bool CsvParser::endRecord(CsvRecord& record, std::size_t rawEnd) {
     if (!pastLimit_) textStarts_.push_back(text_.size());
     const std::size_t cells = textStarts_.empty() ? 0 : textStarts_.size() - 1;
+    rawEnd = std::min(rawEnd, raw_.size());
     record.cells.clear();
-    for (std::size_t cell = 0; cell < cells; ++cell)
-        record.cells.emplace_back(text_.data() + textStarts_[cell],
-                                  textStarts_[cell + 1] - textStarts_[cell]);
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const std::size_t start = rawStarts_[cell];
+        if (start < raw_.size() && raw_[start] == '"') {
+            record.cells.emplace_back(text_.data() + textStarts_[cell],
+                                      textStarts_[cell + 1] - textStarts_[cell]);
+        } else {
+            // Up to the comma before the next cell.
+            const std::size_t end =
+                cell + 1 < rawStarts_.size() ? rawStarts_[cell + 1] - 1 : rawEnd;
+            record.cells.emplace_back(raw_.data() + start, end - start);
+        }
+    }
     record.rawStarts.assign(rawStarts_.begin(),
                             rawStarts_.begin() + static_cast<std::ptrdiff_t>(cells));
     record.raw = raw_;
@@ -166,6 +195,7 @@ bool CsvParser::take(char c, CsvRecord& record) {
             case State::CellStart:
                 startCell();
                 if (c == '"') {
+                    cellQuoted_ = true;
                     quoteOffset_ = raw_.size();
                     keep(c);
                     state_ = State::Quoted;
@@ -208,8 +238,39 @@ bool CsvParser::take(char c, CsvRecord& record) {
     }
 }
 
+// From `at`, which starts or goes on with an unquoted cell (or the text after a quoted cell's
+// closing quote), up to a stop or the limit: the cells its commas end, and where it ended.
+std::size_t CsvParser::takePlain(std::string_view input, std::size_t at) {
+    const std::size_t end = at + std::min(MaxRecordBytes - recordBytes_, input.size() - at);
+    const std::size_t rawAt = raw_.size() - at;  // the place in `raw_` of input[i] is rawAt + i
+    if (state_ == State::CellStart) startCell();
+    state_ = State::Unquoted;
+    std::size_t from = at;  // the start of the current cell's bytes in this run
+    std::size_t i = at;
+    for (; i < end; ++i) {
+        const PlainByte kind = plainByte(input[i]);
+        if (kind == PlainByte::Text) continue;
+        if (kind == PlainByte::Stop) break;
+        if (cellQuoted_) text_.append(input.data() + from, i - from);
+        from = i + 1;
+        // A quote (or a line end) after the comma is the slow path's to take.
+        if (from == end || plainByte(input[from]) == PlainByte::Stop) {
+            state_ = State::CellStart;
+            i = from;
+            break;
+        }
+        cellQuoted_ = false;
+        rawStarts_.push_back(rawAt + from);
+        textStarts_.push_back(text_.size());
+    }
+    if (cellQuoted_ && state_ == State::Unquoted) text_.append(input.data() + from, i - from);
+    raw_.append(input.data() + at, i - at);
+    recordBytes_ += i - at;
+    afterCarriageReturn_ = false;
+    return i;
+}
+
 CsvFed CsvParser::feed(std::string_view input, CsvRecord& record) {
-    static constexpr char UnquotedStops[5] = {',', '\n', '\r', '\0', '\0'};
     static constexpr char QuotedStops[5] = {'"', '\n', '\r', '\0', '\0'};
     std::size_t at = 0;
     while (at < input.size()) {
@@ -224,23 +285,14 @@ CsvFed CsvParser::feed(std::string_view input, CsvRecord& record) {
             for (std::size_t i = 0; i < bomMatched_; ++i) take(ByteOrderMark[i], record);
             continue;
         }
-        // Runs of plain text, taken at once, and the commas between unquoted cells.
-        if (state_ == State::CellStart && input[at] != '"' && !pastLimit_) {
-            startCell();
-            state_ = State::Unquoted;
-        }
-        if (state_ == State::Unquoted && input[at] == ',' && recordBytes_ < MaxRecordBytes) {
-            raw_ += ',';
-            ++recordBytes_;
-            afterCarriageReturn_ = false;
-            state_ = State::CellStart;
-            ++at;
+        // Runs of plain text and the commas between them, taken at once.
+        if ((state_ == State::CellStart || state_ == State::Unquoted) && !pastLimit_ &&
+            recordBytes_ < MaxRecordBytes && plainByte(input[at]) != PlainByte::Stop) {
+            at = takePlain(input, at);
             continue;
         }
-        const bool unquoted = state_ == State::Unquoted;
-        if ((unquoted || state_ == State::Quoted) && !pastLimit_) {
-            const std::size_t end = plainRun(input, at, MaxRecordBytes - recordBytes_,
-                                             unquoted ? UnquotedStops : QuotedStops);
+        if (state_ == State::Quoted && !pastLimit_) {
+            const std::size_t end = plainRun(input, at, MaxRecordBytes - recordBytes_, QuotedStops);
             if (end > at) {
                 const std::string_view run = input.substr(at, end - at);
                 raw_ += run;
@@ -291,7 +343,7 @@ bool CsvParser::finish(CsvRecord& record) {
         text_.resize(textStarts_.back());
         textStarts_.pop_back();
         rawStarts_.pop_back();
-        endRecord(record);
+        endRecord(record, quote > 0 ? quote - 1 : 0);
         record.fault = CsvFault::UnterminatedQuote;
         record.faultPlace = placeIn(raw_, recordLine_, quote);
         afterCarriageReturn_ = false;

@@ -93,8 +93,9 @@ class CsvParser {
     void keep(char c);
     void keepText(char c);
     void startCell();
+    std::size_t takePlain(std::string_view input, std::size_t at);
     void passLimit();
-    bool endRecord(CsvRecord& record);
+    bool endRecord(CsvRecord& record, std::size_t rawEnd = std::string::npos);
     void reset();
 
     State state_ = State::FileStart;
@@ -107,6 +108,7 @@ class CsvParser {
     CsvFault fault_ = CsvFault::None;
     std::size_t faultOffset_ = 0;
     std::size_t quoteOffset_ = 0;  // of the quote that opened the quoted cell last opened
+    bool cellQuoted_ = false;      // the cell being read opened with a quote
     std::string raw_;
     std::string text_;
     std::vector<std::size_t> rawStarts_;

@@ -8,7 +8,7 @@ bool typesAsItStands(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(MaxEntryLength)) return false;
     // Every character looked at, without a branch on each: cells are short, and mostly fine.
     bool printable = true;
-    for (const char c : text) printable &= c >= ' ' && c <= '~';
+    for (const char c : text) printable &= static_cast<unsigned char>(c - ' ') <= '~' - ' ';
     return printable;
 }
 
@@ -17,7 +17,13 @@ Single RoomConsole::readNumber(std::string_view prompt, EntryFlags, EntryId entr
     const std::string_view text = cells_[index];
     const EntryReading reading = readEntryLine(text);
     if (reading.verdict != EntryVerdict::Number) throw CellRejected{index, reading.verdict};
-    record_.answers.push_back({entry, entryKey(entry), prompt, std::string(text), reading.value});
+    // Made in place: no answer moved, and the cell's text copied once.
+    WorksheetAnswer& answer = record_.answers.emplace_back();
+    answer.entry = entry;
+    answer.key = entryKey(entry);
+    answer.prompt = prompt;
+    answer.typed.assign(text);
+    answer.value = reading.value;
     return reading.value;
 }
 

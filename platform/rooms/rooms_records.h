@@ -77,6 +77,10 @@ class Records {
         // Every column chosen is the whole record, as without a choice.
         if (chosen != nullptr && std::find(chosen->begin(), chosen->end(), false) == chosen->end())
             chosen_ = nullptr;
+        if (chosen_ != nullptr) {
+            for (std::size_t column = 0; column < RoomsColumnCount; ++column)
+                if ((*chosen_)[column]) chosenColumns_.push_back(column);
+        }
     }
 
     // The columns of --carry, after the room's name in every record.
@@ -115,10 +119,10 @@ class Records {
         switch (format_) {
             case OutputFormat::Transcript:  // not a batch's: made Csv when the records start
             case OutputFormat::Csv: {
-                appendCsvField(text, terminal_ ? visibleText(room.name) : std::string(room.name));
+                appendShownCell(text, room.name);
                 text += ',';
                 for (const std::string_view cell : room.carried) {
-                    appendCsvField(text, terminal_ ? visibleText(cell) : std::string(cell));
+                    appendShownCell(text, cell);
                     text += ',';
                 }
                 if (room.done) {
@@ -242,6 +246,13 @@ class Records {
     }
 
   private:
+    // A cell of the file in a CSV record: its controls made visible on a terminal, otherwise
+    // the cell itself, not copied first.
+    void appendShownCell(std::string& text, std::string_view cell) const {
+        if (terminal_) return appendCsvField(text, visibleText(cell));
+        appendCsvField(text, cell);
+    }
+
     // A room as the report shows it: a failed cell's room was not run, an Overflow's was, up
     // to the failing step.
     struct KeptRoom {
@@ -292,8 +303,8 @@ class Records {
         }
         std::optional<std::array<Single, WorksheetFieldCount>> values;
         bool first = true;
-        for (std::size_t column = json ? 1 : 0; column < RoomsColumnCount; ++column) {
-            if (!(*chosen_)[column]) continue;
+        for (const std::size_t column : chosenColumns_) {
+            if (json && column == 0) continue;  // the room, written before the line
             if (json || !first) text += ',';
             first = false;
             if (json) {
@@ -317,7 +328,11 @@ class Records {
             };
             switch (column) {
                 case 0:
-                    words(terminal_ ? visibleText(room.name) : std::string(room.name));
+                    if (terminal_) {
+                        words(visibleText(room.name));
+                    } else {
+                        words(room.name);
+                    }
                     break;
                 case 1:
                 case 2:
@@ -381,6 +396,7 @@ class Records {
     const ReportContext& report_;
     std::vector<KeptRoom> kept_;
     const RoomsColumns* chosen_;
+    std::vector<std::size_t> chosenColumns_;  // the places of the columns chosen, in order
     std::size_t columns_ = 0;
 };
 

@@ -65,7 +65,9 @@ std::vector<std::string> choiceNotes(const Worksheet& worksheet, const RoomCells
 std::optional<char32_t> controlIn(std::string_view cell) {
     for (std::size_t at = 0; at < cell.size(); ++at) {
         const auto code = static_cast<unsigned char>(cell[at]);
-        if ((code < 0x20 && code != '\t') || code == 0x7F) return code;
+        if (code >= 0x20 && code < 0x7F) continue;  // printable ASCII, nearly every byte
+        if (code < 0x20 && code != '\t') return code;
+        if (code == 0x7F) return code;
         if (code == 0xC2 && at + 1 < cell.size()) {
             const auto next = static_cast<unsigned char>(cell[at + 1]);
             if (next >= 0x80 && next < 0xA0) return next;
@@ -77,8 +79,8 @@ std::optional<char32_t> controlIn(std::string_view cell) {
 class RoomRunner {
   public:
     RoomRunner(std::string_view file, const Layout& layout, std::size_t columns,
-               const Complaints& complain)
-        : file_(file), layout_(layout), columns_(columns), complain_(complain) {}
+               const Complaints& complain, WorksheetRows rows)
+        : file_(file), layout_(layout), columns_(columns), complain_(complain), rows_(rows) {}
 
     // What a room computed has to tell, for standard error: one line, or none.
     std::string note;
@@ -115,7 +117,7 @@ class RoomRunner {
         } else {
             compute(room, run, record);
         }
-        room.worksheet = makeWorksheet(std::move(run));
+        room.worksheet = makeWorksheet(std::move(run), rows_);
         note.clear();
         if (room.done) {
             for (const std::string& choice : choiceNotes(room.worksheet, cells_)) {
@@ -206,7 +208,14 @@ class RoomRunner {
     std::size_t columns_;
     RoomCells cells_{};
     const Complaints& complain_;
+    WorksheetRows rows_;
 };
+
+std::uint64_t eightBytes(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
 
 struct FileCloser {
     int fd;
@@ -247,6 +256,10 @@ class Utf8Cells {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         std::size_t at = 0;
         while (at < text.size()) {
+            // ASCII eight bytes at a time: a record is mostly that.
+            while (text.size() - at >= 8 && (eightBytes(bytes + at) & 0x8080808080808080u) == 0)
+                at += 8;
+            if (at == text.size()) break;
             if (bytes[at] < 0x80) {
                 ++at;
                 continue;
@@ -339,7 +352,12 @@ BatchEnd runBatch(const std::string& file, CsvReader& reader, OutputFormat forma
         layoutKept = std::move(read.layout);
         const Layout& layout = *layoutKept;
         headerRead = true;
-        RoomRunner runner(file, layout, record.cells.size(), complain);
+        // Only the worksheets for people and the report show the rows, and the rooms handed
+        // to `onRoom` may be shown so.
+        const bool rowsShown =
+            format == OutputFormat::Worksheet || format == OutputFormat::Html || onRoom != nullptr;
+        RoomRunner runner(file, layout, record.cells.size(), complain,
+                          rowsShown ? WorksheetRows::Made : WorksheetRows::Left);
         records.header();
         while (!stopped() && next(record)) {
             utf8.mend(record);

@@ -261,7 +261,7 @@ TEST(Worksheet, AMenuAnswerThatSelectsNoRow) {
 }
 
 // The menus that select no row are those whose rows show no factor, for runs that end
-// anywhere.
+// anywhere; a worksheet made without its rows has the same values.
 TEST(Worksheet, TheMenusThatSelectNoRowAreTheRowsWithoutAFactor) {
     const std::vector<std::vector<std::string>> runs{
         Bedroom,
@@ -280,6 +280,11 @@ TEST(Worksheet, TheMenusThatSelectNoRowAreTheRowsWithoutAFactor) {
                 if (Questions[q].key == row.key) shownNone.push_back(q);
         }
         EXPECT_EQ(menusSelectingNone(w), shownNone) << answers.size() << " answers";
+        const Worksheet left =
+            makeWorksheet(RunRecord{w.estimate, w.answers, w.refused, w.end}, WorksheetRows::Left);
+        EXPECT_TRUE(left.rows.empty());
+        EXPECT_EQ(worksheetValues(left), worksheetValues(w));
+        EXPECT_EQ(menusSelectingNone(left), shownNone);
     }
     EXPECT_EQ(menusSelectingNone(worksheetFor(runs[1])),
               (std::vector<std::size_t>{FirstSunQuestion, FirstWallQuestion}));

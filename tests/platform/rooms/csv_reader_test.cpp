@@ -100,6 +100,8 @@ const std::vector<ReadCase>& readCases() {
         {"line end inside quotes", "\"a\nb\",c\r\nd\n", {"1:a\nb|c", "3:d"}},
         {"quote inside an unquoted cell", "12\"3,4\n", {"1:12\"3|4"}},
         {"text after a closing quote", "\"12\"3,4\n", {"1:123|4"}},
+        {"quoted and plain cells by turns", "1,\"2,3\"x,,\"\",4,\"5\"\n", {"1:1|2,3x|||4|5"}},
+        {"unterminated quote after an empty cell", "a,,\"b\n", {"1:a| !unterminated quote at 1:4"}},
         {"NUL byte",
          std::string("a,b\n1,x\0y,3\n4\n", 14),
          {"1:a|b", std::string("2:1|x\0y|3", 9) + " !NUL byte at 2:4", "3:4"}},
