@@ -20,7 +20,10 @@ serves the site as scripts/web does (each file precompressed as the browser acce
    practices 100). Lighthouse comes from npm, run with Debian's chromium:
    npm install --prefix build/lighthouse lighthouse@12.2.3 (or --lighthouse PATH, $LIGHTHOUSE).
 
-    bench/web_figures.py [--site DIR] [--loads N] [--lighthouse PATH]
+    bench/web_figures.py [--site DIR] [--loads N] [--lighthouse PATH] [--against NAME=DIR]...
+
+--against serves an earlier site beside this one, at /NAME/, and loads it by turns with the
+others, so that the two are measured in the same run on the same server.
 
 The site is built by scripts/build-web (default folder build-web/site).
 """
@@ -58,15 +61,40 @@ def percentile(values, p):
 
 
 def loaded_files(page, site):
-    """The site's files the page loaded: the document and every resource it fetched."""
-    names = page.driver.execute_script(
-        "return [location.href].concat(performance.getEntriesByType('resource')"
-        ".map(e => e.name))")
-    files = []
-    for name in names:
-        path = urllib.parse.urlparse(name).path.lstrip("/") or "index.html"
-        files.append(os.path.join(site, path))
-    return files
+    """The site's files the page loaded, the document and every resource it fetched: those in
+    before the first question, and those after it."""
+    names = page.driver.execute_script("""
+        const first = performance.getEntriesByName('brisalven-first-wait')[0].startTime;
+        return [[location.href, true]].concat(performance.getEntriesByType('resource')
+          .map(e => [e.name, e.responseEnd <= first]))""")
+    before, after = [], []
+    for name, in_before in names:
+        path = urllib.parse.urlparse(name).path.lstrip("/")
+        if not path or path.endswith("/"):
+            path += "index.html"
+        (before if in_before else after).append(os.path.join(site, path))
+    return before, after
+
+
+def site_sizes(page, site, path):
+    """What `path` loads, raw, gzipped and in brotli, once it has shown the first question and
+    fetched what it fetches after it: {file name: forms} before and after that question."""
+    page.open(path)
+    page.wait_for_key_wait()
+    time.sleep(1)
+    return [{os.path.basename(f): sizes_of(f) for f in files if os.path.isfile(f)}
+            for files in loaded_files(page, site)]
+
+
+def served_folder(site, baselines):
+    """A folder that holds the site and, beside its files, each baseline in a folder of its
+    name, so that one server serves them all."""
+    folder = tempfile.mkdtemp(prefix="brisalven-sites-")
+    for name in os.listdir(site):
+        os.symlink(os.path.join(os.path.abspath(site), name), os.path.join(folder, name))
+    for name, baseline in baselines.items():
+        os.symlink(os.path.abspath(baseline), os.path.join(folder, name))
+    return folder
 
 
 def sizes_of(path):
@@ -252,10 +280,12 @@ def trace_figures(origin):
     return mark, painted, arrived, forced, parts
 
 
-def load_times(page, loads):
-    """Median load times (ms) of the site and of its baselines, loaded by turns."""
+def load_times(page, loads, baselines):
+    """Median load times (ms) of the site, of its baselines and of the earlier sites given,
+    loaded by turns."""
     pages = {"site": ("/", "brisalven-first-wait"), "empty": ("/empty.html", None),
              "program": ("/program-only.html", "program-compiled"), "form": ("/form.html", None)}
+    pages.update({name: (f"/{name}/", "brisalven-first-wait") for name in baselines})
     times = {name: [] for name in pages}
     for _ in range(loads):
         for name, (path, mark) in pages.items():
@@ -269,6 +299,11 @@ def print_load_times(where, loads, t, targets):
           f" ({t['program']:.1f} ms) {t['site'] / t['program']:.2f}{targets[0]}, the empty page"
           f" ({t['empty']:.1f} ms) {t['site'] / t['empty']:.2f}{targets[1]}, a form with one input"
           f" ({t['form']:.1f} ms) {t['site'] / t['form']:.2f}")
+    for name in t:
+        if name not in ("site", "empty", "program", "form"):
+            print(f"   the site {name} (by turns with the others): {t[name]:.1f} ms, against the"
+                  f" program {t[name] / t['program']:.2f}, the empty page"
+                  f" {t[name] / t['empty']:.2f}; the site against it {t['site'] / t[name]:.2f}")
 
 
 def main():
@@ -276,9 +311,13 @@ def main():
     parser.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
     parser.add_argument("--loads", type=int, default=10)
     parser.add_argument("--lighthouse", default=os.environ.get("LIGHTHOUSE", LIGHTHOUSE_DEFAULT))
+    parser.add_argument("--against", action="append", default=[], metavar="NAME=DIR",
+                        help="an earlier site, served beside at /NAME/ and loaded by turns")
     args = parser.parse_args()
+    baselines = dict(item.split("=", 1) for item in args.against)
 
-    server = SiteServer(args.site)
+    folder = served_folder(args.site, baselines)
+    server = SiteServer(folder)
     mark, painted, arrived, forced, parts = trace_figures(server.origin)
     # The idle figures in a browser of their own, which has done nothing else.
     with Page(server.origin, path=None) as page:
@@ -291,20 +330,20 @@ def main():
         page.driver.execute_cdp_cmd("Network.enable", {})
         page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
         page.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
-        page.open("/")
-        page.wait_for_key_wait()
-        files = loaded_files(page, args.site)
-        sizes = {os.path.basename(f): sizes_of(f) for f in files if os.path.isfile(f)}
-        totals = [sum(forms[i] or 0 for forms in sizes.values()) for i in range(3)]
-        together = [sizes["index.html"][i] + sizes["brisalven.wasm"][i] for i in range(3)]
-        print("1. what the page loads, raw / gzip / brotli KB: "
-              + ", ".join(f"{name} {kb(raw)} / {kb(gz)} / {kb(br)}"
-                          for name, (raw, gz, br) in sizes.items())
-              + f"; total {kb(totals[0])} / {kb(totals[1])} / {kb(totals[2])}"
-              + " (target: brotli <= 40 KB); the page and the program together"
-              + f" {kb(together[1])} KB gzipped, {kb(together[2])} KB in brotli")
+        for name, path in [("", "/")] + [(name, f"/{name}/") for name in baselines]:
+            before, after = site_sizes(page, folder, path)
+            listed = lambda sizes: ", ".join(f"{name} {kb(raw)} / {kb(gz)} / {kb(br)}"
+                                             for name, (raw, gz, br) in sizes.items())
+            totals = [sum(forms[i] or 0 for forms in before.values()) for i in range(3)]
+            together = [before["index.html"][i] + before["brisalven.wasm"][i] for i in range(3)]
+            print(("1. what the page loads" if not name else f"   what the site {name} loads")
+                  + ", raw / gzip / brotli KB, before the first question: " + listed(before)
+                  + f"; total {kb(totals[0])} / {kb(totals[1])} / {kb(totals[2])}"
+                  + " (target: brotli <= 40 KB); the page and the program together"
+                  + f" {kb(together[1])} KB gzipped, {kb(together[2])} KB in brotli"
+                  + ("; after it: " + listed(after) if after else ""))
 
-        print_load_times("2. on localhost", args.loads, load_times(page, args.loads),
+        print_load_times("2. on localhost", args.loads, load_times(page, args.loads, baselines),
                          (" (target <= 1.4)", ""))
         page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": SLOW_LATENCY_MS,
@@ -312,7 +351,7 @@ def main():
         slow_loads = max(3, args.loads // 2)
         print_load_times(f"   on a link of {SLOW_LATENCY_MS} ms and"
                          f" {SLOW_BYTES_PER_SECOND * 8 / 1e6:.1f} Mbit/s", slow_loads,
-                         load_times(page, slow_loads), ("", " (target <= 3)"))
+                         load_times(page, slow_loads, baselines), ("", " (target <= 3)"))
         print(f"   a traced first load (times stretched by the tracing): brisalven.wasm in at"
               f" {arrived:.1f} ms, the first question in the document at {mark:.1f} ms and painted at"
               f" {painted:.1f} ms; layouts and style recalculations forced by script before it is"
@@ -347,6 +386,7 @@ def main():
             for form, s in scores.items())
             + " (targets: performance >= 95, accessibility and best practices 100)")
     server.close()
+    shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

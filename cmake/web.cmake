@@ -30,15 +30,24 @@ add_executable(brisalven_web ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOUR
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)
-# The page's ES modules (page.js imports the others) bundled into one script by Debian's
-# esbuild, which goes in before the run-time starts: one file to fetch, minified with the rest.
+# The page's ES modules bundled by Debian's esbuild into two scripts: page.js and what it imports
+# (the screen, the keys, the loading and the run), which goes in before the run-time starts, in
+# the page, minified with the rest; and page_later.js (the worksheet, the house, the links'
+# coding), which the first question does not need: a file of its own, fetched once it is drawn.
 file(GLOB WEB_PAGE_MODULES CONFIGURE_DEPENDS ${WEB_PAGE_DIR}/*.js)
 list(REMOVE_ITEM WEB_PAGE_MODULES ${WEB_PAGE_DIR}/sw.js)
 find_program(ESBUILD_PROGRAM esbuild REQUIRED)
+find_program(TERSER_PROGRAM terser REQUIRED)
 set(WEB_PAGE_BUNDLE ${PROJECT_BINARY_DIR}/page_bundle.js)
+set(WEB_PAGE_LATER_BUNDLE ${PROJECT_BINARY_DIR}/page_later_bundle.js)
 add_custom_command(OUTPUT ${WEB_PAGE_BUNDLE}
   COMMAND ${ESBUILD_PROGRAM} ${WEB_PAGE_DIR}/page.js --bundle --format=iife --target=es2019
           --log-level=warning --outfile=${WEB_PAGE_BUNDLE}
+  DEPENDS ${WEB_PAGE_MODULES}
+  VERBATIM)
+add_custom_command(OUTPUT ${WEB_PAGE_LATER_BUNDLE}
+  COMMAND ${ESBUILD_PROGRAM} ${WEB_PAGE_DIR}/page_later.js --bundle --format=iife --target=es2019
+          --log-level=warning --outfile=${WEB_PAGE_LATER_BUNDLE}
   DEPENDS ${WEB_PAGE_MODULES}
   VERBATIM)
 add_custom_target(brisalven_web_modules DEPENDS ${WEB_PAGE_BUNDLE})
@@ -67,7 +76,6 @@ target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
 # Debian's terser minifies the JavaScript emscripten writes around page.js: names shortened and
 # code the page never calls dropped, a quarter of what brisalven.js weighs gzipped. Module stays
 # as it is named: the page's head hands the program's compilation over in it.
-find_program(TERSER_PROGRAM terser REQUIRED)
 add_custom_command(TARGET brisalven_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
           ${TERSER_PROGRAM} ${WEB_PROGRAM_DIR}/brisalven.js
@@ -81,8 +89,18 @@ add_custom_command(TARGET brisalven_web POST_BUILD
 # they are; the service worker named after the contents of them all.
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_PAGE_DIR}/index.html -DSCRIPT=${WEB_PROGRAM_DIR}/brisalven.js
-          -DOUT=${BRISALVEN_WEB_DIR}/index.html -P ${PROJECT_SOURCE_DIR}/cmake/web_inline_script.cmake
+          -DOUT=${BRISALVEN_WEB_DIR}/index.html -DWORK=${PROJECT_BINARY_DIR}/page_minified
+          -DESBUILD=${ESBUILD_PROGRAM} -DTERSER=${TERSER_PROGRAM}
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_inline_script.cmake
   DEPENDS brisalven_web ${WEB_PAGE_DIR}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_inline_script.cmake
+  VERBATIM)
+# The page's later part, minified as the program's JavaScript is.
+add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/page_later.js
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+          ${TERSER_PROGRAM} ${WEB_PAGE_LATER_BUNDLE}
+          --compress toplevel=true,passes=2 --mangle toplevel=true
+          --output ${BRISALVEN_WEB_DIR}/page_later.js
+  DEPENDS ${WEB_PAGE_LATER_BUNDLE}
   VERBATIM)
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/brisalven.wasm
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PROGRAM_DIR}/brisalven.wasm ${BRISALVEN_WEB_DIR}/brisalven.wasm
@@ -96,8 +114,8 @@ foreach(name ${WEB_STATIC_FILES})
     VERBATIM)
 endforeach()
 include(${PROJECT_SOURCE_DIR}/cmake/web_house.cmake)
-set(WEB_SITE_FILES index.html brisalven.wasm brisalven_house.js brisalven_house.wasm
-    manifest.webmanifest icon.svg)
+set(WEB_SITE_FILES index.html page_later.js brisalven.wasm brisalven_house.js
+    brisalven_house.wasm manifest.webmanifest icon.svg)
 list(TRANSFORM WEB_SITE_FILES PREPEND ${BRISALVEN_WEB_DIR}/ OUTPUT_VARIABLE WEB_WORKER_INPUTS)
 add_custom_command(OUTPUT ${BRISALVEN_WEB_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${BRISALVEN_WEB_DIR} -DTEMPLATE=${WEB_PAGE_DIR}/sw.js

@@ -46,7 +46,7 @@ set(browser_cases
   typeahead_dropped_at_the_end screen_keeps_its_size_after_a_run line_in_view_at_400_percent
   key_field_named_by_the_question worksheet_on_a_phone site_update_told
   house_of_two_rooms house_rooms_rearranged house_opened_from_a_file house_report_printed
-  house_on_a_phone house_loaded_when_needed)
+  house_on_a_phone house_loaded_when_needed later_part_used_before_it_arrives)
 foreach(case ${browser_cases})
   add_test(NAME browser.${case}
            COMMAND ${BROWSER_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/browser/browser_test.py

@@ -1651,6 +1651,124 @@ def case_house_on_a_phone():
         close(page)
 
 
+# The page's later part: the worksheet, the house and the links' coding, fetched once the first
+# question is drawn.
+
+LATER = "/page_later.js"
+LATER_FAILURE = "The worksheet and the house could not be loaded. Reload the page to try again."
+
+
+def page_at(path, **serving):
+    """The page at `path` on a server of its own, not waited for."""
+    server = SiteServer(ARGS.site, **serving)
+    page = Page(server.origin, path=None)
+    page.server = server
+    try:
+        page.open(path)
+    except BaseException:
+        close(page)
+        raise
+    return page
+
+
+def later_arrived(page):
+    return page.driver.execute_script(
+        "return window.brisalven.worksheet() !== null || window.brisalven.link() !== null ||"
+        " performance.getEntriesByType('resource').some((e) => e.name.endsWith('/page_later.js'))")
+
+
+def record_saves(page):
+    """From now on window.savedFiles lists what the page saves: each file's contents and name."""
+    page.driver.execute_script(
+        "window.savedFiles = [];"
+        "const create = URL.createObjectURL;"
+        "URL.createObjectURL = (blob) => { window.savedFiles.push(blob); return create(blob); };"
+        "HTMLAnchorElement.prototype.click = function () {"
+        "  window.savedFiles.push(this.download); };")
+
+
+def saved_files(page):
+    return page.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "Promise.all(window.savedFiles.map((f) => typeof f === 'string' ? f : f.text()))"
+        ".then(done);")
+
+
+def case_later_part_used_before_it_arrives():
+    """Held back by the server: a result link waits for it and then replays; a run that ended
+    before it came shows its worksheet; a file opened into the house and a Save before it came
+    are done once it has, in their order, once each. A part that cannot be had is told once
+    however many uses waited for it, and the next use tries again."""
+    keys = answers(FORMS_ANSWERS)
+    page = open_page()
+    try:
+        page.type(keys)
+        first_screen = page.wait_for_end()
+        link, first_sheet = link_of(page), worksheet_of(page)
+    finally:
+        close(page)
+
+    page = page_at("/" + fragment_of(link), delays={LATER: 3.0})
+    try:
+        time.sleep(1.5)
+        check(not later_arrived(page) and page.screen()["end"] is None,
+              "the link's run did not wait for the part that reads it", page.screen())
+        screen = page.wait_for_end()
+        check(screen["rows"] == first_screen["rows"] and screen["colors"] == first_screen["colors"]
+              and screen["end"] == first_screen["end"],
+              "the link replayed late ends on another screen\nfirst:\n" + describe(first_screen),
+              screen)
+        check(worksheet_of(page) == first_sheet, "the link replayed late has another worksheet")
+        check(fragment_of(link_of(page)) == fragment_of(link), f"it links to {link_of(page)}")
+        check(page.server.requests_for(LATER) == [200], f"requests {page.server.served}")
+    finally:
+        close(page)
+
+    page = open_page(delays={LATER: 8.0})
+    try:
+        record_saves(page)
+        house_file = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                  "..", "..", "docs", "house.csv"))
+        page.driver.find_element(By.ID, "open-house").send_keys(house_file)
+        page.driver.find_element(By.ID, "save-house-csv").click()
+        page.driver.find_element(By.ID, "frame").click()
+        page.type(keys)
+        page.wait_for(lambda s: s["end"] is not None, "the end of the run")
+        check(not later_arrived(page), "the later part came before the run ended")
+        check(not page.driver.find_element(By.ID, "add-room").is_enabled(), "Add offered early")
+        screen = page.wait_for_end()
+        check(page.driver.find_element(By.ID, "worksheet").is_displayed(), "no worksheet panel")
+        check(worksheet_of(page) == first_sheet, "the run that ended early has another worksheet")
+        check(page.driver.find_element(By.ID, "add-room").is_enabled(), "Add not offered")
+        house = house_of(page)
+        expected, _ = command_rooms(docs_file("house.csv"))
+        check(house["table"] == command_table(expected), f"the house opened {house['table']}")
+        check(saved_files(page) == [house["csv"], "house.csv"], f"saved {saved_files(page)}")
+        check(not [t for t in page.told() if "could not be loaded" in t], f"told {page.told()}")
+    finally:
+        close(page)
+
+    page = open_page(pages={LATER: ("text/javascript", b"")}, delays={LATER: 1.0})
+    try:
+        failures = lambda: page.told().count(LATER_FAILURE)
+        page.wait_for(lambda s: failures() == 1, "the failure told")
+        caption = page.driver.find_element(By.ID, "house-caption").text
+        check(caption == LATER_FAILURE, f"the caption {caption!r}")
+        record_saves(page)
+        # Two uses while one try is on its way.
+        page.driver.execute_script("for (const id of ['save-house-csv', 'save-report'])"
+                                   " document.getElementById(id).click();")
+        page.wait_for(lambda s: failures() == 2, "the failure told again")
+        time.sleep(1.5)
+        check(failures() == 2 and saved_files(page) == [], f"told {page.told()}")
+        page.type(answers([""] * QUESTIONS))
+        page.wait_for_end()
+        check(failures() == 3, f"the end did not try again: {page.told()}")
+        check(page.errors() == [], f"console errors: {page.errors()}")
+    finally:
+        close(page)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 

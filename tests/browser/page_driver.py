@@ -138,7 +138,13 @@ class Page:
                              "an entry waiting for a key", timeout)
 
     def wait_for_end(self, timeout=60.0):
-        return self.wait_for(lambda s: s["end"] is not None, "the end of the run", timeout)
+        """Waits for the end of the run, and for the page's later part, which shows the
+        worksheet."""
+        screen = self.wait_for(lambda s: s["end"] is not None, "the end of the run", timeout)
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "(window.brisalven.ready ? window.brisalven.ready() : Promise.resolve()).then(done);")
+        return screen
 
     # Keys.
 

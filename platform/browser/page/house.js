@@ -5,7 +5,6 @@
 // that nothing of it stands before the first question. Kept in the browser's storage, in a
 // house link, and in files.
 
-import * as reader from "./reader.js";
 import { save } from "./download.js";
 import { houseFragmentOf, houseOf, replayOf } from "./link.js";
 
@@ -20,64 +19,16 @@ const Loading = "Loading the house...";
 const LoadFailure = "The house could not be loaded. Reload the page to try again.";
 
 const $ = (id) => document.getElementById(id);
+// The reader, which the page's first part holds.
+const { say } = Module.page;
 
-const panel = document.createElement("section");
-panel.id = "house";
-panel.setAttribute("aria-label", "House");
-panel.innerHTML =
-  '<div class="house-bar">' +
-  '<button id="add-room" type="button" disabled>Add to house</button>' +
-  '<button id="replace-room" type="button" hidden>Replace in house</button>' +
-  '</div>' +
-  '<table id="house-table"><caption id="house-caption">No rooms yet</caption>' +
-  '<thead><tr><th scope="col">Room</th><th scope="col">B.T.U. per hour</th>' +
-  '<th scope="col">Tons</th><th scope="col">Kilowatts</th><th scope="col">Status</th></tr></thead>' +
-  '<tbody id="house-rooms"></tbody><tfoot id="house-total"></tfoot></table>' +
-  '<div class="house-bar">' +
-  '<button id="save-house-csv" type="button">Save house as CSV</button>' +
-  '<button id="save-house-jsonl" type="button">Save house as JSON Lines</button>' +
-  '<button id="save-report" type="button">Save report</button>' +
-  '<button id="print-house" type="button">Print house</button>' +
-  '<a id="house-link" href="">House link</a>' +
-  '<label class="house-open">Open file <input id="open-house" type="file"' +
-  ' accept=".csv,.jsonl,.json,text/csv,application/json"></label>' +
-  '</div>' +
-  '<pre id="house-problems" hidden></pre>';
-const style = document.createElement("style");
-style.textContent =
-  "#house { order: 2; width: min(100%, 60em); box-sizing: border-box; }" +
-  ".house-bar { display: flex; gap: 12px; align-items: center; flex-wrap: wrap;" +
-  " justify-content: center; margin: 8px 0; }" +
-  ".house-bar a { color: #9cf; display: inline-flex; align-items: center; min-height: 44px; }" +
-  ".house-open { display: inline-flex; align-items: center; gap: 6px; min-height: 44px;" +
-  " flex-wrap: wrap; max-width: 100%; }" +
-  ".house-open input { font: inherit; max-width: 100%; }" +
-  "#house-table { width: 100%; border-collapse: collapse; font-variant-numeric: tabular-nums; }" +
-  "#house-table caption { padding: 4px; }" +
-  "#house-table th, #house-table td { border: 1px solid #555; padding: 4px 6px;" +
-  " vertical-align: top; overflow-wrap: anywhere; }" +
-  "#house-table td { text-align: right; }" +
-  "#house-table th[scope=row] { text-align: left; font-weight: normal; }" +
-  "#house-table .message { text-align: left; font-size: 0.875em; }" +
-  ".room-actions { display: flex; flex-wrap: wrap; gap: 4px; margin-top: 4px; }" +
-  ".room-actions button { min-height: 44px; padding: 4px 8px; }" +
-  ".room-name { font: inherit; min-height: 44px; box-sizing: border-box; width: 100%;" +
-  " padding: 4px 6px; border-radius: 4px; border: 1px solid #888; background: #111;" +
-  " color: #eee; }" +
-  "#house a:focus-visible, .room-name:focus-visible, .house-open input:focus-visible" +
-  " { outline: 2px solid #ffff55; outline-offset: 2px; }" +
-  "#house-problems { white-space: pre-wrap; overflow-wrap: anywhere; text-align: left; }" +
-  "@media (max-width: 479px) { #house-table { font-size: 0.8125rem; }" +
-  " #house-table th, #house-table td { padding: 2px 3px; } }" +
-  "@media print { #house { display: none !important; } }";
-document.head.appendChild(style);
-// After the screen, so that Shift+Tab from the screen still reaches the run's buttons first;
-// shown below the worksheet.
-document.getElementById("frame").after(panel);
-
+// The panel is in the page from the start, so that nothing moves when this part comes.
+const panel = $("house");
 const addButton = $("add-room"), replaceButton = $("replace-room"), roomsBody = $("house-rooms");
 const totalFoot = $("house-total"), caption = $("house-caption"), linkBox = $("house-link");
 const problemsBox = $("house-problems"), openInput = $("open-house");
+const NoRooms = "No rooms yet";
+caption.textContent = NoRooms;  // not the failure of an earlier try to load this part
 
 // Each room: { name, cells (its row after the name's cell), lines, atBreak, breaks }.
 let rooms = [];
@@ -131,7 +82,7 @@ function failedToLoad(attempt) {
   caption.textContent = LoadFailure;
   if (failureTold === attempt) return;
   failureTold = attempt;
-  reader.say(LoadFailure);
+  say(LoadFailure);
 }
 
 // `action` once the program is there, after what the house was asked before. A use shares the
@@ -240,7 +191,7 @@ function show() {
     }
     totalFoot.appendChild(row);
   }
-  caption.textContent = rooms.length === 0 ? "No rooms yet" :
+  caption.textContent = rooms.length === 0 ? NoRooms :
     "House: " + rooms.length + (rooms.length === 1 ? " room" : " rooms");
   problemsBox.hidden = made.problems === "";
   problemsBox.textContent = made.problems;
@@ -301,7 +252,7 @@ function roomRow(room, index, record) {
 function changed(told, focusAt, withTotal = false) {
   keep();
   show();
-  reader.say(withTotal ? told + totalTold() : told);
+  say(withTotal ? told + totalTold() : told);
   if (focusAt !== undefined) {
     const target = roomsBody.querySelectorAll("tr")[focusAt];
     const field = target && target.querySelector(".room-name");
@@ -360,7 +311,7 @@ function openRoom(index) {
   opened = index;
   if (runAgain && !runAgain(room)) {
     opened = null;
-    reader.say("A run is going on: Open works once it has ended.");
+    say("A run is going on: Open works once it has ended.");
   }
 }
 
@@ -436,9 +387,6 @@ function printReport() {
   frame.srcdoc = reportHtml();
   document.body.appendChild(frame);
 }
-for (const box of panel.querySelectorAll(".house-bar button")) {
-  box.addEventListener("mousedown", (event) => event.preventDefault());
-}
 
 // A file of rooms, as --rooms reads it: the house becomes its rooms, each row in the house's
 // columns; a file the batch cannot read at all leaves the house as it was and says why.
@@ -447,7 +395,7 @@ function openText(name, content) {
   if (made.status === 2) {
     problemsBox.hidden = false;
     problemsBox.textContent = made.problems;
-    reader.say("Not opened: " + made.problems);
+    say("Not opened: " + made.problems);
     return;
   }
   const rows = text(call("brisalven_house_rows", [content])).split("\r\n").slice(0, -1)
@@ -468,18 +416,18 @@ function openText(name, content) {
 
 function openFile(file) {
   if (file.size > LargestFile) {
-    reader.say("Not opened: " + file.name + " is larger than the page holds (" +
+    say("Not opened: " + file.name + " is larger than the page holds (" +
                LargestFile / 1024 + " KB).");
     return;
   }
-  file.arrayBuffer().then((bytes) => {
+  // In its turn with what the house is asked next, however long the file takes to read.
+  withEngine(() => file.arrayBuffer().then((bytes) => {
     const view = new Uint8Array(bytes);
     // UTF-16 by its byte order mark, as --rooms reads it; UTF-8 otherwise.
     const encoding = view[0] === 0xff && view[1] === 0xfe ? "utf-16le" :
       view[0] === 0xfe && view[1] === 0xff ? "utf-16be" : "utf-8";
-    const content = new TextDecoder(encoding).decode(view);
-    withEngine(() => openText(file.name, content));
-  });
+    openText(file.name, new TextDecoder(encoding).decode(view));
+  }, () => say("Not opened: " + file.name + " could not be read.")));
 }
 openInput.addEventListener("change", () => {
   if (openInput.files.length > 0) openFile(openInput.files[0]);

@@ -1,21 +1,22 @@
 // The page around the WebAssembly run: draws the screen the run presents, or its text view,
 // hands it the keyboard, tells a screen reader what happens, sounds the tones, and offers the
 // test interface window.brisalven. What a key means, the glyphs and the palette come from the
-// C++ side; nothing here knows a PC code. Module.page is what the C++ side calls.
+// C++ side; nothing here knows a PC code. Module.page is what the C++ side calls, and what the
+// page's later part (the worksheet and the house, later.js) uses of this one.
 
 import * as audio from "./audio.js";
-import * as house from "./house.js";
 import * as keys from "./keys.js";
+import * as later from "./later.js";
 import * as loading from "./loading.js";
 import * as reader from "./reader.js";
 import * as screen from "./screen.js";
 import * as textView from "./text_view.js";
-import * as worksheet from "./worksheet.js";
 
 const $ = (id) => document.getElementById(id);
 const statusLine = $("status"), againButton = $("again"), breakButton = $("break");
 
-const page = { end: null, running: false, waiters: [], audio };
+const page = { end: null, running: false, waiters: [], audio, typeText: keys.typeText,
+               pressKey: keys.pressKey, say: reader.say };
 Module.page = page;
 
 // Events reach the run while it waits for one.
@@ -53,6 +54,7 @@ function settle() {
   textView.chooseView();
   placeKeyField();
   keepLineInView();
+  later.load().catch(() => {});  // told there
 }
 const afterFirstPaint = () => requestAnimationFrame(() => setTimeout(settle, 0));
 
@@ -110,6 +112,16 @@ page.refused = () => reader.say("Refused");
 
 // The run.
 
+// The house once the later part is there and the first run has started: nothing of it stands
+// before the first question.
+let runStarted = false, houseStarted = false;
+function startHouse() {
+  const parts = later.arrived();
+  if (!parts || !runStarted || houseStarted) return;
+  houseStarted = true;
+  parts.house.start();
+}
+
 function start() {
   page.end = null;
   page.running = true;
@@ -126,8 +138,13 @@ function start() {
   const run = Module.ccall("brisalven_run", "number", [], [], { async: true });
   // The run waits for its first key by now: what was typed ahead goes to it.
   keys.startRun(page.wake, ahead);
-  worksheet.runStarted();
-  house.runStarted();
+  const parts = later.arrived();
+  if (parts) {
+    parts.worksheet.runStarted();
+    parts.house.runStarted();
+  }
+  runStarted = true;
+  startHouse();
   offerUpdate();
   run.then((status) => {
     settle();
@@ -143,19 +160,36 @@ function start() {
     reader.nameField("Run ended. Enter starts a new run");
     breakButton.disabled = true;
     againButton.hidden = false;
-    worksheet.runEnded();
-    house.runEnded();
-    showEnd();
+    if (later.arrived()) {
+      laterRunEnded();
+    } else {
+      showEnd();
+      later.use();
+    }
     offerUpdate();
   });
 }
 againButton.addEventListener("click", start);
-// A room of the house opened: its lines typed into a new run, once none is going on.
-house.whenRunAgain((room) => {
-  if (page.running) return false;
-  worksheet.typeInNextRun(room);
-  start();
-  return true;
+
+// The worksheet and the house of a run that ended, shown once the later part is there.
+function laterRunEnded() {
+  const parts = later.arrived();
+  parts.worksheet.runEnded();
+  parts.house.runEnded();
+  showEnd();
+}
+// The later part, come after the first question (or before the first run of a page with a
+// fragment): the run that ended meanwhile shown, a house link or a stored house opened.
+later.whenArrived((parts) => {
+  // A room of the house opened: its lines typed into a new run, once none is going on.
+  parts.house.whenRunAgain((room) => {
+    if (page.running) return false;
+    parts.worksheet.typeInNextRun(room);
+    start();
+    return true;
+  });
+  if (page.end) laterRunEnded();
+  startHouse();
 });
 keys.whenEndedEnter(start);
 
@@ -221,11 +255,14 @@ window.brisalven = {
   endShown: keys.endShown,
   tones: () => audio.started.map((tone) => ({ hz: tone.hz, ticks: tone.ticks })),
   told: () => reader.told.slice(),
-  worksheet: worksheet.worksheetDocument,
-  link: worksheet.link,
-  house: house.state,
+  // Settled once the page's later part has arrived (or its failure is told), so that the
+  // worksheet, the link and the house are shown; the worksheet and the link are null before.
+  ready: later.ready,
+  worksheet: () => (later.arrived() ? later.arrived().worksheet.worksheetDocument() : null),
+  link: () => (later.arrived() ? later.arrived().worksheet.link() : null),
+  house: () => later.arrived().house.state(),
   // Settled once the house has done what it was asked (its program loaded only when needed).
-  houseReady: house.ready,
+  houseReady: () => later.ready().then(() => later.arrived() && later.arrived().house.ready()),
 };
 
 // Once it has been seen, the page opens without the network: its files kept by a service
@@ -236,8 +273,9 @@ window.addEventListener("load", () => {
   }
 });
 
-// The house after the run's start: nothing of it stands before the first question.
+// A page opened with a fragment, which may be a result link, starts its first run once the later
+// part, which reads it, is there; others at once.
 Module.onRuntimeInitialized = () => {
-  start();
-  house.start();
+  if (location.hash) later.use().then(start);
+  else start();
 };

@@ -2,8 +2,8 @@
 // seen. The build names the cache after the files' contents: a changed site installs a worker
 // of a new name, which fetches them anew and drops the old cache.
 const Cache = "brisalven-@SITE_VERSION@";
-const Files = ["./", "index.html", "brisalven.wasm", "brisalven_house.js", "brisalven_house.wasm",
-               "manifest.webmanifest", "icon.svg"];
+const Files = ["./", "index.html", "page_later.js", "brisalven.wasm", "brisalven_house.js",
+               "brisalven_house.wasm", "manifest.webmanifest", "icon.svg"];
 
 // The page has just fetched these: asked again only whether they changed, they come from the
 // browser's cache.

@@ -3,12 +3,14 @@
 // and a result link whose fragment holds the lines the run took. A page opened with such a link
 // types those lines ahead into its first run, which lands on the same final screen.
 
-import * as keys from "./keys.js";
 import { fragmentOf, replayOf } from "./link.js";
 import { sheetItems } from "./sheet_items.js";
 import { save } from "./download.js";
 
 const Text = 0, Json = 1, Csv = 2;
+
+// The run's keys, which the page's first part holds.
+const { typeText, pressKey } = Module.page;
 
 // The panel, below the buttons of the run.
 const panel = document.createElement("section");
@@ -119,10 +121,10 @@ export function runStarted() {
   if (!replay) return;
   const typed = replay;
   replay = null;
-  for (const line of typed.lines) keys.typeText(line + "\n");
+  for (const line of typed.lines) typeText(line + "\n");
   if (typed.breaks) {
-    keys.typeText(typed.atBreak);
-    keys.pressKey("c", "KeyC", "c".codePointAt(0), 2);  // Ctrl+C, in its turn
+    typeText(typed.atBreak);
+    pressKey("c", "KeyC", "c".codePointAt(0), 2);  // Ctrl+C, in its turn
   }
 }
 
