@@ -28,6 +28,17 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp
 add_executable(brisalven_web ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOURCES}
                ${ESTIMATOR_SOURCES} ${PLATFORM_COMMON_SOURCES} ${BROWSER_HOST_SOURCES})
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
+# Only the functions that catch a run's end (exception_catchers.txt, their mangled names) are
+# compiled to catch: everywhere else a call is a plain call, not a round trip through
+# JavaScript that Asyncify must instrument as if it might wait. The frames an end unwinds
+# between its throw and its catch own nothing to clean up. A catch left off the list is lost:
+# the browser tests end runs every way.
+set(WEB_EXCEPTION_CATCHERS ${PROJECT_SOURCE_DIR}/platform/browser/exception_catchers.txt)
+target_compile_options(brisalven_web PRIVATE
+  "SHELL:-sEXCEPTION_CATCHING_ALLOWED=@${WEB_EXCEPTION_CATCHERS}")
+get_target_property(WEB_PROGRAM_SOURCES brisalven_web SOURCES)
+set_source_files_properties(${WEB_PROGRAM_SOURCES}
+                            PROPERTIES OBJECT_DEPENDS ${WEB_EXCEPTION_CATCHERS})
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)
 # The page's ES modules (page.js imports the others) bundled into one script by Debian's
