@@ -63,8 +63,11 @@ set_target_properties(brisalven_web PROPERTIES
 # The link (wasm-opt) shrinks what the page fetches, which loads faster.
 # Asyncify instruments every function that might reach a wait through a pointer;
 # asyncify_never_waits.txt names the code that never does (allocation, strings, the C++
-# ABI, and the browser host's drawing, reading out and typing), which makes the program smaller
-# and its start quicker. A name there must never lead to page_next_input. The page's loading
+# ABI, the browser host's drawing, reading out and typing; the tones started, which wait only
+# for the refusal's beep; the screen's printing and echoes, the bell included; the run's
+# closing steps; the line refused, which has no watch on the page; the JSON writers), which
+# makes the program smaller and its start quicker. A name there must never lead to
+# page_next_input. The page's loading
 # module instantiates the program that the page's head has begun to compile.
 target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sASYNCIFY -sASYNCIFY_REMOVE=@${WEB_NEVER_WAITS}
