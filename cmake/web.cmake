@@ -67,9 +67,11 @@ set_target_properties(brisalven_web PROPERTIES
 # for the refusal's beep; the screen's printing and echoes, the bell included; the run's
 # closing steps; the line refused, which has no watch on the page; the JSON writers), which
 # makes the program smaller and its start quicker. A name there must never lead to
-# page_next_input. The page's loading
-# module instantiates the program that the page's head has begun to compile.
+# page_next_input. Asyncify instruments after the link's optimizations: they run once more
+# over what it wrote. The page's loading module instantiates the program that the page's head
+# has begun to compile.
 target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
+  $<$<CONFIG:Release>:-sBINARYEN_EXTRA_PASSES=-Oz>
   -sASYNCIFY -sASYNCIFY_REMOVE=@${WEB_NEVER_WAITS}
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sTEXTDECODER=2
