@@ -28,6 +28,17 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp
 add_executable(brisalven_web ${RUNTIME_SOURCES} ${NUMBER_SOURCES} ${CONSOLE_SOURCES}
                ${ESTIMATOR_SOURCES} ${PLATFORM_COMMON_SOURCES} ${BROWSER_HOST_SOURCES})
 target_include_directories(brisalven_web PRIVATE ${PROJECT_SOURCE_DIR})
+# Only the functions that catch a run's end (exception_catchers.txt, their mangled names) are
+# compiled to catch: everywhere else a call is a plain call, not a round trip through
+# JavaScript that Asyncify must instrument as if it might wait. The frames an end unwinds
+# between its throw and its catch own nothing to clean up. A catch left off the list is lost:
+# the browser tests end runs every way.
+set(WEB_EXCEPTION_CATCHERS ${PROJECT_SOURCE_DIR}/platform/browser/exception_catchers.txt)
+target_compile_options(brisalven_web PRIVATE
+  "SHELL:-sEXCEPTION_CATCHING_ALLOWED=@${WEB_EXCEPTION_CATCHERS}")
+get_target_property(WEB_PROGRAM_SOURCES brisalven_web SOURCES)
+set_source_files_properties(${WEB_PROGRAM_SOURCES}
+                            PROPERTIES OBJECT_DEPENDS ${WEB_EXCEPTION_CATCHERS})
 set(WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/platform/browser/page)
 set(WEB_NEVER_WAITS ${PROJECT_SOURCE_DIR}/platform/browser/asyncify_never_waits.txt)
 # The page's ES modules bundled by Debian's esbuild into two scripts: page.js and what it imports
@@ -61,10 +72,15 @@ set_target_properties(brisalven_web PROPERTIES
 # The link (wasm-opt) shrinks what the page fetches, which loads faster.
 # Asyncify instruments every function that might reach a wait through a pointer;
 # asyncify_never_waits.txt names the code that never does (allocation, strings, the C++
-# ABI, and the browser host's drawing, reading out and typing), which makes the program smaller
-# and its start quicker. A name there must never lead to page_next_input. The page's loading
-# module instantiates the program that the page's head has begun to compile.
+# ABI, the browser host's drawing, reading out and typing; the tones started, which wait only
+# for the refusal's beep; the screen's printing and echoes, the bell included; the run's
+# closing steps; the line refused, which has no watch on the page; the JSON writers), which
+# makes the program smaller and its start quicker. A name there must never lead to
+# page_next_input. Asyncify instruments after the link's optimizations: they run once more
+# over what it wrote. The page's loading module instantiates the program that the page's head
+# has begun to compile.
 target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
+  $<$<CONFIG:Release>:-sBINARYEN_EXTRA_PASSES=-Oz>
   -sASYNCIFY -sASYNCIFY_REMOVE=@${WEB_NEVER_WAITS}
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sTEXTDECODER=2

@@ -46,15 +46,7 @@ class RecordingConsole {
     void printNumber(Single value, PrintEnd end) { console_.printNumber(value, end); }
     void printTab(std::int16_t column) { console_.printTab(column); }
     Single readNumber(std::string_view prompt, EntryFlags flags, EntryId entry) {
-        Single value;
-        try {
-            value = read(prompt, flags, entry);
-        } catch (const RunEnded&) {
-            // The only other end an entry makes is a break.
-            if (record_.end.kind != EndKind::Refused)
-                record_.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
-            throw;
-        }
+        const Single value = read(prompt, flags, entry);
         record_.answers.push_back({entry, entryKey(entry), prompt,
                                    std::string(std::string_view(console_.lastEntry())), value});
         return value;
@@ -109,6 +101,9 @@ class RecordingConsole {
 template <typename C>
 Worksheet runWithWorksheet(C& console, const EntryWatch* watch = nullptr) {
     RunRecord record;
+    // The run's own ends (the program's, an error's, a refused line's) note themselves; the only
+    // other end is a break, taken in an entry.
+    record.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
     RecordingConsole<C> recording(console, record, watch);
     record.end.status = runEstimate(recording, record.estimate);
     return makeWorksheet(std::move(record));

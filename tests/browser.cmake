@@ -34,7 +34,8 @@ set_tests_properties(browser.install_site PROPERTIES FIXTURES_REQUIRED browser_s
                      LABELS browser TIMEOUT 120)
 
 set(browser_cases
-  all_zero every_menu run_time_overflow entry_overflow_and_redo ctrl_c
+  all_zero every_menu run_time_overflow entry_overflow_and_redo entry_overflow_in_scaling
+  ctrl_c
   break_button_during_refusal_beep ctrl_break colours insert_cursor refused_key_tones
   non_ascii_keys keys_left_to_the_browser keyboard_way_out key_field_follows_the_line announcements
   text_view_on_a_phone text_view_zoomed cursor_shows_in_forced_colours no_script truncated_program

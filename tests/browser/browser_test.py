@@ -94,6 +94,9 @@ SCRIPTS = {
     "run_time_overflow": (answers(["1E37"]), None, 3, "Overflow at address "),
     "entry_overflow_and_redo": (answers(["1E39", "2"] + [""] * (QUESTIONS - 1)), None, 0,
                                 "TONNAGE SIZE ="),
+    # In range by its power, over it once scaled: the entry's own catch, not the run's end.
+    "entry_overflow_in_scaling": (answers(["9E38", "2"] + [""] * (QUESTIONS - 1)), None, 0,
+                                  "TONNAGE SIZE ="),
 }
 
 
@@ -141,6 +144,10 @@ def case_entry_overflow_and_redo():
         check_final_rows(screen, keys)
     finally:
         close(page)
+
+
+def case_entry_overflow_in_scaling():
+    run_script("entry_overflow_in_scaling")
 
 
 def case_ctrl_c():
