@@ -96,17 +96,23 @@ class RecordingConsole {
     const EntryWatch* watch_;
 };
 
-// A whole run on `console`, as runEstimate makes it, and its worksheet; `watch` sees the lines
+// A whole run on `console`, as runEstimate makes it, and its record; `watch` sees the lines
 // refused.
 template <typename C>
-Worksheet runWithWorksheet(C& console, const EntryWatch* watch = nullptr) {
+RunRecord runWithRecord(C& console, const EntryWatch* watch = nullptr) {
     RunRecord record;
     // The run's own ends (the program's, an error's, a refused line's) note themselves; the only
     // other end is a break, taken in an entry.
     record.end = {EndKind::Break, ErrorEndStatus, BreakText, 0};
     RecordingConsole<C> recording(console, record, watch);
     record.end.status = runEstimate(recording, record.estimate);
-    return makeWorksheet(std::move(record));
+    return record;
+}
+
+// The same run and its worksheet.
+template <typename C>
+Worksheet runWithWorksheet(C& console, const EntryWatch* watch = nullptr) {
+    return makeWorksheet(runWithRecord(console, watch));
 }
 
 }  // namespace brisalven
