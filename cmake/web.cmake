@@ -17,6 +17,7 @@ add_compile_options(-fno-rtti $<$<CONFIG:Release>:-O1>)
 # and its renderings build many strings: without the exceptions' clean-up paths its code is a
 # third of the size.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/estimator/worksheet.cpp
+                            ${PROJECT_SOURCE_DIR}/estimator/run_record_text.cpp
                             ${PROJECT_SOURCE_DIR}/estimator/worksheet_text.cpp
                             ${PROJECT_SOURCE_DIR}/estimator/worksheet_formats.cpp
                             ${PROJECT_SOURCE_DIR}/estimator/text_formats.cpp
@@ -85,7 +86,7 @@ target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=0 -sTEXTDECODER=2
   -sINCOMING_MODULE_JS_API=instantiateWasm,onRuntimeInitialized
-  -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break,_brisalven_worksheet,_brisalven_entered
+  -sEXPORTED_FUNCTIONS=_brisalven_run,_brisalven_key,_brisalven_key_names,_brisalven_text,_brisalven_break,_brisalven_run_record,_brisalven_ended_by_break,_brisalven_entered
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
   --pre-js ${WEB_PAGE_BUNDLE})
 

@@ -1,7 +1,7 @@
 # The page's house, a second program beside brisalven.wasm: the rooms' batch (with its JSON
-# reader and the text host's key decoder it types cells with) and the house's entry points,
-# which the page loads only when the house is needed, so that none of it stands before the
-# first question. A factory of its own (createHouse), apart from the page's Module; it runs no
+# reader and the text host's key decoder it types cells with), the house's entry points and the
+# renderings of the worksheet of the page's run, which the page loads only when the house is
+# needed or a run has ended, so that none of it stands before the first question. A factory of its own (createHouse), apart from the page's Module; it runs no
 # key wait, so it needs no Asyncify. The system calls that WebAssembly lacks fail. Not the
 # engine module (web_module.cmake): with the library's interface and a file system for pipes it
 # weighs more than twice as much, and the house's entry points would widen an npm package's.
@@ -27,7 +27,7 @@ target_link_options(brisalven_house PRIVATE $<$<CONFIG:Release>:-Oz>
   -sMODULARIZE -sEXPORT_NAME=createHouse
   -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=4MB -sTOTAL_STACK=256KB -sALLOW_MEMORY_GROWTH=1 -sTEXTDECODER=2
-  -sEXPORTED_FUNCTIONS=_brisalven_house_header,_brisalven_house_row_of_lines,_brisalven_csv_field,_brisalven_house_rows,_brisalven_rooms,_brisalven_rooms_output,_brisalven_rooms_problems,_brisalven_rooms_table,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_brisalven_worksheet,_brisalven_house_header,_brisalven_house_row_of_lines,_brisalven_csv_field,_brisalven_house_rows,_brisalven_rooms,_brisalven_rooms_output,_brisalven_rooms_problems,_brisalven_rooms_table,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,HEAPU8)
 add_custom_command(TARGET brisalven_house POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs

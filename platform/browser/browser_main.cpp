@@ -9,6 +9,7 @@
 
 #include "console/screen_console.h"
 #include "estimator/questionnaire.h"
+#include "estimator/run_record_text.h"
 #include "estimator/worksheet.h"
 #include "platform/browser/browser_host.h"
 #include "platform/browser/browser_keys.h"
@@ -21,9 +22,10 @@ namespace {
 
 BrowserHost* runningHost = nullptr;
 
-// The worksheet of the run that ended last, and its rendering that the page asked for last.
-std::optional<Worksheet> lastWorksheet;
-std::string rendered;
+// The record of the run that ended last, and its text that the page asked for last: the house's
+// program renders its worksheet, so that the renderings do not stand before the first question.
+std::optional<RunRecord> lastRecord;
+std::string recordText;
 
 // The lines the run that ended last took, the ones asked again included, and for a break the
 // line as it was then: what the page's result link types again.
@@ -44,42 +46,37 @@ extern "C" {
 
 // One whole run; returns its end status. The page starts it again for another run.
 EMSCRIPTEN_KEEPALIVE int brisalven_run() {
-    lastWorksheet.reset();
+    lastRecord.reset();
     enteredLines.clear();
     lineAtBreak.clear();
     PendingBreak pendingBreak;
     BrowserHost host(pendingBreak);
     runningHost = &host;
     ScreenConsole console(host, pendingBreak, {.enteredLines = &enteredLines});
-    lastWorksheet = runWithWorksheet(console);
+    lastRecord = runWithRecord(console);
     runningHost = nullptr;
-    if (lastWorksheet->end.kind == EndKind::Break) lineAtBreak = console.lastEntry();
-    return lastWorksheet->end.status;
+    if (lastRecord->end.kind == EndKind::Break) lineAtBreak = console.lastEntry();
+    return lastRecord->end.status;
 }
 
-// The worksheet of the run that ended last, as the native program writes it: 0 the text, 1
-// JSON, 2 CSV (header and row); null while no run has ended.
-EMSCRIPTEN_KEEPALIVE const char* brisalven_worksheet(int format) {
-    if (!lastWorksheet) return nullptr;
-    switch (format) {
-        case 0:
-            rendered = worksheetText(*lastWorksheet);
-            break;
-        case 1:
-            rendered = worksheetJson(*lastWorksheet);
-            break;
-        default:
-            rendered = worksheetCsvHeader() + worksheetCsvRow(*lastWorksheet);
-            break;
-    }
-    return rendered.c_str();
+// The record of the run that ended last, as runRecordText writes it for the house's
+// brisalven_worksheet; null while no run has ended.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_run_record() {
+    if (!lastRecord) return nullptr;
+    recordText = runRecordText(*lastRecord);
+    return recordText.c_str();
+}
+
+// Whether the run that ended last ended by a break (its result link says so).
+EMSCRIPTEN_KEEPALIVE bool brisalven_ended_by_break() {
+    return lastRecord && lastRecord->end.kind == EndKind::Break;
 }
 
 // The lines of the run that ended last, in the glyphs the page types: each ended by a line feed
 // (no glyph is a control character), then the line at a break, if any; null while no run has
 // ended.
 EMSCRIPTEN_KEEPALIVE const char* brisalven_entered() {
-    if (!lastWorksheet) return nullptr;
+    if (!lastRecord) return nullptr;
     enteredText.clear();
     const auto appendGlyphs = [](std::string_view line) {
         for (const char code : line) enteredText += cp437Utf8(static_cast<std::uint8_t>(code));

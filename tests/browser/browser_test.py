@@ -983,6 +983,64 @@ def case_worksheet_panel():
         close(page)
 
 
+WORKSHEET_LOADING = "Loading the worksheet..."
+WORKSHEET_FAILURE = "The worksheet could not be loaded. Reload the page to try again."
+
+
+def sheet_texts(page):
+    """The worksheet's table and its items, as the panel shows them."""
+    return page.driver.execute_script(
+        "return ['worksheet-text', 'worksheet-items'].map((id) =>"
+        " document.getElementById(id).textContent)")
+
+
+def case_worksheet_waits_for_the_house():
+    """The house's program renders the worksheet: until it has come the panel says so (the link
+    is there already), then shows the native program's worksheet once; a program that cannot
+    be had is told once, the panel says the worksheet is missing, and Save tries again."""
+    keys = answers(FORMS_ANSWERS)
+    page = open_page(delays={"/brisalven_house.wasm": 3.0})
+    try:
+        page.type(keys)
+        panel = page.driver.find_element(By.ID, "worksheet")
+        page.wait_for(lambda s: s["end"] is not None and panel.is_displayed(), "the panel")
+        check(sheet_texts(page) == [WORKSHEET_LOADING] * 2, f"shown {sheet_texts(page)}")
+        check(worksheet_of(page) is None and link_of(page) is not None,
+              f"the worksheet {worksheet_of(page)}, the link {link_of(page)}")
+        page.driver.execute_script(
+            "const box = document.getElementById('worksheet-text');"
+            "window.sheets = [];"
+            "new MutationObserver(() => window.sheets.push(box.textContent))"
+            ".observe(box, {childList: true, characterData: true, subtree: true});")
+        page.wait_for_end()
+        sheet = native_output(keys, "worksheet")
+        check(sheet_texts(page)[0] == sheet, "the panel is not the native worksheet:\n" +
+              sheet_texts(page)[0])
+        check(page.driver.execute_script("return window.sheets") == [sheet], "shown again")
+        check(worksheet_of(page) == json.loads(native_output(keys, "json")),
+              f"worksheet() differs from the native JSON: {worksheet_of(page)}")
+        check(not [t for t in page.told() if "could not be loaded" in t], f"told {page.told()}")
+    finally:
+        close(page)
+    page = open_page(pages={"/brisalven_house.wasm": ("application/wasm", b"not a program")})
+    try:
+        page.type(keys)
+        page.wait_for_end()
+        failures = lambda: page.told().count(HOUSE_FAILURE)
+        page.wait_for(lambda s: failures() == 1 and sheet_texts(page)[0] == WORKSHEET_FAILURE,
+                      "the failure told and shown")
+        check(sheet_texts(page) == [WORKSHEET_FAILURE] * 2, f"shown {sheet_texts(page)}")
+        check(worksheet_of(page) is None and link_of(page) is not None, "no link")
+        record_saves(page)
+        page.driver.find_element(By.ID, "save-json").click()
+        page.wait_for(lambda s: failures() == 2, "the failure told again")
+        time.sleep(0.5)
+        check(failures() == 2 and saved_files(page) == [], f"told {page.told()}")
+        check(not [t for t in page.told() if t == WORKSHEET_FAILURE], f"told {page.told()}")
+    finally:
+        close(page)
+
+
 def case_worksheet_printed_on_one_page():
     """Printed, the final screen and the worksheet share one page, without the buttons."""
     page = open_page()

@@ -1,5 +1,6 @@
 // The entry points of the page's house, a program of its own that the page loads only when the
-// house is needed: the rooms' batch over the house's file, as brisalven --rooms writes it.
+// house is needed or a run has ended: the rooms' batch over the house's file, as brisalven
+// --rooms writes it, and the worksheet of the page's run from its record.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -8,11 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/pc_keys.h"
 #include "console/screen_console.h"
 #include "estimator/json_text.h"
 #include "estimator/questions.h"
+#include "estimator/run_record_text.h"
 #include "estimator/text_formats.h"
 #include "estimator/worksheet.h"
 #include "platform/common/cp437.h"
@@ -99,6 +102,27 @@ std::string roomsOutput, roomsProblems;
 }  // namespace
 
 extern "C" {
+
+// The worksheet of a run of the page from its record (brisalven_run_record's text), as the native
+// program writes it: 0 the text, 1 JSON, 2 CSV (header and row); null for a text that is not a
+// record.
+EMSCRIPTEN_KEEPALIVE const char* brisalven_worksheet(const char* record, int format) {
+    std::optional<RunRecord> run = runRecordOfText(record);
+    if (!run) return nullptr;
+    const Worksheet worksheet = makeWorksheet(std::move(*run));
+    switch (format) {
+        case 0:
+            rendered = worksheetText(worksheet);
+            break;
+        case 1:
+            rendered = worksheetJson(worksheet);
+            break;
+        default:
+            rendered = worksheetCsvHeader() + worksheetCsvRow(worksheet);
+            break;
+    }
+    return rendered.c_str();
+}
 
 // The header of the house's file: the room's name, then every entry a run may ask.
 EMSCRIPTEN_KEEPALIVE const char* brisalven_house_header() {

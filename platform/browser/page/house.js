@@ -1,8 +1,9 @@
 // The house: the rooms the page's runs gave, each kept by its lines (as its result link holds
 // them) and its row of the file that --rooms reads. The rooms' batch makes the table, the saved
 // files and the report of that file, so that they are what brisalven --rooms writes for it: a
-// program of its own (brisalven_house.js and .wasm), loaded only once the house is needed, so
-// that nothing of it stands before the first question. Kept in the browser's storage, in a
+// program of its own (brisalven_house.js and .wasm), loaded only once the house is needed or a
+// run has ended (it renders the run's worksheet too), so that nothing of it stands before the
+// first question. Kept in the browser's storage, in a
 // house link, and in files.
 
 import { save } from "./download.js";
@@ -95,6 +96,18 @@ function withEngine(action) {
 }
 // The test interface: settled once everything asked of the house so far is done.
 export const ready = () => queue;
+
+// The worksheet of a run that ended, from its record (the page's brisalven_run_record): its
+// text, JSON and CSV once the program is there, as the native program writes them; null when
+// the program could not be loaded, which the house tells.
+export function worksheetRenderings(record) {
+  let made = null;
+  return withEngine(() => {
+    const rendering = (format) => text(call("brisalven_worksheet", [record], [format]));
+    made = { text: rendering(0), json: rendering(1), csv: rendering(2) };
+    if (made.json === null) made = null;
+  }).then(() => made);
+}
 
 // Texts to the program and back. Every text goes by the program's heap, whatever its length.
 function call(name, texts, numbers = []) {

@@ -256,8 +256,9 @@ window.brisalven = {
   tones: () => audio.started.map((tone) => ({ hz: tone.hz, ticks: tone.ticks })),
   told: () => reader.told.slice(),
   // Settled once the page's later part has arrived (or its failure is told), so that the
-  // worksheet, the link and the house are shown; the worksheet and the link are null before.
-  ready: later.ready,
+  // worksheet, the link and the house are shown, the worksheet once the house's program has
+  // rendered it (or its failure is told); the worksheet and the link are null before.
+  ready: () => later.ready().then(() => later.arrived() && later.arrived().worksheet.ready()),
   worksheet: () => (later.arrived() ? later.arrived().worksheet.worksheetDocument() : null),
   link: () => (later.arrived() ? later.arrived().worksheet.link() : null),
   house: () => later.arrived().house.state(),

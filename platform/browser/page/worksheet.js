@@ -1,13 +1,15 @@
 // The worksheet of a run on the page: shown when the run ends, as the native program renders it
-// (the C++ side writes every text), with buttons to copy it, save its JSON or CSV and print it,
+// (the C++ side writes every text: the house's program, from the run's record), with buttons to copy it, save its JSON or CSV and print it,
 // and a result link whose fragment holds the lines the run took. A page opened with such a link
 // types those lines ahead into its first run, which lands on the same final screen.
 
 import { fragmentOf, replayOf } from "./link.js";
 import { sheetItems } from "./sheet_items.js";
 import { save } from "./download.js";
+import { worksheetRenderings } from "./house.js";
 
-const Text = 0, Json = 1, Csv = 2;
+const Waiting = "Loading the worksheet...";
+const Failed = "The worksheet could not be loaded. Reload the page to try again.";
 
 // The run's keys, which the page's first part holds.
 const { typeText, pressKey } = Module.page;
@@ -88,13 +90,10 @@ const $ = (id) => document.getElementById(id);
 const sheetBox = $("worksheet-text"), linkBox = $("result-link"), sheetStatus = $("worksheet-status");
 const itemsBox = $("worksheet-items"), roomName = $("room-name"), printedFor = $("printed-for");
 
-// The run that ended last: its renderings and its link.
+// The run that ended last: its record, its link and, once the house's program has made them,
+// its renderings; and their coming, settled once they are shown (or their failure is).
 let shown = null;
-
-function rendering(format) {
-  const text = Module._brisalven_worksheet(format);
-  return text ? Module.UTF8ToString(text) : null;
-}
+let arriving = Promise.resolve();
 
 function linkOf(entered, breaks) {
   return location.href.replace(/#.*$/, "") + "#" + fragmentOf(entered, breaks);
@@ -130,16 +129,45 @@ export function runStarted() {
 
 export function runEnded() {
   printHeading();
-  const json = rendering(Json);
-  if (json === null) return;
-  shown = { text: rendering(Text), json, csv: rendering(Csv) };
-  shown.link = linkOf(Module.UTF8ToString(Module._brisalven_entered()),
-                      JSON.parse(json).end.kind === "break");
-  sheetBox.textContent = shown.text;
-  showItems(shown.text);
-  linkBox.href = shown.link;
+  const record = Module._brisalven_run_record();
+  if (!record) return;
+  const run = { record: Module.UTF8ToString(record), text: null, json: null, csv: null };
+  run.link = linkOf(Module.UTF8ToString(Module._brisalven_entered()),
+                    Module._brisalven_ended_by_break() !== 0);
+  shown = run;
+  linkBox.href = run.link;
   sheetStatus.textContent = "";
   panel.hidden = false;
+  rendered(run);
+}
+
+// The run's renderings, asked of the house's program while they are not there (after a failed
+// load, the next use asks again); shown once they come, if the run is still the one shown.
+function rendered(run) {
+  if (run.json !== null) return Promise.resolve(run);
+  if (!run.arriving) {
+    showSheet(Waiting);
+    run.arriving = worksheetRenderings(run.record).then((made) => {
+      run.arriving = null;
+      if (made) Object.assign(run, made);
+      if (shown === run) showSheet(made ? run.text : Failed, made !== null);
+      return run;
+    });
+    arriving = run.arriving;
+  }
+  return run.arriving;
+}
+
+function showSheet(text, whole = false) {
+  sheetBox.textContent = text;
+  if (whole) showItems(text);
+  else itemsBox.textContent = text;
+}
+
+// What the buttons do with the worksheet, once it is there.
+function withSheet(action) {
+  const run = shown;
+  if (run) rendered(run).then(() => { if (run.json !== null) action(run); });
 }
 
 // The sheet item by item, for a narrow window: the same texts as the table.
@@ -193,21 +221,18 @@ function tell(text) {
   sheetStatus.textContent = text;
 }
 
-$("copy-worksheet").addEventListener("click", () => {
-  if (!shown) return;
+$("copy-worksheet").addEventListener("click", () => withSheet((run) => {
   const copied = () => tell("Copied");
   if (navigator.clipboard && navigator.clipboard.writeText) {
-    navigator.clipboard.writeText(shown.text).then(copied, () => tell("Not copied"));
+    navigator.clipboard.writeText(run.text).then(copied, () => tell("Not copied"));
   } else {
     tell("Not copied");
   }
-});
-$("save-json").addEventListener("click", () => {
-  if (shown) save(shown.json, "brisalven-worksheet.json", "application/json");
-});
-$("save-csv").addEventListener("click", () => {
-  if (shown) save(shown.csv, "brisalven-worksheet.csv", "text/csv");
-});
+}));
+$("save-json").addEventListener("click", () => withSheet((run) =>
+  save(run.json, "brisalven-worksheet.json", "application/json")));
+$("save-csv").addEventListener("click", () => withSheet((run) =>
+  save(run.csv, "brisalven-worksheet.csv", "text/csv")));
 $("print-worksheet").addEventListener("click", () => {
   printHeading();
   window.print();
@@ -217,6 +242,8 @@ for (const button of panel.querySelectorAll("button")) {
   button.addEventListener("mousedown", (event) => event.preventDefault());
 }
 
-// The test interface: the JSON document once the run has ended, null before; the link.
-export const worksheetDocument = () => (shown ? JSON.parse(shown.json) : null);
+// The test interface: the JSON document once the run has ended and its worksheet come, null
+// before; the link; settled once the worksheet asked for last has come or failed to.
+export const worksheetDocument = () => (shown && shown.json !== null ? JSON.parse(shown.json) : null);
 export const link = () => (shown ? shown.link : null);
+export const ready = () => arriving.then(() => {}, () => {});
