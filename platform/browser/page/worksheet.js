@@ -1,7 +1,8 @@
 // The worksheet of a run on the page: shown when the run ends, as the native program renders it
-// (the C++ side writes every text: the house's program, from the run's record), with buttons to copy it, save its JSON or CSV and print it,
-// and a result link whose fragment holds the lines the run took. A page opened with such a link
-// types those lines ahead into its first run, which lands on the same final screen.
+// (the C++ side writes every text: the house's program, from the run's record), with buttons to
+// copy it, save its JSON or CSV and print it, and a result link whose fragment holds the lines
+// the run took. A page opened with such a link types those lines ahead into its first run, which
+// lands on the same final screen.
 
 import { fragmentOf, replayOf } from "./link.js";
 import { sheetItems } from "./sheet_items.js";
@@ -244,6 +245,7 @@ for (const button of panel.querySelectorAll("button")) {
 
 // The test interface: the JSON document once the run has ended and its worksheet come, null
 // before; the link; settled once the worksheet asked for last has come or failed to.
-export const worksheetDocument = () => (shown && shown.json !== null ? JSON.parse(shown.json) : null);
+export const worksheetDocument = () =>
+  (shown && shown.json !== null ? JSON.parse(shown.json) : null);
 export const link = () => (shown ? shown.link : null);
 export const ready = () => arriving.then(() => {}, () => {});
