@@ -75,9 +75,9 @@ set_target_properties(brisalven_web PROPERTIES
 # asyncify_never_waits.txt names the code that never does (allocation, strings, the C++
 # ABI, the browser host's drawing, reading out and typing; the tones started, which wait only
 # for the refusal's beep; the screen's printing and echoes, the bell included; the run's
-# closing steps; the line refused, which has no watch on the page; the JSON writers), which
-# makes the program smaller and its start quicker. A name there must never lead to
-# page_next_input. Asyncify instruments after the link's optimizations: they run once more
+# closing steps; the run's record written for the house's program, which renders the
+# worksheet), which makes the program smaller and its start quicker. A name there must never
+# lead to page_next_input; the link warns of one that matches nothing, which is taken out. Asyncify instruments after the link's optimizations: they run once more
 # over what it wrote. The page's loading module instantiates the program that the page's head
 # has begun to compile.
 target_link_options(brisalven_web PRIVATE $<$<CONFIG:Release>:-Oz>
