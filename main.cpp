@@ -440,6 +440,16 @@ int writeOutput(std::string_view text) {
     return 0;
 }
 
+// The refused lines told and not yet written: a write a line would cost a bulk pipe more
+// than the rest of its work. They go out when the transcript does, or when this many wait.
+std::string toldLines;
+constexpr std::size_t ToldLinesHeld = std::size_t{1} << 14;
+
+void writeToldLines() {
+    std::fwrite(toldLines.data(), 1, toldLines.size(), stderr);
+    toldLines.clear();
+}
+
 // The host a run is shown on, and the one that keeps its transcript for the output when the
 // screen is shown elsewhere.
 struct RunHost {
@@ -488,7 +498,9 @@ RunHost chooseHost(OutputFormat output, PendingBreak& pendingBreak) {
                 return chosen;
             }
         }
-        host = std::make_unique<TextHost>(STDIN_FILENO, transcript);
+        auto lines = std::make_unique<TextHost>(STDIN_FILENO, transcript);
+        lines->onFlush = writeToldLines;
+        host = std::move(lines);
         takeOverBreakSignal(pendingBreak);
     }
     return chosen;
@@ -499,10 +511,12 @@ RunHost chooseHost(OutputFormat output, PendingBreak& pendingBreak) {
 void tellRefused(const RefusedLine& refused, std::string_view tail) {
     RefusedLine shown = refused;
     std::string utf8;
-    for (const char code : refused.typed) utf8 += cp437Utf8(static_cast<std::uint8_t>(code));
+    appendCp437Utf8(utf8, refused.typed);
     shown.typed = visibleText(utf8);
-    const std::string text = "brisalven: " + refusedLineText(shown) + "; " + std::string(tail);
-    std::fprintf(stderr, "%s\n", text.c_str());
+    toldLines += "brisalven: " + refusedLineText(shown) + "; ";
+    toldLines += tail;
+    toldLines += '\n';
+    if (toldLines.size() >= ToldLinesHeld) writeToldLines();
 }
 
 }  // namespace
@@ -541,11 +555,13 @@ int main(int argc, char** argv) {
     try {
         worksheet = runWithWorksheet(console, &watch);
     } catch (const OutputFailed& failure) {
+        writeToldLines();
         return writeErrorEnd(failure.errorNumber);
     }
     // Told once the run has ended, when no screen is drawn over it any more.
     if (worksheet.end.kind == EndKind::Refused)
         tellRefused(worksheet.refused.back(), "--strict ends the run");
+    writeToldLines();
     std::string output = rendering(worksheet, command);
     if (keeper != nullptr && command.output == OutputFormat::Transcript) {
         try {

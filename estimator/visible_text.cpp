@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/utf8.h"
+#include "runtime/byte_words.h"
 
 namespace brisalven {
 
@@ -27,6 +28,13 @@ void appendVisibleText(std::string& out, std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::size_t at = 0;
     while (at < text.size()) {
+        // A run of printable ASCII, most of any text, is taken as it stands in one piece.
+        const std::size_t plain = printableAsciiEnd(text, at);
+        if (plain > at) {
+            out.append(text.substr(at, plain - at));
+            at = plain;
+            continue;
+        }
         const Utf8Character character = decodeUtf8(bytes + at, text.size() - at);
         if (character.kind != Utf8Character::Kind::Complete || character.codePoint < 0x80) {
             const std::uint8_t byte = bytes[at++];

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace brisalven {
 
@@ -34,6 +36,14 @@ constexpr bool areEightAsciiButZeroAndLineEnds(std::uint64_t word) {
     auto hasZeroByte = [](std::uint64_t w) { return (w - EachByte) & ~w & TopBitOfEachByte; };
     return ((word & TopBitOfEachByte) | hasZeroByte(word) | hasZeroByte(word ^ ('\n' * EachByte)) |
             hasZeroByte(word ^ ('\r' * EachByte))) == 0;
+}
+
+// Where the run of printable ASCII that starts at `at` ends: the first byte from there that is
+// not ' ' to '~', or the end of `text`.
+inline std::size_t printableAsciiEnd(std::string_view text, std::size_t at) {
+    while (at + 8 <= text.size() && areEightPrintableAscii(eightBytesAt(text.data() + at))) at += 8;
+    while (at < text.size() && text[at] >= ' ' && text[at] <= '~') ++at;
+    return at;
 }
 
 }  // namespace brisalven

@@ -78,14 +78,11 @@ EMSCRIPTEN_KEEPALIVE bool brisalven_ended_by_break() {
 EMSCRIPTEN_KEEPALIVE const char* brisalven_entered() {
     if (!lastRecord) return nullptr;
     enteredText.clear();
-    const auto appendGlyphs = [](std::string_view line) {
-        for (const char code : line) enteredText += cp437Utf8(static_cast<std::uint8_t>(code));
-    };
     for (const std::string& line : enteredLines) {
-        appendGlyphs(line);
+        appendCp437Utf8(enteredText, line);
         enteredText += '\n';
     }
-    appendGlyphs(lineAtBreak);
+    appendCp437Utf8(enteredText, lineAtBreak);
     return enteredText.c_str();
 }
 

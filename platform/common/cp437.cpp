@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "runtime/byte_words.h"
+
 namespace brisalven {
 namespace {
 
@@ -98,6 +100,18 @@ char32_t cp437CodePoint(std::uint8_t code) {
 std::string_view cp437Utf8(std::uint8_t code) {
     const Cp437Glyph& glyph = Cp437Glyphs[code];
     return {glyph.bytes, static_cast<std::size_t>(glyph.bytes[Cp437GlyphLength])};
+}
+
+void appendCp437Utf8(std::string& out, std::string_view codes) {
+    std::size_t at = 0;
+    while (at < codes.size()) {
+        // Printable ASCII is its own glyph: a run of it is taken at once.
+        const std::size_t plain = printableAsciiEnd(codes, at);
+        out.append(codes.substr(at, plain - at));
+        if (plain == codes.size()) break;
+        out += cp437Utf8(static_cast<std::uint8_t>(codes[plain]));
+        at = plain + 1;
+    }
 }
 
 char cp437Ascii(std::uint8_t code) {

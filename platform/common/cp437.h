@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brisalven {
@@ -16,6 +17,9 @@ char32_t cp437CodePoint(std::uint8_t code);
 
 // The glyph as UTF-8 (one to three bytes, never a control character).
 std::string_view cp437Utf8(std::uint8_t code);
+
+// The glyphs of `codes`, a line as the screen holds it, appended to `out` as UTF-8.
+void appendCp437Utf8(std::string& out, std::string_view codes);
 
 // The same glyphs as a table of words, for the hosts that write whole rows without a call per
 // cell: up to three bytes (every glyph is in the Basic Multilingual Plane), and their count in

@@ -179,6 +179,7 @@ void TextHost::writeOut(const char* bytes, std::size_t length) {
 }
 
 void TextHost::flush() {
+    if (onFlush) onFlush();
     writePending();
     if (std::fflush(output_) == EOF) throw OutputFailed{errno};
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ class TextHost final : public Host {
     bool waitUntil(HostTime deadline, const PendingBreak& pendingBreak) override;
     void toneOn(Tone) override {}
     void toneOff() override {}
+
+    // Called when the output is flushed (before a wait for input that has not come, and at
+    // the end of the run): what the run tells beside its output goes out with it.
+    std::function<void()> onFlush;
 
   private:
     // waitKey for everything but plain ASCII: UTF-8, line ends, more input to read.

@@ -77,7 +77,7 @@ std::string houseRow(std::string_view name, const Worksheet& worksheet) {
     std::array<std::string, EntryCount> cells;
     for (const WorksheetAnswer& answer : worksheet.answers) {
         std::string& cell = cells[entryIndex(answer.entry)];
-        for (const char code : answer.typed) cell += cp437Utf8(static_cast<std::uint8_t>(code));
+        appendCp437Utf8(cell, answer.typed);
     }
     std::string row = csvField(name);
     for (const std::string& cell : cells) {

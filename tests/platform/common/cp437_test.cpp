@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace brisalven {
 namespace {
@@ -94,6 +95,19 @@ TEST(Cp437, AsciiStandInsArePrintableAndKeepAscii) {
                  {201, '+'}, {205, '='}, {219, '#'}, {255, ' '}, {156, 'L'}, {241, '+'}};
     for (const auto& c : cases) {
         EXPECT_EQ(cp437Ascii(static_cast<std::uint8_t>(c.code)), c.standIn) << "code " << c.code;
+    }
+}
+
+TEST(Cp437, ALineOfCodesIsItsGlyphsOneAfterAnother) {
+    std::string every;
+    for (int code = 0; code < 256; ++code) every += static_cast<char>(code);
+    for (const std::string& line :
+         std::vector<std::string>{every, "plain ASCII", "\x01" + every + "ab", ""}) {
+        std::string glyphs = "kept ";
+        for (const char code : line) glyphs += cp437Utf8(static_cast<std::uint8_t>(code));
+        std::string appended = "kept ";
+        appendCp437Utf8(appended, line);
+        EXPECT_EQ(appended, glyphs);
     }
 }
 
