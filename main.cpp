@@ -509,11 +509,18 @@ RunHost chooseHost(OutputFormat output, PendingBreak& pendingBreak) {
 // `brisalven: input line 1: "3 ft" is not one number; ` and `tail`, on standard error: the line
 // in UTF-8, as it showed on the screen, anything that would act on a terminal made visible.
 void tellRefused(const RefusedLine& refused, std::string_view tail) {
-    RefusedLine shown = refused;
-    std::string utf8;
+    // Kept from line to line: a bulk pipe tells every line it is given.
+    static RefusedLine shown;
+    static std::string utf8;
+    shown.line = refused.line;
+    shown.why = refused.why;
+    utf8.clear();
     appendCp437Utf8(utf8, refused.typed);
-    shown.typed = visibleText(utf8);
-    toldLines += "brisalven: " + refusedLineText(shown) + "; ";
+    shown.typed.clear();
+    appendVisibleText(shown.typed, utf8);
+    toldLines += "brisalven: ";
+    toldLines += refusedLineText(shown);
+    toldLines += "; ";
     toldLines += tail;
     toldLines += '\n';
     if (toldLines.size() >= ToldLinesHeld) writeToldLines();
