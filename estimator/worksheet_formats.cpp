@@ -112,14 +112,35 @@ void writeEnd(JsonWriter& json, const WorksheetEnd& end) {
 // and prompt, up to the typed text's opening quote), and what follows that text up to the
 // value; the worksheet's field of each entry's key (WorksheetFieldCount for none), whose number
 // an answer often is; and the end of a run that came to its last step.
+// Each is copied by whole chunks (putChunks), not by a call for its size.
+inline constexpr std::size_t ChunkSize = 16;
+
+// A text made once, with room behind it for the last chunk.
+struct ChunkedText {
+    std::string chunks;
+    std::size_t size = 0;
+
+    ChunkedText() = default;
+    explicit ChunkedText(std::string_view text) : chunks(text), size(text.size()) {
+        chunks.append(ChunkSize, '\0');
+    }
+};
+
+// The text written at `at`, which has ChunkSize characters of room behind it; where it ends.
+char* putChunks(char* at, const ChunkedText& text) {
+    for (std::size_t n = 0; n < text.size; n += ChunkSize)
+        std::memcpy(at + n, text.chunks.data() + n, ChunkSize);
+    return at + text.size;
+}
+
 struct LineLayout {
-    std::array<std::string, WorksheetFieldCount> beforeNumber;
-    std::string afterNumbers;     // the last keyed field's object closed, the answers' opened
+    std::array<ChunkedText, WorksheetFieldCount> beforeNumber;
+    ChunkedText afterNumbers;     // the last keyed field's object closed, the answers' opened
     std::size_t numbersRoom = 0;  // the longest the numbers' part can be
-    std::array<std::string, EntryCount> answerLead;
-    std::string afterTyped;
+    std::array<ChunkedText, EntryCount> answerLead;
+    ChunkedText afterTyped;
     std::array<std::size_t, EntryCount> field;
-    std::string doneEnd;  // the answers' array closed, the end's object and the document's close
+    ChunkedText doneEnd;  // the answers' array closed, the end's object and the document's close
 };
 
 LineLayout lineLayout() {
@@ -128,22 +149,22 @@ LineLayout lineLayout() {
     json.open('{');
     std::size_t from = 0;
     writeFields(json, [&](std::size_t i) {
-        layout.beforeNumber[i] = json.out.substr(from);
+        layout.beforeNumber[i] = ChunkedText(json.out.substr(from));
         json.raw("0");  // a number's place
         from = json.out.size();
     });
     json.key("answers");
     json.open('[');
-    layout.afterNumbers = json.out.substr(from);
+    layout.afterNumbers = ChunkedText(json.out.substr(from));
     // formatNumberInto may write its whole room behind the last number.
     layout.numbersRoom = json.out.size() + WorksheetFieldCount * NumberTextRoom;
     for (std::size_t entry = 0; entry < EntryCount; ++entry) {
         JsonWriter answer{{}, false, json.depth, false};
         openAnswer(answer, Entries[entry].key, Entries[entry].prompt);
-        layout.answerLead[entry] = answer.out + '"';
+        layout.answerLead[entry] = ChunkedText(answer.out + '"');
         answer.out = "\"";
         answer.key("value");
-        layout.afterTyped = answer.out;
+        layout.afterTyped = ChunkedText(answer.out);
         layout.field[entry] = static_cast<std::size_t>(
             std::find(WorksheetKeys.begin(), WorksheetKeys.end(), Entries[entry].key) -
             WorksheetKeys.begin());
@@ -151,7 +172,7 @@ LineLayout lineLayout() {
     JsonWriter end{{}, false, json.depth, true};
     end.close(']');
     writeEnd(end, WorksheetEnd{});
-    layout.doneEnd = end.out;
+    layout.doneEnd = ChunkedText(end.out);
     return layout;
 }
 
@@ -185,7 +206,7 @@ void appendWorksheetJsonLine(std::string& out, const Worksheet& w) {
     // rooms refuse no line (a cell the entry refuses fails its room) and their answers are the
     // questionnaire's: a worksheet with a refused line, or an answer of other parts or of typed
     // text that needs escapes, is written the plain way.
-    std::size_t room = layout.numbersRoom + layout.doneEnd.size();
+    std::size_t room = layout.numbersRoom + layout.doneEnd.size + ChunkSize;
     bool plain = w.refused.empty();
     for (const WorksheetAnswer& answer : w.answers) {
         const std::size_t entry =
@@ -196,8 +217,8 @@ void appendWorksheetJsonLine(std::string& out, const Worksheet& w) {
             break;
         }
         // A comma, the lead, the typed text and what follows it, the number and the close.
-        room += 1 + layout.answerLead[entry].size() + answer.typed.size() +
-                layout.afterTyped.size() + NumberTextRoom + 1;
+        room += 1 + layout.answerLead[entry].size + answer.typed.size() + layout.afterTyped.size +
+                NumberTextRoom + 1;
     }
     if (!plain) {
         out += worksheetJson(w, JsonLayout::OneLine);
@@ -212,24 +233,26 @@ void appendWorksheetJsonLine(std::string& out, const Worksheet& w) {
     std::array<const char*, WorksheetFieldCount> numberAt;
     std::array<const char*, WorksheetFieldCount> numberEnd;
     for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
-        at = put(at, layout.beforeNumber[i]);
+        at = putChunks(at, layout.beforeNumber[i]);
         numberAt[i] = at;
         at = formatNumberInto(values[i], at, NumberSpelling::Machine);
         numberEnd[i] = at;
     }
-    at = put(at, layout.afterNumbers);
+    at = putChunks(at, layout.afterNumbers);
     for (std::size_t i = 0; i < w.answers.size(); ++i) {
         const WorksheetAnswer& answer = w.answers[i];
         const std::size_t entry = entryIndex(answer.entry);
         if (i > 0) *at++ = ',';
-        at = put(at, layout.answerLead[entry]);
+        at = putChunks(at, layout.answerLead[entry]);
         at = put(at, answer.typed);
-        at = put(at, layout.afterTyped);
+        at = putChunks(at, layout.afterTyped);
         const std::size_t field = layout.field[entry];
         if (field < WorksheetFieldCount && values[field] == answer.value) {
-            // The text copied lies before `at`: the numbers' part is written.
-            at = put(at, {numberAt[field],
-                          static_cast<std::size_t>(numberEnd[field] - numberAt[field])});
+            // As one chunk: the text lies well before `at`, behind it the rest of the numbers'
+            // part, and a number's room is more than a chunk.
+            static_assert(ChunkSize <= NumberTextRoom);
+            std::memcpy(at, numberAt[field], ChunkSize);
+            at += numberEnd[field] - numberAt[field];
         } else {
             at = formatNumberInto(answer.value, at, NumberSpelling::Machine);
         }
@@ -237,7 +260,7 @@ void appendWorksheetJsonLine(std::string& out, const Worksheet& w) {
     }
     if (w.end.kind == EndKind::Done && w.end.status == NormalEndStatus && w.end.message.empty() &&
         w.end.errorStep == 0) {
-        at = put(at, layout.doneEnd);
+        at = putChunks(at, layout.doneEnd);
         out.resize(static_cast<std::size_t>(at - base));
         return;
     }
