@@ -183,7 +183,7 @@ void appendWrappedLines(std::string& text, std::string_view lead, std::string_vi
 }
 
 std::string printedNumber(Single value) {
-    return std::string(std::string_view(Printed(value)));
+    return std::string(printedNumbers()(value));
 }
 
 std::string_view typedShown(std::string_view typed) {
