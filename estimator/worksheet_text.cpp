@@ -45,15 +45,17 @@ struct Printed {
     }
 };
 
-// The printed numbers of values a worksheet shows again and again, kept by the value: zeros,
-// the factors, the menus' answers; every worksheet of a batch shows them too.
+// The printed numbers of the values last printed, each kept in a place found from the value's
+// storage, which the next value of that place takes over: a worksheet shows zeros, the factors
+// and the menus' answers again and again, and the worksheets of a batch many of the same areas
+// and gains too.
 class PrintedNumbers {
   public:
     // Valid until the next call.
     std::string_view operator()(Single value) {
         // By the value's storage, which sets apart every two values that print apart (0, -0).
         const auto bits = bit_cast<std::uint32_t>(value);
-        Kept& kept = kept_[(bits * 0x9E3779B1u) >> (32 - KeptBits)];
+        Kept& kept = kept_[(bits * 0x9E3779B1u) >> (32 - KeptBits)];  // its top bits, mixed
         if (kept.size == 0 || kept.bits != bits) {
             const Printed printed(value);
             const std::string_view text = printed;
