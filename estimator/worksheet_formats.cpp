@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -108,15 +109,38 @@ void writeEnd(JsonWriter& json, const WorksheetEnd& end) {
 
 // For the one-line JSON of a batch, what is the same in every worksheet, made once: the text
 // before each number and after the last; each entry's answer opened (openAnswer with its key
-// and prompt), and the value's key; and the worksheet's field of each entry's key
-// (WorksheetFieldCount for none), whose number an answer often is.
+// and prompt, up to the typed text's opening quote), and what follows that text up to the
+// value; the worksheet's field of each entry's key (WorksheetFieldCount for none), whose number
+// an answer often is; and the end of a run that came to its last step.
+// Each is copied by whole chunks (putChunks), not by a call for its size.
+inline constexpr std::size_t ChunkSize = 16;
+
+// A text made once, with room behind it for the last chunk.
+struct ChunkedText {
+    std::string chunks;
+    std::size_t size = 0;
+
+    ChunkedText() = default;
+    explicit ChunkedText(std::string_view text) : chunks(text), size(text.size()) {
+        chunks.append(ChunkSize, '\0');
+    }
+};
+
+// The text written at `at`, which has ChunkSize characters of room behind it; where it ends.
+char* putChunks(char* at, const ChunkedText& text) {
+    for (std::size_t n = 0; n < text.size; n += ChunkSize)
+        std::memcpy(at + n, text.chunks.data() + n, ChunkSize);
+    return at + text.size;
+}
+
 struct LineLayout {
-    std::array<std::string, WorksheetFieldCount> beforeNumber;
-    std::string afterNumbers;     // the last keyed field's object closed, the answers' opened
+    std::array<ChunkedText, WorksheetFieldCount> beforeNumber;
+    ChunkedText afterNumbers;     // the last keyed field's object closed, the answers' opened
     std::size_t numbersRoom = 0;  // the longest the numbers' part can be
-    std::array<std::string, EntryCount> answerLead;
-    std::string valueKey;
+    std::array<ChunkedText, EntryCount> answerLead;
+    ChunkedText afterTyped;
     std::array<std::size_t, EntryCount> field;
+    ChunkedText doneEnd;  // the answers' array closed, the end's object and the document's close
 };
 
 LineLayout lineLayout() {
@@ -125,27 +149,37 @@ LineLayout lineLayout() {
     json.open('{');
     std::size_t from = 0;
     writeFields(json, [&](std::size_t i) {
-        layout.beforeNumber[i] = json.out.substr(from);
+        layout.beforeNumber[i] = ChunkedText(json.out.substr(from));
         json.raw("0");  // a number's place
         from = json.out.size();
     });
     json.key("answers");
     json.open('[');
-    layout.afterNumbers = json.out.substr(from);
+    layout.afterNumbers = ChunkedText(json.out.substr(from));
     // formatNumberInto may write its whole room behind the last number.
     layout.numbersRoom = json.out.size() + WorksheetFieldCount * NumberTextRoom;
     for (std::size_t entry = 0; entry < EntryCount; ++entry) {
         JsonWriter answer{{}, false, json.depth, false};
         openAnswer(answer, Entries[entry].key, Entries[entry].prompt);
-        layout.answerLead[entry] = answer.out;
-        answer.out.clear();
+        layout.answerLead[entry] = ChunkedText(answer.out + '"');
+        answer.out = "\"";
         answer.key("value");
-        layout.valueKey = answer.out;
+        layout.afterTyped = ChunkedText(answer.out);
         layout.field[entry] = static_cast<std::size_t>(
             std::find(WorksheetKeys.begin(), WorksheetKeys.end(), Entries[entry].key) -
             WorksheetKeys.begin());
     }
+    JsonWriter end{{}, false, json.depth, true};
+    end.close(']');
+    writeEnd(end, WorksheetEnd{});
+    layout.doneEnd = ChunkedText(end.out);
     return layout;
+}
+
+// `text` written at `at`; where it ends.
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
 }
 
 // Texts compared, at once where they are the same characters.
@@ -167,67 +201,72 @@ std::string worksheetJson(const Worksheet& w, JsonLayout layout) {
 }
 
 void appendWorksheetJsonLine(std::string& out, const Worksheet& w) {
-    // A batch's rooms refuse no line (a cell the entry refuses fails its room): a worksheet
-    // that has one is written the plain way.
-    if (!w.refused.empty()) {
-        out += worksheetJson(w, JsonLayout::OneLine);
-        return;
-    }
     static const LineLayout layout = lineLayout();
-    JsonWriter json{{}, false};
-    // Written in place at the end of `out`.
-    json.out.swap(out);
-    std::string& text = json.out;
-    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
-    // The numbers' part by pointer, into room made for its longest: one string operation
-    // instead of two a number. Where each number's text is, for an answer of the same number.
-    std::array<std::size_t, WorksheetFieldCount> numberAt;
-    std::array<std::size_t, WorksheetFieldCount> numberEnd;
-    const std::size_t start = text.size();
-    text.resize(start + layout.numbersRoom);
-    char* at = text.data() + start;
-    for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
-        at = std::copy(layout.beforeNumber[i].begin(), layout.beforeNumber[i].end(), at);
-        numberAt[i] = static_cast<std::size_t>(at - text.data());
-        at = formatNumberInto(values[i], at, NumberSpelling::Machine);
-        numberEnd[i] = static_cast<std::size_t>(at - text.data());
-    }
-    at = std::copy(layout.afterNumbers.begin(), layout.afterNumbers.end(), at);
-    text.resize(static_cast<std::size_t>(at - text.data()));
-    json.depth = 2;  // in the answers' array
-    json.first = true;
-
+    // The whole line is written by pointer into room made for its longest at once. A batch's
+    // rooms refuse no line (a cell the entry refuses fails its room) and their answers are the
+    // questionnaire's: a worksheet with a refused line, or an answer of other parts or of typed
+    // text that needs escapes, is written the plain way.
+    std::size_t room = layout.numbersRoom + layout.doneEnd.size + ChunkSize;
+    bool plain = w.refused.empty();
     for (const WorksheetAnswer& answer : w.answers) {
         const std::size_t entry =
             answer.entry.question < QuestionCount ? entryIndex(answer.entry) : EntryCount;
         if (entry == EntryCount || !sameText(answer.key, Entries[entry].key) ||
             !sameText(answer.prompt, Entries[entry].prompt) || !isPlainJsonText(answer.typed)) {
-            writeAnswer(json, answer);
-            continue;
+            plain = false;
+            break;
         }
-        // An answer the questionnaire asked, of plain typed text: by pointer too.
-        json.item();
-        const std::string& lead = layout.answerLead[entry];
-        const std::size_t from = text.size();
-        text.resize(from + lead.size() + answer.typed.size() + 2 + layout.valueKey.size() +
-                    NumberTextRoom);
-        at = std::copy(lead.begin(), lead.end(), text.data() + from);
-        *at++ = '"';
-        at = std::copy(answer.typed.begin(), answer.typed.end(), at);
-        *at++ = '"';
-        at = std::copy(layout.valueKey.begin(), layout.valueKey.end(), at);
+        // A comma, the lead, the typed text and what follows it, the number and the close.
+        room += 1 + layout.answerLead[entry].size + answer.typed.size() + layout.afterTyped.size +
+                NumberTextRoom + 1;
+    }
+    if (!plain) {
+        out += worksheetJson(w, JsonLayout::OneLine);
+        return;
+    }
+    const std::array<Single, WorksheetFieldCount> values = worksheetValues(w);
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char* const base = out.data();
+    char* at = base + start;
+    // Where each number's text is, for an answer of the same number.
+    std::array<const char*, WorksheetFieldCount> numberAt;
+    std::array<const char*, WorksheetFieldCount> numberEnd;
+    for (std::size_t i = 0; i < WorksheetFieldCount; ++i) {
+        at = putChunks(at, layout.beforeNumber[i]);
+        numberAt[i] = at;
+        at = formatNumberInto(values[i], at, NumberSpelling::Machine);
+        numberEnd[i] = at;
+    }
+    at = putChunks(at, layout.afterNumbers);
+    for (std::size_t i = 0; i < w.answers.size(); ++i) {
+        const WorksheetAnswer& answer = w.answers[i];
+        const std::size_t entry = entryIndex(answer.entry);
+        if (i > 0) *at++ = ',';
+        at = putChunks(at, layout.answerLead[entry]);
+        at = put(at, answer.typed);
+        at = putChunks(at, layout.afterTyped);
         const std::size_t field = layout.field[entry];
         if (field < WorksheetFieldCount && values[field] == answer.value) {
-            // The text copied lies before `from`, within the string's own room.
-            at = std::copy(text.data() + numberAt[field], text.data() + numberEnd[field], at);
+            // As one chunk: the text lies well before `at`, behind it the rest of the numbers'
+            // part, and a number's room is more than a chunk.
+            static_assert(ChunkSize <= NumberTextRoom);
+            std::memcpy(at, numberAt[field], ChunkSize);
+            at += numberEnd[field] - numberAt[field];
         } else {
             at = formatNumberInto(answer.value, at, NumberSpelling::Machine);
         }
-        text.resize(static_cast<std::size_t>(at - text.data()));
-        ++json.depth;  // as openAnswer leaves it
-        json.first = false;
-        json.close('}');
+        *at++ = '}';
     }
+    if (w.end.kind == EndKind::Done && w.end.status == NormalEndStatus && w.end.message.empty() &&
+        w.end.errorStep == 0) {
+        at = putChunks(at, layout.doneEnd);
+        out.resize(static_cast<std::size_t>(at - base));
+        return;
+    }
+    out.resize(static_cast<std::size_t>(at - base));
+    JsonWriter json{{}, false, 2, w.answers.empty()};
+    json.out.swap(out);
     json.close(']');
     writeEnd(json, w.end);
     json.out.swap(out);

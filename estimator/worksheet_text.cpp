@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "estimator/text_formats.h"
 #include "estimator/worksheet_record.h"
 #include "number/format_number.h"
+#include "runtime/bit_cast.h"
 
 // The worksheet for people: a table of 80 columns.
 
@@ -42,29 +45,109 @@ struct Printed {
     }
 };
 
-// A row being filled: blanks, with each column's text put in its place.
-struct TextRow {
-    std::array<char, GainEnd> cells = [] {
-        std::array<char, GainEnd> blanks;
-        blanks.fill(' ');
-        return blanks;
-    }();
+// The printed numbers of the values last printed, each kept in a place found from the value's
+// storage, which the next value of that place takes over: a worksheet shows zeros, the factors
+// and the menus' answers again and again, and the worksheets of a batch many of the same areas
+// and gains too.
+class PrintedNumbers {
+  public:
+    // Valid until the next call.
+    std::string_view operator()(Single value) {
+        // By the value's storage, which sets apart every two values that print apart (0, -0).
+        const auto bits = bit_cast<std::uint32_t>(value);
+        Kept& kept = kept_[(bits * 0x9E3779B1u) >> (32 - KeptBits)];  // its top bits, mixed
+        if (kept.size == 0 || kept.bits != bits) {
+            const Printed printed(value);
+            const std::string_view text = printed;
+            kept.bits = bits;
+            kept.size = static_cast<std::uint8_t>(text.size());
+            text.copy(kept.text.data(), text.size());
+        }
+        return {kept.text.data(), kept.size};
+    }
 
+  private:
+    static constexpr unsigned KeptBits = 12;
+    struct Kept {
+        std::uint32_t bits = 0;
+        std::uint8_t size = 0;  // 0: none kept; a printed number has a digit
+        std::array<char, NumberTextRoom> text{};
+    };
+    std::array<Kept, std::size_t{1} << KeptBits> kept_{};
+};
+
+// One per thread, so that the batches of a program that makes worksheets on several keep their
+// numbers apart.
+PrintedNumbers& printedNumbers() {
+    static thread_local PrintedNumbers numbers;
+    return numbers;
+}
+
+// The worksheet's text written by pointer into a block of its own, which goes to `text` when the
+// next piece may not fit and at the end: no string's room checked for each piece.
+class TextBlock {
+  public:
+    explicit TextBlock(std::string& text) : text_(text) {}
+    TextBlock(const TextBlock&) = delete;
+    TextBlock& operator=(const TextBlock&) = delete;
+
+    // Where `size` characters (at most BlockSize) can be written; then written(end).
+    char* room(std::size_t size) {
+        if (static_cast<std::size_t>(block_.data() + block_.size() - at_) < size) flush();
+        return at_;
+    }
+    void written(char* end) { at_ = end; }
+    void put(std::string_view piece) {
+        if (piece.size() > BlockSize) {
+            flush();
+            text_ += piece;
+            return;
+        }
+        char* at = room(piece.size());
+        std::memcpy(at, piece.data(), piece.size());
+        at_ = at + piece.size();
+    }
+    // The text so far in `text`, for what is written there directly.
+    std::string& flush() {
+        text_.append(block_.data(), at_);
+        at_ = block_.data();
+        return text_;
+    }
+
+  private:
+    static constexpr std::size_t BlockSize = 4096;
+    std::string& text_;
+    std::array<char, BlockSize> block_;
+    char* at_ = block_.data();
+};
+
+constexpr std::array<char, GainEnd> Blanks = [] {
+    std::array<char, GainEnd> blanks{};
+    blanks.fill(' ');
+    return blanks;
+}();
+
+// A row being filled at `cells`: blanks, with each column's text put in its place.
+struct TextRow {
+    char* cells;
     std::size_t used = 0;  // blanks behind it, every one
+
+    explicit TextRow(char* at) : cells(at) { std::memcpy(cells, Blanks.data(), Blanks.size()); }
 
     void left(std::size_t start, std::string_view text) {
         const std::size_t size = std::min(text.size(), GainEnd - start);
-        text.copy(cells.data() + start, size);
+        std::memcpy(cells + start, text.data(), size);
         used = std::max(used, start + size);
     }
     void right(std::size_t end, std::string_view text) {
-        text.copy(cells.data() + end - text.size(), text.size());
+        std::memcpy(cells + end - text.size(), text.data(), text.size());
         used = std::max(used, end);
     }
-    void appendTo(std::string& text) {
-        const std::string_view row(cells.data(), used);
-        text += row.substr(0, row.find_last_not_of(' ') + 1);
-        text += '\n';
+    // The row ended, without its trailing blanks; where the line ends.
+    char* end() {
+        while (used > 0 && cells[used - 1] == ' ') --used;
+        cells[used] = '\n';
+        return cells + used + 1;
     }
 };
 
@@ -102,7 +185,7 @@ void appendWrappedLines(std::string& text, std::string_view lead, std::string_vi
 }
 
 std::string printedNumber(Single value) {
-    return std::string(std::string_view(Printed(value)));
+    return std::string(printedNumbers()(value));
 }
 
 std::string_view typedShown(std::string_view typed) {
@@ -143,42 +226,45 @@ std::string worksheetText(const Worksheet& w) {
 }
 
 void appendWorksheetText(std::string& text, const Worksheet& w) {
-    text += Heading;
-    text += Rule;
+    PrintedNumbers& printed = printedNumbers();
+    TextBlock block(text);
+    block.put(Heading);
+    block.put(Rule);
     std::size_t refused = 0;  // the next refused line to show
     for (const WorksheetRow& row : w.rows) {
         if (row.kind == RowKind::Heading) {
-            text += row.words;
-            text += '\n';
+            block.put(row.words);
+            block.put("\n");
             continue;
         }
-        TextRow line;
+        TextRow line(block.room(TextWidth));
         if (row.kind == RowKind::Sum) {
             line.left(0, row.words);
-            line.right(GainEnd, Printed(*row.value));
-            line.appendTo(text);
+            line.right(GainEnd, printed(*row.value));
+            block.written(line.end());
             continue;
         }
         line.left(row.kind == RowKind::Answer ? 2 : 4, row.words);
-        std::string_view typed;
         bool typedBelow = false;
         if (row.answer) {
             const WorksheetAnswer& answer = w.answers[*row.answer];
-            typed = typedShown(answer.typed);
+            const std::string_view typed = typedShown(answer.typed);
             typedBelow = typed.size() > TypedEnd - WordsEnd - 1;
             line.right(TypedEnd, typedBelow ? "(below)" : typed);
-            line.right(ReadEnd, Printed(answer.value));
+            line.right(ReadEnd, printed(answer.value));
         }
         if (row.factorShown == FactorShown::None) {
             line.right(FactorEnd, "none");
         } else if (row.factorShown != FactorShown::Absent) {
-            line.right(FactorEnd, Printed(row.factor));
+            line.right(FactorEnd, printed(row.factor));
         }
-        if (row.value) line.right(GainEnd, Printed(*row.value));
-        line.appendTo(text);
-        if (typedBelow) appendTypedBelow(text, w.answers[*row.answer].typed);
-        if (row.answer) refused = appendRefused(text, w, refused, *row.answer);
+        if (row.value) line.right(GainEnd, printed(*row.value));
+        block.written(line.end());
+        if (typedBelow) appendTypedBelow(block.flush(), w.answers[*row.answer].typed);
+        if (row.answer && refused < w.refused.size())
+            refused = appendRefused(block.flush(), w, refused, *row.answer);
     }
+    block.flush();
     if (refused < w.refused.size()) {
         // Lines refused at the entry where the run ended, which took no answer.
         const EntryId entry = w.refused[refused].entry;

@@ -166,11 +166,26 @@ class Records {
             }
             case OutputFormat::Worksheet:
                 text += "ROOM ";
-                text += room.name.empty() ? std::string("(no name)") : visibleText(room.name);
-                text += ", " + std::string(file) + " line " + std::to_string(line) + "\n";
-                for (std::size_t i = 0; i < carried.size(); ++i)
-                    text += carried[i] + ": " + visibleText(room.carried[i]) + "\n";
-                if (!room.message.empty()) text += room.message + "\n";
+                if (room.name.empty()) {
+                    text += "(no name)";
+                } else {
+                    appendVisibleText(text, room.name);
+                }
+                text += ", ";
+                text += file;
+                text += " line ";
+                text += std::to_string(line);
+                text += '\n';
+                for (std::size_t i = 0; i < carried.size(); ++i) {
+                    text += carried[i];
+                    text += ": ";
+                    appendVisibleText(text, room.carried[i]);
+                    text += '\n';
+                }
+                if (!room.message.empty()) {
+                    text += room.message;
+                    text += '\n';
+                }
                 appendWorksheetText(text, w);
                 text += "\n";
                 break;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console/screen_console.h"
+#include "number/format_number.h"
 #include "number/parse_number.h"
 #include "support/scripted_host.h"
 
@@ -116,6 +118,25 @@ TEST(Worksheet, MachineNumbersCarryThePrintedDigits) {
         {divide(Single::fromInteger(12345), Single::fromInteger(12000)), "1.02875"},
     };
     for (const Case& c : cases) EXPECT_EQ(machineNumber(c.value), c.text) << c.text;
+}
+
+// The worksheets keep each number they print by its value: far more values than are kept, each
+// asked for twice in turn with those that take its place, print as the screen prints them.
+TEST(Worksheet, PrintedNumbersAreTheScreensWhateverWasPrintedBefore) {
+    std::vector<Single> values;
+    for (std::int32_t n = -20000; n <= 20000; n += 3) {
+        values.push_back(Single::fromInteger(n));
+        values.push_back(divide(Single::fromInteger(n), Single::fromInteger(7)));
+    }
+    values.push_back(parseNumber("1E38").value);
+    values.push_back(parseNumber("-1.5E-20").value);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Single value : values) {
+            const std::string screen = formatNumber(value);
+            ASSERT_EQ(printedNumber(value), screen[0] == ' ' ? screen.substr(1) : screen) << screen;
+        }
+        std::reverse(values.begin(), values.end());
+    }
 }
 
 TEST(Worksheet, AnswersAsTypedAndAsRead) {
