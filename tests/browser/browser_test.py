@@ -965,18 +965,10 @@ def case_worksheet_panel():
               + text)
         check(worksheet_of(page) == json.loads(native_output(keys, "json")),
               f"worksheet() differs from the native JSON: {worksheet_of(page)}")
-        page.driver.execute_script(
-            "window.savedFiles = [];"
-            "const create = URL.createObjectURL;"
-            "URL.createObjectURL = (blob) => { window.savedFiles.push(blob); return create(blob); };"
-            "HTMLAnchorElement.prototype.click = function () {"
-            "  window.savedFiles.push(this.download); };")
+        record_saves(page)
         page.driver.find_element(By.ID, "save-json").click()
         page.driver.find_element(By.ID, "save-csv").click()
-        saved = page.driver.execute_async_script(
-            "const done = arguments[arguments.length - 1];"
-            "Promise.all(window.savedFiles.map((f) => typeof f === 'string' ? f : f.text()))"
-            ".then(done);")
+        saved = saved_files(page)
         check(saved == [native_output(keys, "json"), "brisalven-worksheet.json",
                         native_output(keys, "csv"), "brisalven-worksheet.csv"], f"saved {saved}")
     finally:
