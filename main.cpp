@@ -519,7 +519,7 @@ void tellRefused(const RefusedLine& refused, std::string_view tail) {
     shown.typed.clear();
     appendVisibleText(shown.typed, utf8);
     toldLines += "brisalven: ";
-    toldLines += refusedLineText(shown);
+    appendRefusedLineText(toldLines, shown);
     toldLines += "; ";
     toldLines += tail;
     toldLines += '\n';

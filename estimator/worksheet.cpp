@@ -306,12 +306,17 @@ std::string_view refusalWords(Refusal why) {
     return why == Refusal::Overflow ? "overflow" : "not one number";
 }
 
-std::string refusedLineText(const RefusedLine& refused) {
-    std::string text = "input line ";
+void appendRefusedLineText(std::string& text, const RefusedLine& refused) {
+    text += "input line ";
     text += decimalText(static_cast<int>(refused.line));
     text += ": \"";
     text += refused.typed;
     text += refused.why == Refusal::Overflow ? "\" overflows" : "\" is not one number";
+}
+
+std::string refusedLineText(const RefusedLine& refused) {
+    std::string text;
+    appendRefusedLineText(text, refused);
     return text;
 }
 

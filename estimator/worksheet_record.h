@@ -63,6 +63,7 @@ struct RefusedLine {
 std::string_view refusalWords(Refusal why);  // "not one number", "overflow"
 // `input line 1: "3 ft" is not one number`, as the run's end and its message tell it.
 std::string refusedLineText(const RefusedLine& refused);
+void appendRefusedLineText(std::string& text, const RefusedLine& refused);
 
 // Refused: a line refused when the run was to stop at the first (--strict).
 enum class EndKind { Done, Break, Error, Refused };
