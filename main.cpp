@@ -507,17 +507,15 @@ RunHost chooseHost(OutputFormat output, PendingBreak& pendingBreak) {
 }
 
 // `brisalven: input line 1: "3 ft" is not one number; ` and `tail`, on standard error: the line
-// in UTF-8, as it showed on the screen, anything that would act on a terminal made visible.
+// in UTF-8, as it showed on the screen. A screen's glyph is never a control code (the glyphs of
+// code page 437 are all printable), so nothing in it can act on a terminal.
 void tellRefused(const RefusedLine& refused, std::string_view tail) {
     // Kept from line to line: a bulk pipe tells every line it is given.
     static RefusedLine shown;
-    static std::string utf8;
     shown.line = refused.line;
     shown.why = refused.why;
-    utf8.clear();
-    appendCp437Utf8(utf8, refused.typed);
     shown.typed.clear();
-    appendVisibleText(shown.typed, utf8);
+    appendCp437Utf8(shown.typed, refused.typed);
     toldLines += "brisalven: ";
     appendRefusedLineText(toldLines, shown);
     toldLines += "; ";
