@@ -1,5 +1,7 @@
 #include "estimator/text_formats.h"
 
+#include <iterator>
+
 #include "number/format_number.h"
 
 namespace brisalven {
@@ -45,14 +47,22 @@ std::string machineNumber(Single value) {
     return std::string(text, formatNumberInto(value, text, NumberSpelling::Machine));
 }
 
-std::string decimalText(int value) {
-    std::string digits;
-    unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+void appendDecimal(std::string& out, int value) {
+    char digits[12];  // a sign and the ten digits of the largest magnitude
+    char* at = std::end(digits);
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+        *--at = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0) digits.insert(digits.begin(), '-');
+    if (value < 0) *--at = '-';
+    out.append(at, std::end(digits));
+}
+
+std::string decimalText(int value) {
+    std::string digits;
+    appendDecimal(digits, value);
     return digits;
 }
 

@@ -42,6 +42,7 @@ std::string machineNumber(Single value);
 // A whole number in decimal. Not std::to_string, which would bring printf's formatter into the
 // web page's build.
 std::string decimalText(int value);
+void appendDecimal(std::string& out, int value);
 
 // One CSV field, quoted where RFC 4180 needs it.
 std::string csvField(std::string_view text);

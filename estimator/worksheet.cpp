@@ -308,7 +308,7 @@ std::string_view refusalWords(Refusal why) {
 
 void appendRefusedLineText(std::string& text, const RefusedLine& refused) {
     text += "input line ";
-    text += decimalText(static_cast<int>(refused.line));
+    appendDecimal(text, static_cast<int>(refused.line));
     text += ": \"";
     text += refused.typed;
     text += refused.why == Refusal::Overflow ? "\" overflows" : "\" is not one number";

@@ -65,6 +65,7 @@ TEST(DecimalText, WritesEveryWholeNumber) {
     EXPECT_EQ(decimalText(3), "3");
     EXPECT_EQ(decimalText(-130), "-130");
     EXPECT_EQ(decimalText(INT_MAX), "2147483647");
+    EXPECT_EQ(decimalText(INT_MIN), "-2147483648");
 }
 
 }  // namespace
