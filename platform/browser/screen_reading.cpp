@@ -103,7 +103,7 @@ EntryView entryOf(const Screen& screen) {
     while (length > 0 && (codes[length - 1] == ' ' || codes[length - 1] == 0)) --length;
     view.caret = std::clamp(caret, 0, static_cast<int>(codes.size()));
     length = std::max(length, static_cast<std::size_t>(view.caret));
-    for (std::size_t i = 0; i < length; ++i) view.line += cp437Utf8(codes[i]);
+    appendCp437Utf8(view.line, {reinterpret_cast<const char*>(codes.data()), length});
     return view;
 }
 

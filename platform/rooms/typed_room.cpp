@@ -26,12 +26,8 @@ class CellHost final : public Host {
     std::optional<Key> waitKey(const PendingBreak& pendingBreak, std::optional<HostTime>) override {
         if (pendingBreak.isPending()) return std::nullopt;
         if (at_ < cell_.size()) {
-            std::size_t used = 0;
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(cell_.data()) + at_;
-            const std::optional<Key> key =
-                Utf8KeyDecoder::decode(bytes, cell_.size() - at_, true, used);
-            at_ += std::max<std::size_t>(used, 1);
-            if (key->scanCode != 0 || (key->code != '\r' && key->code != '\n')) return key;
+            const Key key = Utf8KeyDecoder::takeKey(cell_, at_);
+            if (key.scanCode != 0 || (key.code != '\r' && key.code != '\n')) return key;
             lineEndTyped_ = true;
         }
         // One Enter a cell: the entry is read once (ScreenConsole::readEntry).

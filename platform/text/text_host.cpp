@@ -19,6 +19,14 @@
 
 namespace brisalven {
 
+Key Utf8KeyDecoder::takeKey(std::string_view text, std::size_t& at) {
+    std::size_t used = 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + at;
+    const std::optional<Key> key = decode(bytes, text.size() - at, true, used);
+    at += std::max<std::size_t>(used, 1);
+    return *key;
+}
+
 std::optional<Key> Utf8KeyDecoder::decode(const std::uint8_t* bytes, std::size_t size, bool atEnd,
                                           std::size_t& used) {
     used = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/host.h"
@@ -24,6 +25,9 @@ struct Utf8KeyDecoder {
     // bytes may be the start of a longer character and `atEnd` is false: more bytes are needed.
     static std::optional<Key> decode(const std::uint8_t* bytes, std::size_t size, bool atEnd,
                                      std::size_t& used);
+    // The key at `at` (before the end) of a whole text, no more bytes coming after it, `at` moved
+    // past it: for the hosts that type a text they hold.
+    static Key takeKey(std::string_view text, std::size_t& at);
     bool afterCarriageReturn = false;
 };
 

@@ -637,13 +637,7 @@ def case_offline_after_a_visit():
 
 def case_offline_site_updates():
     """A changed site replaces what the service worker kept: the next visits show it."""
-    folder = tempfile.mkdtemp(prefix="brisalven-site-")
-    site = os.path.join(folder, "site")
-    shutil.copytree(ARGS.site, site)
-    # Only the plain files: the server would send the old compressed ones.
-    for name in os.listdir(site):
-        if name.endswith((".gz", ".br")):
-            os.remove(os.path.join(site, name))
+    folder, site, change = changed_site()
     server = SiteServer(site)
     page = Page(server.origin, path=None)
     try:
@@ -653,14 +647,7 @@ def case_offline_site_updates():
             "navigator.serviceWorker.ready.then(() => arguments[arguments.length - 1]())")
         title = lambda: page.driver.execute_script("return document.title")
         first = title()
-        for name, old, new in (("index.html", "<title>Brisalven", "<title>Brisalven anew"),
-                               ("sw.js", 'const Cache = "brisalven-', 'const Cache = "brisalven-new-')):
-            path = os.path.join(site, name)
-            with open(path) as f:
-                text = f.read()
-            check(old in text, f"{name} has no {old!r}")
-            with open(path, "w") as f:
-                f.write(text.replace(old, new))
+        change()
         # The browser looks for a new worker a while after a visit, not at once.
         deadline = time.monotonic() + 40
         while not title().startswith("Brisalven anew") and time.monotonic() < deadline:

@@ -15,3 +15,14 @@ ENTRIES = [
     "ceilingArea.UninsulatedAttic", "ceilingArea.InsulatedAttic", "ceilingArea.OccupiedAbove",
     "floorArea", "persons", "watts",
 ]
+
+
+def answer_lines(row):
+    """The lines a person types for a row of plain decimal cells (a dict by column): a menu's
+    choice only after a nonzero area or length."""
+    lines = []
+    for i, key in enumerate(ENTRIES):
+        if "Choice" in key and float(row.get(ENTRIES[i - 1]) or 0) == 0:
+            continue
+        lines.append(row.get(key, ""))
+    return lines

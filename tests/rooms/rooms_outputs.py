@@ -18,7 +18,7 @@ import tempfile
 
 import jsonschema
 
-from room_entries import ENTRIES
+from room_entries import answer_lines
 
 BAD_ROOMS = (
     "room,doorWidth,sunArea.E,shadingChoice.E,floorArea\r\n"
@@ -29,16 +29,6 @@ BAD_ROOMS = (
     "Loft,\"1,0,,\r\n"          # an unterminated quote
     "K\u00fcche,0,0,,50\r\n"    # beyond ASCII
 )
-
-
-def answer_lines(row):
-    """The lines a person would type for a row of plain decimal cells."""
-    lines = []
-    for i, key in enumerate(ENTRIES):
-        if "Choice" in key and float(row.get(ENTRIES[i - 1]) or 0) == 0:
-            continue
-        lines.append(row.get(key, ""))
-    return lines
 
 
 def check_piped(brisalven, house):

@@ -27,7 +27,7 @@ import tempfile
 
 import jsonschema
 
-from room_entries import ENTRIES
+from room_entries import ENTRIES, answer_lines
 
 failures = 0
 DOCS = ""
@@ -74,16 +74,6 @@ def random_rooms(path, count, seed):
         writer.writeheader()
         writer.writerows(rows)
     return rows
-
-
-def answer_lines(row):
-    """The lines a person types for a row: a menu's choice only after a nonzero area."""
-    lines = []
-    for i, key in enumerate(ENTRIES):
-        if "Choice" in key and float(row.get(ENTRIES[i - 1]) or 0) == 0:
-            continue
-        lines.append(row.get(key, ""))
-    return lines
 
 
 def single_runs(brisalven, rows, directory):

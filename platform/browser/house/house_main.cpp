@@ -40,12 +40,8 @@ class LinesHost final : public Host {
     std::optional<Key> waitKey(const PendingBreak& pendingBreak, std::optional<HostTime>) override {
         if (pendingBreak.isPending()) return std::nullopt;
         if (at_ < entered_.size()) {
-            std::size_t used = 0;
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(entered_.data()) + at_;
-            const std::optional<Key> key =
-                Utf8KeyDecoder::decode(bytes, entered_.size() - at_, true, used);
-            at_ += std::max<std::size_t>(used, 1);
-            if (key->scanCode == 0 && key->code == '\n') return characterKey(EnterCode);
+            const Key key = Utf8KeyDecoder::takeKey(entered_, at_);
+            if (key.scanCode == 0 && key.code == '\n') return characterKey(EnterCode);
             return key;
         }
         // A link that ends before the run: Ctrl+C after a break's line, Enter alone otherwise.
